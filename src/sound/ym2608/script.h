@@ -1,0 +1,57 @@
+// Register scripts: a text form of a YM2608 session, used by the chip's reference tests,
+// its benchmark and the opna-script tool.
+//   w O DD   chip write(O, DD), both hexadecimal
+//   g N      generate N samples (decimal)
+//   # ...    comment
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/ym2608/ym2608.h"
+
+namespace opna {
+
+struct ScriptStep {
+    uint8_t is_write;   // 1: write(offset, data); 0: generate count samples
+    uint8_t offset;
+    uint8_t data;
+    uint32_t count;
+};
+
+struct Script {
+    std::vector<ScriptStep> steps;
+    uint64_t samples = 0;   // total generated
+};
+
+// Parses script text. Returns 0, or -1 with the 1-based line number of the first bad line.
+int script_parse(const std::string &text, Script *out, int *bad_line);
+// Reads and parses a file (gzip or plain). Returns 0 or -1.
+int script_load(const char *path, Script *out);
+
+// Runs the script on the chip, passing every sample's three outputs to sink.
+template <typename Sink>
+void script_run(const Script &script, Ym2608 &chip, Sink &&sink)
+{
+    int32_t out[3];
+    for (const ScriptStep &s : script.steps) {
+        if (s.is_write) {
+            chip.write(s.offset, s.data);
+            continue;
+        }
+        for (uint32_t i = 0; i < s.count; i++) {
+            chip.generate(out);
+            sink(out);
+        }
+    }
+}
+
+// Decimates chip output at 332,800 Hz to 44,100 Hz frames the way the host does:
+// the last chip sample of each frame, SSG added to both sides, clamped to 16 bits.
+struct Decimator {
+    uint32_t phase = 0;   // samples so far * 441, modulo 3328
+    // Call with each chip sample; returns 1 when a frame is complete and stored in lr.
+    int push(const int32_t out[3], int16_t lr[2]);
+};
+
+} // namespace opna

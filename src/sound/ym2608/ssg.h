@@ -1,0 +1,23 @@
+// The SSG: three square-wave tones, one noise source and one envelope, stepped at the
+// SSG rate (clock / 32 with the default prescaler).
+#pragma once
+#include <cstdint>
+
+namespace opna {
+
+struct SsgEngine {
+    uint8_t regs[16];
+    uint32_t tone_count[3];
+    uint8_t tone_high[3];
+    uint32_t noise_count;     // the LFSR shifts once per two noise periods
+    uint32_t noise_lfsr;      // 17 bits; bit 0 is the output
+    uint32_t env_count;
+    uint32_t env_step;        // 0-31 in the first cycle, counting on after
+};
+
+void ssg_reset(SsgEngine *ssg);
+void ssg_write(SsgEngine *ssg, uint8_t reg, uint8_t data);
+// One SSG step; returns the sum of the three channels' amplitudes (0 to 3 * 16382).
+int32_t ssg_step(SsgEngine *ssg);
+
+} // namespace opna

@@ -1,0 +1,81 @@
+// The YM2608 (OPNA) sound chip: six 4-operator FM channels with LFO, the SSG (three square-wave
+// tones, noise and envelope), the rhythm unit (six ADPCM-A instruments from the chip's sample
+// ROM) and the ADPCM-B unit, with timers and status kept as registers.
+//
+// generate() makes one output sample at clock / 24 (medium fidelity): FM and rhythm are
+// computed every 144 clocks and held in between, the SSG is box-filtered from its own rate.
+// Nothing here allocates after construction.
+#pragma once
+#include <cstdint>
+
+#include "sound/ym2608/adpcm.h"
+#include "sound/ym2608/fm.h"
+#include "sound/ym2608/interface.h"
+#include "sound/ym2608/ssg.h"
+
+namespace opna {
+
+class Ym2608 {
+public:
+    explicit Ym2608(ChipInterface &intf);
+
+    // Output rate at the given input clock: clock / 48, / 24 or / 8 for Min, Med, Max.
+    uint32_t sample_rate(uint32_t clock) const;
+    void set_fidelity(Fidelity fidelity);
+
+    // Registers and state to power-on values. The prescaler setting is kept.
+    void reset();
+
+    // offset 0 = address bank 0, 1 = data bank 0, 2 = address bank 1, 3 = data bank 1.
+    void write(uint32_t offset, uint8_t data);
+
+    // Status: bank 0 timer flags (bit 0 A, bit 1 B, bit 7 busy is never set);
+    // bank 1 adds the ADPCM flags.
+    uint8_t read_status() const;
+    uint8_t read_status_hi() const;
+
+    // One output sample: out[0] left and out[1] right mix of FM, rhythm and ADPCM-B, out[2] SSG.
+    void generate(int32_t out[3]);
+
+private:
+    void write_data(uint16_t address, uint8_t data);
+    void set_prescale(uint32_t prescale);
+    void configure_schedule();
+    void clock_fm_sample();
+    void clock_timers();
+
+    ChipInterface &intf_;
+    FmEngine fm_;
+    SsgEngine ssg_;
+    RhythmEngine rhythm_;
+    AdpcmBEngine adpcm_b_;
+
+    Fidelity fidelity_ = Fidelity::Max;
+    uint32_t prescale_ = 6;      // FM clock divider: 6, 3 or 2 (SSG: 4, 2 or 1)
+    uint16_t address_ = 0;       // last address written; bit 8 set for bank 1
+    uint8_t irq_enable_ = 0x1f;  // 0x29; bit 7 enables channels 4-6
+    uint8_t flag_control_ = 0x1c;
+    uint8_t status_ = 0;
+
+    // Timers count FM samples: A in 1-sample units, B in 16-sample units.
+    uint32_t timer_a_count_ = 0;
+    uint32_t timer_b_count_ = 0;
+
+    // The output schedule repeats every 288 clocks, a common multiple of every output,
+    // FM and SSG period. Each slot says whether an FM sample starts in it and when the
+    // SSG steps inside it fall, as clock weights for the box filter.
+    struct Slot {
+        uint8_t fm;             // an FM sample is computed at the start of this output
+        uint8_t steps;          // SSG steps inside this output (0-6)
+        uint16_t weight_prev;   // clocks the value from before this output still holds
+        uint16_t weight[6];     // clocks each new step value holds
+    };
+    Slot slots_[36] = {};
+    uint32_t slot_count_ = 1;
+    uint32_t slot_ = 0;
+    uint32_t ssg_divisor_ = 72;  // 3 * clocks per output, over 2: SSG scale is 2/3 of the mean
+    int32_t ssg_prev_ = 0;       // sum of the three SSG channels after the last step
+    int32_t fm_out_[2] = {0, 0}; // held FM + rhythm + ADPCM-B mix
+};
+
+} // namespace opna
