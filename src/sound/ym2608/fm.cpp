@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kAllChannels = 0x3f;
 constexpr uint16_t kEnvQuiet = 0x380;   // below this a released operator can still be heard
 constexpr uint32_t kRefreshPeriod = 4096;
+constexpr int32_t kNoPm = 0x7fffffff;     // forces the vibrato steps to be recomputed
 
 // Slot register offsets: S1 at +0, S2 at +8, S3 at +4, S4 at +12.
 constexpr uint16_t kSlotOffset[4] = {0, 8, 4, 12};
@@ -249,6 +250,7 @@ void refresh(FmEngine *fm)
     }
     fm->modified = 0;
     fm->refresh_count = 0;
+    fm->lfo_pm_applied = kNoPm;
 }
 
 // LFO: 128 steps per cycle; rate r steps every kLfoPeriod[r] + 1 FM samples counted as below.
@@ -409,6 +411,9 @@ uint32_t fm_clock(FmEngine *fm)
     uint32_t env_count = fm->env_counter >> 2;
 
     clock_lfo(fm);
+    // vibrato steps change only when the LFO's pitch position does
+    bool pm_moved = fm->lfo_pm != fm->lfo_pm_applied;
+    fm->lfo_pm_applied = fm->lfo_pm;
 
     for (int c = 0; c < 6; c++) {
         FmChannel &ch = fm->ch[c];
@@ -420,9 +425,17 @@ uint32_t fm_clock(FmEngine *fm)
                 clock_ssg_eg(op);
             else
                 op.ssg_inverted = 0;
+            // released and inaudible: only a key-on (which clears the phase) brings it back
+            if (op.env_state == EnvRelease && op.env_att > kEnvQuiet) {
+                if (env_tick && op.env_att != 0x3ff)
+                    clock_envelope(op, env_count);
+                continue;
+            }
             if (env_tick)
                 clock_envelope(op, env_count);
-            op.phase += ch.pm_dynamic ? phase_step(ch, op, fm->lfo_pm) : op.phase_step;
+            if (ch.pm_dynamic && pm_moved)
+                op.phase_step = phase_step(ch, op, fm->lfo_pm);
+            op.phase += op.phase_step;
         }
     }
     return fm->env_counter;

@@ -21,7 +21,7 @@ struct FmOperator {
     uint32_t block_freq;     // block(3) and F-number(11)
     int32_t detune;
     uint32_t multiple;       // x.1 multiplier: 1 stands for 0.5
-    uint32_t phase_step;     // per FM sample, unless the channel's pitch follows the LFO
+    uint32_t phase_step;     // per FM sample; follows the LFO when the channel has vibrato
     uint32_t total_level;    // TL * 8, in envelope units
     uint32_t eg_sustain;     // sustain level in envelope units
     uint8_t eg_rate[4];      // effective 6-bit rates by envelope state
@@ -49,6 +49,7 @@ struct FmEngine {
     uint32_t lfo_counter;    // step count in bits 8-14, sub-step count in bits 0-7
     uint32_t lfo_am;         // 0-63 attenuation
     int32_t lfo_pm;          // -7..7
+    int32_t lfo_pm_applied;  // the LFO position the vibrato phase steps were computed for
     uint32_t refresh_count;  // FM samples since the derived values were last refreshed
     uint8_t modified;        // a register changed since the last refresh
     uint8_t active;          // channels that can still sound, bit per channel

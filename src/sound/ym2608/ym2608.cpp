@@ -86,8 +86,10 @@ void Ym2608::configure_schedule()
             s.weight[s.steps++] = uint16_t(next - t);
         }
     }
-    // the SSG mix is 2/3 of the mean over an output: sum * 2 / (3 * out)
-    ssg_divisor_ = 3 * out / 2;
+    // the SSG mix is 2/3 of the mean over an output: sum * 2 / (3 * out), as a multiply;
+    // exact because sums stay below 2^22 and the divisor below 2^7
+    const uint64_t divisor = 3 * out / 2;
+    ssg_scale_ = ((uint64_t(1) << 40) + divisor - 1) / divisor;
     slot_ %= slot_count_;
 }
 
@@ -218,7 +220,7 @@ void Ym2608::generate(int32_t out[3])
     }
     out[0] = fm_out_[0];
     out[1] = fm_out_[1];
-    out[2] = ssg / int32_t(ssg_divisor_);
+    out[2] = int32_t((uint64_t(uint32_t(ssg)) * ssg_scale_) >> 40);
 }
 
 } // namespace opna

@@ -73,7 +73,8 @@ private:
     Slot slots_[36] = {};
     uint32_t slot_count_ = 1;
     uint32_t slot_ = 0;
-    uint32_t ssg_divisor_ = 72;  // 3 * clocks per output, over 2: SSG scale is 2/3 of the mean
+    uint64_t ssg_scale_ = 0;     // 2^40 / (3 * clocks per output / 2), rounded up: the SSG
+                                 // mix is 2/3 of its mean over an output
     int32_t ssg_prev_ = 0;       // sum of the three SSG channels after the last step
     int32_t fm_out_[2] = {0, 0}; // held FM + rhythm + ADPCM-B mix
 };
