@@ -13,6 +13,7 @@ namespace {
 constexpr uint32_t kHostRate = 44100;
 
 OpnaBridge g_bridge;
+uint8_t g_bank0_address;   // last register selected through port 0x188
 OpnaIfc g_ifc;
 opna::Ym2608 g_chip(g_ifc);
 
@@ -120,8 +121,17 @@ void opna_port_write(uint16_t port, uint8_t value)
     if (!g_bridge.initialised)
         opna_reset();
     switch (port) {
-    case 0x188: g_chip.write(0, value); break;
-    case 0x18A: g_chip.write(1, value); break;
+    case 0x188:
+        g_bank0_address = value;
+        g_chip.write(0, value);
+        break;
+    case 0x18A:
+        // Without the ROM the rhythm key-ons are dropped: the decoder fed zeros would
+        // climb its 12-bit accumulator into a sawtooth buzz instead of staying silent.
+        if (g_bank0_address == 0x10 && !g_bridge.rom_loaded)
+            break;
+        g_chip.write(1, value);
+        break;
     case 0x18C: g_chip.write(2, value); break;
     case 0x18E: g_chip.write(3, value); break;
     default: break;
@@ -155,4 +165,5 @@ void opna_next_frame(int16_t *frame)
 void opna_clear()
 {
     std::memset(&g_bridge, 0, sizeof g_bridge);
+    g_bank0_address = 0;
 }

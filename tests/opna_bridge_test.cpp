@@ -1,0 +1,299 @@
+// The host side of the chip: port map, rhythm ROM search and check, decimation to 44.1 kHz.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/paths.h"
+#include "sound/opna_bridge.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Any content completed with four bytes that bring its CRC-32 to the rhythm ROM's value:
+// CRC-32 is linear, so the register can be walked back from the target over four bytes.
+std::vector<uint8_t> forged_rom(uint32_t seed)
+{
+    std::vector<uint8_t> rom(kOpnaRomSize);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i + 4 < rom.size(); i++)
+        rom[i] = uint8_t(rng() & ((i >> 6) & 1 ? 0x77 : 0xff));   // noise bursts, loud and soft
+    uint32_t table[256];
+    for (uint32_t n = 0; n < 256; n++) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; k++)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    uint32_t reg = ~uint32_t(crc32(0L, rom.data(), uInt(rom.size() - 4)));
+    uint32_t want = ~kOpnaRomCrc;
+    for (int i = 0; i < 4; i++) {
+        uint32_t k = 0;
+        while ((table[k] >> 24) != (want >> 24))
+            k++;
+        want = ((want ^ table[k]) << 8) | k;
+    }
+    want ^= reg;
+    for (int i = 0; i < 4; i++)
+        rom[rom.size() - 4 + i] = uint8_t(want >> (8 * i));
+    return rom;
+}
+
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const char *name)
+    {
+        path = fs::path(VEXLAN_TEST_OUTPUT_DIR) / name;
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const char *name, const std::vector<uint8_t> &bytes) const
+    {
+        std::string p = (path / name).string();
+        FILE *f = std::fopen(p.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return p;
+    }
+};
+
+class OpnaBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("VEXLAN_YM2608_ROM");
+        opna_clear();
+    }
+};
+
+TEST(OpnaRom, ForgedRomHasTheRhythmRomCrc)
+{
+    std::vector<uint8_t> rom = forged_rom(7);
+    EXPECT_EQ(crc32(0L, rom.data(), uInt(rom.size())), kOpnaRomCrc);
+}
+
+TEST_F(OpnaBridgeTest, RomOfWrongSizeOrContentIsRejectedByName)
+{
+    TempDir dir("opna_rom_reject");
+    std::vector<uint8_t> good = forged_rom(1);
+    std::vector<uint8_t> changed = good;
+    changed[100] ^= 1;
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int accepted;
+    } cases[] = {
+        {"short.bin", std::vector<uint8_t>(good.begin(), good.end() - 1), 0},
+        {"long.bin", [&] { auto v = good; v.push_back(0); return v; }(), 0},
+        {"changed.bin", changed, 0},
+        {"good.bin", good, 1},
+    };
+    for (const Case &c : cases) {
+        std::string path = dir.file(c.name, c.bytes);
+        testing::internal::CaptureStderr();
+        int result = opna_try_rom(path.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.accepted) << c.name;
+        EXPECT_EQ(opna_bridge()->rom_loaded, c.accepted) << c.name;
+        if (c.accepted)
+            EXPECT_EQ(err, "opna: ADPCM-A rhythm ROM loaded\n");
+        else
+            EXPECT_EQ(err, "opna: rhythm ROM rejected (" + path + ")\n");
+    }
+    // missing files and empty paths are quiet
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(opna_try_rom((dir.path / "none.bin").c_str()), 0);
+    EXPECT_EQ(opna_try_rom(""), 0);
+    EXPECT_EQ(opna_try_rom(nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// One test for every step that looks beside the program, so no other test sees the file there.
+TEST_F(OpnaBridgeTest, SearchOrderCommandLineThenEnvironmentThenProgramThenData)
+{
+    TempDir data("opna_rom_search");
+    std::string data_rom = data.file("ym2608_adpcm_rom.bin", forged_rom(2));
+    std::string other = data.file("other.bin", forged_rom(3));
+
+    // a command-line path that does not exist ends the search, silently
+    opna_set_rom_path((data.path / "missing.bin").c_str());
+    setenv("VEXLAN_YM2608_ROM", other.c_str(), 1);
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(opna_bridge()->rom_loaded, 0);
+
+    // the environment comes next, and also ends the search
+    opna_clear();
+    setenv("VEXLAN_YM2608_ROM", (data.path / "missing.bin").c_str(), 1);
+    opna_find_rom(data.path.c_str());
+    EXPECT_EQ(opna_bridge()->rom_loaded, 0);
+    setenv("VEXLAN_YM2608_ROM", other.c_str(), 1);
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+    unsetenv("VEXLAN_YM2608_ROM");
+
+    // nothing beside the program: the data directory's copy
+    char prog[1024];
+    ASSERT_EQ(program_directory(prog, sizeof prog), 0);
+    std::string beside = std::string(prog) + "/ym2608_adpcm_rom.bin";
+    ASSERT_FALSE(fs::exists(beside)) << "a ROM beside the test program spoils this test";
+    opna_clear();
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n");
+    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+
+    // an invalid one beside the program is rejected, then the data directory's is loaded
+    {
+        FILE *f = std::fopen(beside.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a rom", f);
+        std::fclose(f);
+    }
+    opna_clear();
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    fs::remove(beside);
+    EXPECT_EQ(err, "opna: rhythm ROM rejected (" + beside + ")\nopna: ADPCM-A rhythm ROM loaded\n");
+    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+}
+
+TEST_F(OpnaBridgeTest, RhythmReadsComeFromTheRomOnlyBelow8K)
+{
+    TempDir dir("opna_rom_reads");
+    std::vector<uint8_t> rom = forged_rom(4);
+    ASSERT_EQ(opna_try_rom(dir.file("rom.bin", rom).c_str()), 1);
+    OpnaIfc ifc;
+    EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x1fff), rom[0x1fff]);
+    EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x2000), 0);
+    EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0xffffffff), 0);
+    EXPECT_EQ(ifc.external_read(opna::Access::AdpcmB, 0x10), 0);
+}
+
+TEST_F(OpnaBridgeTest, FramesTakeSevenOrEightChipSamplesAndKeepTheLast)
+{
+    int16_t frame[2] = {1, 1};
+    opna_next_frame(frame);
+    EXPECT_EQ(frame[0], 0) << "silence before any reset";
+    EXPECT_EQ(opna_bridge()->initialised, 0);
+
+    opna_reset();
+    EXPECT_EQ(opna_bridge()->chip_rate, 332800u);
+    opna_next_frame(frame);
+    EXPECT_EQ(opna_bridge()->chip_samples, 7u);
+    EXPECT_EQ(opna_bridge()->phase, 24100u);
+    opna_next_frame(frame);
+    EXPECT_EQ(opna_bridge()->chip_samples, 15u);
+    // 441 frames take exactly 3328 chip samples
+    for (int i = 2; i < 441; i++)
+        opna_next_frame(frame);
+    EXPECT_EQ(opna_bridge()->chip_samples, 3328u);
+    opna_next_frame(nullptr);
+    EXPECT_EQ(opna_bridge()->chip_samples, 3328u);
+}
+
+// Six channels of four full-level carriers plus the SSG at full level overflow 16 bits:
+// the frame must clamp, not wrap.
+TEST_F(OpnaBridgeTest, LoudMixClampsToSixteenBits)
+{
+    auto reg = [](int bank, int r, int d) {
+        opna_port_write(bank ? 0x18C : 0x188, uint8_t(r));
+        opna_port_write(bank ? 0x18E : 0x18A, uint8_t(d));
+    };
+    opna_port_write(0x188, 0x29);   // before any reset: the bridge resets on the spot
+    EXPECT_EQ(opna_bridge()->initialised, 1);
+    opna_port_write(0x18A, 0x80);
+    for (int bank = 0; bank < 2; bank++)
+        for (int ch = 0; ch < 3; ch++) {
+            reg(bank, 0xb0 + ch, 0x07);
+            for (int s = 0; s < 4; s++) {
+                reg(bank, 0x30 + ch + 4 * s, 0x01);
+                reg(bank, 0x40 + ch + 4 * s, 0x00);
+                reg(bank, 0x50 + ch + 4 * s, 0x1f);
+                reg(bank, 0x80 + ch + 4 * s, 0x0f);
+            }
+            reg(bank, 0xa4 + ch, 0x22);
+            reg(bank, 0xa0 + ch, 0x6a);
+            reg(0, 0x28, 0xf0 | (bank << 2) | ch);
+        }
+    reg(0, 0x07, 0x38);
+    for (int c = 0; c < 3; c++)
+        reg(0, 0x08 + c, 0x0f);
+    int16_t frame[2];
+    int top = 0, bottom = 0;
+    for (int i = 0; i < 4410; i++) {
+        opna_next_frame(frame);
+        top += frame[0] == 32767;
+        bottom += frame[0] == -32768;
+    }
+    EXPECT_GT(top, 0);
+    EXPECT_GT(bottom, 0);
+}
+
+TEST_F(OpnaBridgeTest, OnlyTheFourChipPortsReachTheChip)
+{
+    opna_reset();
+    // a key-on sent through neighbouring ports must not sound
+    for (uint16_t port : {0x189, 0x18B, 0x18D, 0x18F, 0x088, 0x1188}) {
+        opna_port_write(port, 0x28);
+        opna_port_write(port, 0xf0);
+    }
+    opna_port_write(0x188, 0x07);
+    opna_port_write(0x18B, 0x3e);   // would enable SSG tone A
+    opna_port_write(0x188, 0x08);
+    opna_port_write(0x189, 0x0f);
+    int16_t frame[2];
+    int nonzero = 0;
+    for (int i = 0; i < 2000; i++) {
+        opna_next_frame(frame);
+        nonzero += frame[0] != 0 || frame[1] != 0;
+    }
+    EXPECT_EQ(nonzero, 0);
+    // and the real ports do
+    opna_port_write(0x188, 0x08);
+    opna_port_write(0x18A, 0x0f);
+    opna_port_write(0x188, 0x07);
+    opna_port_write(0x18A, 0x3e);
+    for (int i = 0; i < 2000; i++) {
+        opna_next_frame(frame);
+        nonzero += frame[0] != 0;
+    }
+    EXPECT_GT(nonzero, 0);
+}
+
+TEST_F(OpnaBridgeTest, RhythmSoundsWithTheRomAndIsSilentWithout)
+{
+    TempDir dir("opna_rhythm");
+    auto bass_drum_energy = []() {
+        opna_reset();
+        opna_port_write(0x188, 0x11);
+        opna_port_write(0x18A, 0x3f);   // rhythm total level: loudest
+        opna_port_write(0x188, 0x10);
+        opna_port_write(0x18A, 0x01);   // key on the bass drum
+        int16_t frame[2];
+        double energy = 0;
+        for (int i = 0; i < 2000; i++) {
+            opna_next_frame(frame);
+            energy += double(frame[0]) * frame[0];
+        }
+        return energy;
+    };
+    EXPECT_EQ(bass_drum_energy(), 0.0);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(opna_try_rom(dir.file("rom.bin", forged_rom(5)).c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(bass_drum_energy(), 1e6);
+}
+
+} // namespace

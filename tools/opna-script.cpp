@@ -1,0 +1,148 @@
+// opna-script SCRIPT OUT.wav [--rom FILE]
+// opna-script --write-demo SCRIPT
+// Plays a YM2608 register script through the chip at 332,800 samples/s and writes the host's
+// 44,100 Hz stereo decimation of it as a WAV file.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "sound/wav.h"
+#include "sound/ym2608/script.h"
+#include "sound/ym2608/ym2608.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: opna-script SCRIPT OUT.wav [--rom FILE]\n"
+    "       opna-script --write-demo SCRIPT\n";
+
+struct RomFile : opna::ChipInterface {
+    std::vector<uint8_t> rom;
+    uint8_t external_read(opna::Access access, uint32_t address) override
+    {
+        return access == opna::Access::AdpcmA && address < rom.size() ? rom[address] : 0;
+    }
+};
+
+int load_rom(const char *path, std::vector<uint8_t> *rom)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return -1;
+    rom->assign(8192, 0);
+    size_t n = std::fread(rom->data(), 1, rom->size(), f);
+    std::fclose(f);
+    return n == rom->size() ? 0 : -1;
+}
+
+// A few bars for when no script is at hand: an FM bell arpeggio over an SSG bass.
+int write_demo(const char *path)
+{
+    FILE *f = std::fopen(path, "w");
+    if (!f)
+        return -1;
+    auto reg = [&](int bank, int r, int d) { std::fprintf(f, "w %d %02X\nw %d %02X\n", 2 * bank, r, 2 * bank + 1, d); };
+    std::fprintf(f, "# demo: FM bell arpeggio over an SSG bass\n");
+    reg(0, 0x29, 0x80);
+    for (int ch = 0; ch < 3; ch++) {
+        reg(0, 0xb0 + ch, 0x3c);   // algorithm 4, feedback 7
+        reg(0, 0xb4 + ch, ch == 0 ? 0x80 : (ch == 1 ? 0x40 : 0xc0));
+        static const int tl[4] = {0x22, 0x00, 0x28, 0x00};
+        static const int mul[4] = {0x07, 0x01, 0x03, 0x01};
+        for (int s = 0; s < 4; s++) {
+            int o = ch + s * 4;
+            reg(0, 0x30 + o, mul[s]);
+            reg(0, 0x40 + o, tl[s]);
+            reg(0, 0x50 + o, 0x1f);
+            reg(0, 0x60 + o, 0x0a);
+            reg(0, 0x70 + o, 0x04);
+            reg(0, 0x80 + o, 0x36);
+        }
+    }
+    reg(0, 0x07, 0x3e);
+    reg(0, 0x08, 0x0c);
+    static const int notes[8] = {0x269, 0x2dc, 0x337, 0x3d1, 0x337, 0x2dc, 0x269, 0x206};
+    for (int bar = 0; bar < 4; bar++) {
+        int bass = bar % 2 ? 568 : 758;   // SSG periods
+        reg(0, 0x00, bass & 0xff);
+        reg(0, 0x01, bass >> 8);
+        for (int i = 0; i < 8; i++) {
+            int ch = i % 3;
+            reg(0, 0x28, ch);
+            reg(0, 0xa4 + ch, (4 << 3) | (notes[i] >> 8));
+            reg(0, 0xa0 + ch, notes[i] & 0xff);
+            reg(0, 0x28, 0xf0 | ch);
+            std::fprintf(f, "g 41600\n");
+        }
+    }
+    reg(0, 0x28, 0x00);
+    reg(0, 0x28, 0x01);
+    reg(0, 0x28, 0x02);
+    reg(0, 0x08, 0x00);
+    std::fprintf(f, "g 166400\n");
+    return std::fclose(f) == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-demo") == 0) {
+        if (write_demo(argv[2]) != 0) {
+            std::fprintf(stderr, "opna-script: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    const char *script_path = nullptr, *wav_path = nullptr, *rom_path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--rom") == 0 && i + 1 < argc)
+            rom_path = argv[++i];
+        else if (!script_path)
+            script_path = argv[i];
+        else if (!wav_path)
+            wav_path = argv[i];
+        else
+            script_path = nullptr, i = argc;
+    }
+    if (!script_path || !wav_path) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    RomFile memory;
+    if (rom_path && load_rom(rom_path, &memory.rom) != 0) {
+        std::fprintf(stderr, "opna-script: cannot read an 8192-byte ROM from %s\n", rom_path);
+        return 1;
+    }
+    opna::Script script;
+    if (opna::script_load(script_path, &script) != 0) {
+        std::fprintf(stderr, "opna-script: cannot read the script %s\n", script_path);
+        return 1;
+    }
+    opna::Ym2608 chip(memory);
+    chip.set_fidelity(opna::Fidelity::Med);
+    chip.reset();
+    std::vector<int16_t> frames;
+    frames.reserve(size_t(script.samples / 7 + 2) * 2);
+    opna::Decimator decimator;
+    int peak = 0;
+    opna::script_run(script, chip, [&](const int32_t out[3]) {
+        int16_t lr[2];
+        if (decimator.push(out, lr)) {
+            frames.push_back(lr[0]);
+            frames.push_back(lr[1]);
+            peak = std::max({peak, std::abs(int(lr[0])), std::abs(int(lr[1]))});
+        }
+    });
+    if (wav_write(wav_path, frames.data(), frames.size() / 2) != 0) {
+        std::fprintf(stderr, "opna-script: cannot write %s\n", wav_path);
+        return 1;
+    }
+    std::printf("opna-script: %llu chip samples, %zu frames (%.2f s), peak %d -> %s\n",
+                (unsigned long long)script.samples, frames.size() / 2, double(frames.size() / 2) / 44100.0, peak,
+                wav_path);
+    return 0;
+}
