@@ -9,7 +9,6 @@ namespace opna {
 
 namespace {
 
-constexpr uint32_t kAllChannels = 0x3f;
 constexpr uint16_t kEnvQuiet = 0x380;   // below this a released operator can still be heard
 constexpr uint32_t kRefreshPeriod = 4096;
 constexpr int32_t kNoPm = 0x7fffffff;     // forces the vibrato steps to be recomputed
