@@ -1,0 +1,174 @@
+#include "app/entry.h"
+
+#include <cstring>
+
+#include "app/message_box.h"
+#include "app/paths.h"
+#include "app/env.h"
+#include "sound/opna_bridge.h"
+
+namespace {
+
+char g_data_directory[kDataDirCapacity];
+
+constexpr const char *kUsage =
+    "usage: vexlan [data-directory] [--ym2608-rom file]\n"
+    "\n"
+    "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
+    "Vexlan disk next to this program. VXRANK.DAT and\n"
+    "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
+    "and VEXLAN.BAT are not read.\n";
+
+constexpr const char *kRelativeDataDir = "assets/raw/VEXLAN";
+constexpr const char *kDiskBoxTitle = "Vexlan \xE2\x80\x94 disk files needed";
+
+void copy_text(char *out, size_t capacity, const char *text)
+{
+    if (!out || capacity == 0)
+        return;
+    std::snprintf(out, capacity, "%s", text ? text : "");
+}
+
+const char *found_or(int present, const char *otherwise)
+{
+    return present ? "found" : otherwise;
+}
+
+}  // namespace
+
+void entry_scan_args(int argc, char **argv, EntryArgs *out)
+{
+    if (!out)
+        return;
+    out->data_candidate = nullptr;
+    out->help = 0;
+    if (!argv)
+        return;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (!arg)
+            continue;
+        if (std::strcmp(arg, "--ym2608-rom") == 0) {
+            if (i + 1 < argc) {
+                opna_set_rom_path(argv[i + 1]);
+                i++;
+            }
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->help = 1;
+            return;
+        } else if (!out->data_candidate) {
+            out->data_candidate = arg;
+        }
+    }
+}
+
+void entry_print_usage(FILE *to)
+{
+    std::fputs(kUsage, to ? to : stderr);
+}
+
+void entry_search_data_directory(const char *candidate, const char *assets_env,
+                                 const char *program_dir, char *out, size_t capacity)
+{
+    if (candidate && candidate[0]) {
+        copy_text(out, capacity, candidate);
+        return;
+    }
+    if (assets_env && assets_env[0]) {
+        copy_text(out, capacity, assets_env);
+        return;
+    }
+    if (!program_dir) {
+        copy_text(out, capacity, kRelativeDataDir);
+        return;
+    }
+    if (dir_has_sgm1(program_dir)) {
+        copy_text(out, capacity, program_dir);
+        return;
+    }
+    char sub[1100];
+    std::snprintf(sub, sizeof sub, "%s/VEXLAN", program_dir);
+    if (dir_has_sgm1(sub)) {
+        copy_text(out, capacity, sub);
+        return;
+    }
+    if (dir_has_sgm1(kRelativeDataDir)) {
+        copy_text(out, capacity, kRelativeDataDir);
+        return;
+    }
+    // SGM1.DAT is nowhere: the disk-file check will say so, naming this directory
+    copy_text(out, capacity, program_dir);
+}
+
+const char *entry_resolve_data_directory(const char *candidate)
+{
+    char program_dir[1024];
+    int have_dir = program_directory(program_dir, sizeof program_dir) == 0;
+    entry_search_data_directory(candidate, env_non_empty("VEXLAN_ASSETS"),
+                                have_dir ? program_dir : nullptr, g_data_directory,
+                                sizeof g_data_directory);
+    std::fprintf(stderr, "vexlan: data directory: %s\n", g_data_directory);
+    return g_data_directory;
+}
+
+const char *entry_data_directory()
+{
+    return g_data_directory;
+}
+
+int dir_has_file(const char *dir, const char *name)
+{
+    if (!dir || !dir[0] || !name)
+        return 0;
+    char path[1200];
+    int n = std::snprintf(path, sizeof path, "%s/%s", dir, name);
+    if (n <= 0 || size_t(n) >= sizeof path)
+        return 0;
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return 0;
+    std::fclose(f);
+    return 1;
+}
+
+int dir_has_sgm1(const char *dir)
+{
+    return dir_has_file(dir, "SGM1.DAT");
+}
+
+void disk_files_message(const char *dir, char *out, size_t capacity)
+{
+    if (!out || capacity == 0)
+        return;
+    std::snprintf(out, capacity,
+                  "Data directory:\n"
+                  "%s\n"
+                  "\n"
+                  "Copy these files from your own Vexlan disk into that folder\n"
+                  "(the folder that contains this program, unless you passed a path):\n"
+                  "  SGM1.DAT     required   %s\n"
+                  "  FPLAY.COM    required   %s\n"
+                  "  SONG.DAT     required   %s\n"
+                  "  VXRANK.DAT   optional   %s\n"
+                  "\n"
+                  "SGC.COM, READJS.COM, and VEXLAN.BAT are on the disk and are not read.\n"
+                  "ym2608_adpcm_rom.bin is optional (8192 bytes, CRC32 23c9e0d8).\n",
+                  dir ? dir : "", found_or(dir_has_file(dir, "SGM1.DAT"), "MISSING"),
+                  found_or(dir_has_file(dir, "FPLAY.COM"), "MISSING"),
+                  found_or(dir_has_file(dir, "SONG.DAT"), "MISSING"),
+                  found_or(dir_has_file(dir, "VXRANK.DAT"), "absent"));
+}
+
+void check_disk_files(const char *dir, unsigned flags)
+{
+    int all = dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") &&
+              dir_has_file(dir, "SONG.DAT");
+    if (all && (flags & kDiskDriverReady)) {
+        std::fprintf(stderr, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
+        return;
+    }
+    // a driver that did not start is reported too, with every file reading "found"
+    char message[1400];
+    disk_files_message(dir, message, sizeof message);
+    sys_message_box(kDiskBoxTitle, message);
+}

@@ -1,0 +1,40 @@
+// The program's start: command line, data directory and the check of the user's disk files.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+constexpr size_t kDataDirCapacity = 1024;   // 1023 characters and the terminator
+
+struct EntryArgs {
+    const char *data_candidate;   // the first plain argument, possibly empty; null when none
+    int help;                     // "--help" or "-h" was met; the scan stopped there
+};
+
+// Scans the arguments after the program name, left to right. "--ym2608-rom VALUE" hands
+// VALUE to the OPNA bridge at once (a trailing "--ym2608-rom" is ignored).
+void entry_scan_args(int argc, char **argv, EntryArgs *out);
+void entry_print_usage(FILE *to);
+
+// The search for the data directory, first match wins: candidate, assets_env (both only when
+// non-empty), then with the program directory P (null when unknown: "assets/raw/VEXLAN" without
+// a probe): P if it holds SGM1.DAT, P/VEXLAN if that does, "assets/raw/VEXLAN" if that does,
+// else P. Writes at most capacity - 1 characters.
+void entry_search_data_directory(const char *candidate, const char *assets_env,
+                                 const char *program_dir, char *out, size_t capacity);
+// The same with VEXLAN_ASSETS and the running program's directory; stores the result as the
+// process-wide data directory, logs it and returns it.
+const char *entry_resolve_data_directory(const char *candidate);
+// The process-wide data directory (empty until resolved).
+const char *entry_data_directory();
+
+// 1 when dir/name can be opened for reading, else 0 (also for an empty dir or a path too long).
+int dir_has_file(const char *dir, const char *name);
+int dir_has_sgm1(const char *dir);
+
+constexpr unsigned kDiskDriverReady = 1;   // check_disk_files flags: the music driver started
+
+// The message listing the disk files and their state, at most capacity - 1 characters.
+void disk_files_message(const char *dir, char *out, size_t capacity);
+// Logs that the required files are there, or shows the message when one is missing or the
+// music driver is not ready.
+void check_disk_files(const char *dir, unsigned flags);

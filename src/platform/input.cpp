@@ -1,0 +1,102 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+namespace {
+
+SDL_GameController *g_pad;
+KeyBits g_held;
+int g_held_read;
+
+// The mapping's scancodes are the USB usage numbers; SDL must agree.
+static_assert(kScanA == SDL_SCANCODE_A && kScanD == SDL_SCANCODE_D && kScanM == SDL_SCANCODE_M &&
+              kScanN == SDL_SCANCODE_N && kScanS == SDL_SCANCODE_S && kScanW == SDL_SCANCODE_W &&
+              kScanX == SDL_SCANCODE_X && kScanZ == SDL_SCANCODE_Z);
+static_assert(kScan1 == SDL_SCANCODE_1 && kScan2 == SDL_SCANCODE_2 && kScan3 == SDL_SCANCODE_3 &&
+              kScan4 == SDL_SCANCODE_4 && kScanReturn == SDL_SCANCODE_RETURN &&
+              kScanEscape == SDL_SCANCODE_ESCAPE && kScanSpace == SDL_SCANCODE_SPACE &&
+              kScanF10 == SDL_SCANCODE_F10);
+static_assert(kScanRight == SDL_SCANCODE_RIGHT && kScanLeft == SDL_SCANCODE_LEFT &&
+              kScanDown == SDL_SCANCODE_DOWN && kScanUp == SDL_SCANCODE_UP);
+static_assert(kScanKpEnter == SDL_SCANCODE_KP_ENTER && kScanKp2 == SDL_SCANCODE_KP_2 &&
+              kScanKp4 == SDL_SCANCODE_KP_4 && kScanKp6 == SDL_SCANCODE_KP_6 &&
+              kScanKp8 == SDL_SCANCODE_KP_8 && kScanKp0 == SDL_SCANCODE_KP_0 &&
+              kScanLShift == SDL_SCANCODE_LSHIFT && kScanRShift == SDL_SCANCODE_RSHIFT);
+
+void open_first_controller()
+{
+    int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; i++) {
+        if (!SDL_IsGameController(i))
+            continue;
+        g_pad = SDL_GameControllerOpen(i);
+        if (g_pad)
+            return;
+    }
+}
+
+KeyBits controller_bits()
+{
+    if (g_pad && !SDL_GameControllerGetAttached(g_pad)) {
+        SDL_GameControllerClose(g_pad);
+        g_pad = nullptr;
+    }
+    if (!g_pad)
+        open_first_controller();   // tried again on every poll until one is there
+    if (!g_pad)
+        return 0;
+    auto button = [](SDL_GameControllerButton b) {
+        return uint8_t(SDL_GameControllerGetButton(g_pad, b) ? 1 : 0);
+    };
+    InputPad pad{};
+    pad.left_x = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.left_y = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTY);
+    pad.dpad_up = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    pad.dpad_down = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad.dpad_left = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    pad.dpad_right = button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    pad.a = button(SDL_CONTROLLER_BUTTON_A);
+    pad.b = button(SDL_CONTROLLER_BUTTON_B);
+    pad.x = button(SDL_CONTROLLER_BUTTON_X);
+    pad.start = button(SDL_CONTROLLER_BUTTON_START);
+    pad.back = button(SDL_CONTROLLER_BUTTON_BACK);
+    return input_pad_bits(pad);
+}
+
+}  // namespace
+
+void input_poll(InputState *state)
+{
+    if (!state)
+        return;
+    state->keys = 0;
+    state->dx = 0;
+    state->dy = 0;
+    // key events are not used: the keyboard is read as a state array below
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (event.type == SDL_QUIT)
+            state->keys |= kKeyQuit;
+    int count = 0;
+    const Uint8 *keyboard = SDL_GetKeyboardState(&count);
+    state->keys |= input_keyboard_bits(keyboard, count);
+    state->keys |= controller_bits();
+    // fixed for the run after the first poll
+    if (!g_held_read) {
+        g_held = input_parse_hold(std::getenv("VEXLAN_HOLD"));
+        g_held_read = 1;
+    }
+    state->keys |= g_held;
+    input_directions(state);
+}
+
+void input_reset()
+{
+    if (g_pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_GameControllerClose(g_pad);
+    g_pad = nullptr;
+    g_held = 0;
+    g_held_read = 0;
+}
