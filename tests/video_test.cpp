@@ -1,0 +1,349 @@
+// The host frame and its overlay drawing, the pacing rule, and the window under SDL's
+// dummy driver and under a real X server.
+#include <gtest/gtest.h>
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame.h"
+#include "app/message_box.h"
+#include "env_guard.h"
+#include "platform/input.h"
+#include "platform/video.h"
+
+namespace {
+
+class Frame : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(sys_frame_alloc(), 0); }
+    void TearDown() override { sys_frame_free(); }
+
+    static uint32_t at(int x, int y) { return sys_frame_pixels()[y * kFrameWidth + x]; }
+
+    // The five column bytes of the glyph cell at (x, y), read back from the lit pixels.
+    static std::vector<uint8_t> cell(int x, int y, uint32_t ink)
+    {
+        std::vector<uint8_t> cols(5, 0);
+        for (int k = 0; k < 5; k++)
+            for (int r = 0; r < 7; r++)
+                if (x + k >= 0 && x + k < kFrameWidth && at(x + k, y + r) == ink)
+                    cols[k] |= uint8_t(1 << r);
+        return cols;
+    }
+
+    static int count_not(uint32_t value)
+    {
+        int n = 0;
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+            n += sys_frame_pixels()[i] != value;
+        return n;
+    }
+
+    static std::vector<uint32_t> snapshot()
+    {
+        return std::vector<uint32_t>(sys_frame_pixels(), sys_frame_pixels() + kFrameWidth * kFrameHeight);
+    }
+};
+
+constexpr uint32_t kInk = 0x11223344;
+
+TEST(FrameLifetime, DrawingWithoutAFrameIsHarmless)
+{
+    sys_frame_free();
+    EXPECT_EQ(sys_frame_pixels(), nullptr);
+    sys_clear(1, 2, 3);
+    sys_draw_rect(0, 0, 10, 10, kInk);
+    sys_draw_text(0, 0, "HELLO", kInk);
+}
+
+TEST_F(Frame, StartsZeroFilled)
+{
+    EXPECT_EQ(count_not(0), 0);
+}
+
+TEST_F(Frame, ClearPacksRedHighAndOpaqueAlphaLow)
+{
+    sys_clear(8, 8, 24);
+    EXPECT_EQ(count_not(0x080818FFu), 0);
+    sys_clear(0xFF, 0x00, 0x80);
+    EXPECT_EQ(count_not(0xFF0080FFu), 0);
+}
+
+TEST_F(Frame, GlyphsFollowTheFontTable)
+{
+    struct Case {
+        char c;
+        uint8_t cols[5];
+    };
+    const Case cases[] = {
+        {'!', {0x00, 0x00, 0x5F, 0x00, 0x00}}, {'%', {0x23, 0x13, 0x08, 0x64, 0x62}},
+        {'\'', {0x00, 0x05, 0x03, 0x00, 0x00}}, {'/', {0x20, 0x10, 0x08, 0x04, 0x02}},
+        {'0', {0x3E, 0x51, 0x49, 0x45, 0x3E}}, {'7', {0x01, 0x71, 0x09, 0x05, 0x03}},
+        {'?', {0x02, 0x01, 0x51, 0x09, 0x06}}, {'@', {0x32, 0x49, 0x79, 0x41, 0x3E}},
+        {'A', {0x7E, 0x11, 0x11, 0x11, 0x7E}}, {'G', {0x3E, 0x41, 0x49, 0x49, 0x7A}},
+        {'J', {0x20, 0x40, 0x41, 0x3F, 0x01}}, {'Q', {0x3E, 0x41, 0x51, 0x21, 0x5E}},
+        {'W', {0x7F, 0x20, 0x18, 0x20, 0x7F}}, {'Z', {0x61, 0x51, 0x49, 0x45, 0x43}},
+        {'\\', {0x02, 0x04, 0x08, 0x10, 0x20}}, {'^', {0x04, 0x02, 0x01, 0x02, 0x04}},
+        {'_', {0x40, 0x40, 0x40, 0x40, 0x40}}, {' ', {0, 0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        sys_clear(0, 0, 0);
+        char text[2] = {c.c, 0};
+        sys_draw_text(100, 50, text, kInk);
+        EXPECT_EQ(cell(100, 50, kInk), std::vector<uint8_t>(c.cols, c.cols + 5)) << "glyph " << c.c;
+        int lit = 0;
+        for (uint8_t b : c.cols)
+            lit += __builtin_popcount(b);
+        EXPECT_EQ(count_not(0x000000FF), lit) << "ink outside the 5 x 7 cell for " << c.c;
+    }
+}
+
+TEST_F(Frame, TextAdvancesSixPixelsAndLowerCaseDrawsCapitals)
+{
+    sys_draw_text(10, 10, "hello, world", kInk);
+    auto lower = snapshot();
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        sys_frame_pixels()[i] = 0;
+    sys_draw_text(10, 10, "HELLO, WORLD", kInk);
+    EXPECT_EQ(snapshot(), lower);
+    EXPECT_EQ(cell(10 + 6 * 4, 10, kInk), (std::vector<uint8_t>{0x3E, 0x41, 0x41, 0x41, 0x3E}));   // O
+    EXPECT_EQ(cell(10 + 6 * 7, 10, kInk), (std::vector<uint8_t>{0x7F, 0x20, 0x18, 0x20, 0x7F}));   // W
+}
+
+TEST_F(Frame, CodesWithoutAGlyphDrawAQuestionMark)
+{
+    sys_draw_text(0, 0, "?", kInk);
+    auto question = cell(0, 0, kInk);
+    const char *others[] = {"\t", "`", "{", "~", "\x7F", "\x80", "\xFF", "\x01", "\r"};
+    for (const char *t : others) {
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+            sys_frame_pixels()[i] = 0;
+        sys_draw_text(200, 200, t, kInk);
+        EXPECT_EQ(cell(200, 200, kInk), question) << "code " << int(uint8_t(t[0]));
+    }
+}
+
+TEST_F(Frame, TextClipsAtTheRightAndLeftEdges)
+{
+    // M has ink in all five columns, so a lost or wrapped column shows
+    const std::vector<uint8_t> m = {0x7F, 0x02, 0x04, 0x02, 0x7F};
+    sys_draw_text(636, 20, "MM", kInk);
+    EXPECT_EQ(cell(636, 20, kInk), (std::vector<uint8_t>{0x7F, 0x02, 0x04, 0x02, 0}));
+    EXPECT_EQ(count_not(0), 7 + 1 + 1 + 1) << "ink past column 639 wrapped onto the next row";
+
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        sys_frame_pixels()[i] = 0;
+    sys_draw_text(-2, 20, "MM", kInk);
+    EXPECT_EQ(cell(0, 20, kInk), (std::vector<uint8_t>{0x04, 0x02, 0x7F, 0, 0x7F}));   // then the second M
+    EXPECT_EQ(cell(4, 20, kInk), m);
+    EXPECT_EQ(count_not(0), 1 + 1 + 7 + 7 + 1 + 1 + 1 + 7);
+}
+
+TEST_F(Frame, TextClipsAtTheTopAndBottom)
+{
+    sys_draw_text(10, 396, "M", kInk);   // rows 396 to 399 of seven
+    EXPECT_EQ(cell(10, 396, kInk), (std::vector<uint8_t>{0x0F, 0x02, 0x04, 0x02, 0x0F}));
+    EXPECT_EQ(count_not(0), 4 + 1 + 1 + 1 + 4);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        sys_frame_pixels()[i] = 0;
+    sys_draw_text(10, -3, "M", kInk);   // rows 3 to 6 of seven: only the outer columns reach them
+    int lit = 0;
+    for (int x = 10; x < 15; x++)
+        for (int y = 0; y < 4; y++)
+            lit += at(x, y) == kInk;
+    EXPECT_EQ(lit, 4 + 0 + 0 + 0 + 4);
+    EXPECT_EQ(count_not(0), lit);
+}
+
+TEST_F(Frame, NewlineReturnsToTheStartColumnEightRowsDown)
+{
+    // the first line runs off the right edge; the second still starts at x = 600
+    sys_draw_text(600, 100, "AAAAAAAAAAAAAAAAAAAA\nB", kInk);
+    EXPECT_EQ(cell(600, 108, kInk), (std::vector<uint8_t>{0x7F, 0x49, 0x49, 0x49, 0x36}));
+    EXPECT_EQ(cell(600, 100, kInk), (std::vector<uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E}));
+    for (int x = 606; x < 640; x++)
+        EXPECT_NE(at(x, 108), kInk) << "second line continued from the first at x " << x;
+    // a leading newline and two in a row
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        sys_frame_pixels()[i] = 0;
+    sys_draw_text(0, 0, "\n\nA", kInk);
+    EXPECT_EQ(cell(0, 16, kInk), (std::vector<uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E}));
+    EXPECT_EQ(count_not(0), 6 + 2 + 2 + 2 + 6);
+}
+
+TEST_F(Frame, NullAndEmptyTextDrawNothing)
+{
+    sys_draw_text(0, 0, nullptr, kInk);
+    sys_draw_text(0, 0, "", kInk);
+    EXPECT_EQ(count_not(0), 0);
+}
+
+TEST_F(Frame, RectanglesFillClipAndTreatZeroAsWhite)
+{
+    struct Case {
+        const char *name;
+        int16_t x, y, w, h;
+        uint32_t pixel;
+        int x0, y0, x1, y1;   // expected filled box, x1/y1 exclusive; empty when x0 == x1
+        uint32_t drawn;
+    };
+    const Case cases[] = {
+        {"inside", 10, 20, 30, 5, kInk, 10, 20, 40, 25, kInk},
+        {"zero width", 10, 20, 0, 5, kInk, 0, 0, 0, 0, 0},
+        {"negative height", 10, 20, 5, -3, kInk, 0, 0, 0, 0, 0},
+        {"negative width", 10, 20, -5, 3, kInk, 0, 0, 0, 0, 0},
+        {"pixel 0 is white", 0, 0, 2, 2, 0, 0, 0, 2, 2, 0xFFFFFFFFu},
+        {"over the top left", -5, -7, 10, 10, kInk, 0, 0, 5, 3, kInk},
+        {"over the bottom right", 635, 395, 100, 100, kInk, 635, 395, 640, 400, kInk},
+        {"wholly right", 640, 0, 10, 10, kInk, 0, 0, 0, 0, 0},
+        {"wholly above", 0, -10, 10, 10, kInk, 0, 0, 0, 0, 0},
+        {"as large as it gets", 0, 0, 32767, 32767, kInk, 0, 0, 640, 400, kInk},
+        {"ending at -1", -32768, -32768, 32767, 32767, kInk, 0, 0, 0, 0, 0},
+        {"huge reaching in", -32768, 100, 32767, 1, kInk, 0, 0, 0, 0, 0},
+        {"huge from far left", -32000, 100, 32100, 1, kInk, 0, 100, 100, 101, kInk},
+    };
+    for (const Case &c : cases) {
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+            sys_frame_pixels()[i] = 0;
+        sys_draw_rect(c.x, c.y, c.w, c.h, c.pixel);
+        int expected = (c.x1 - c.x0) * (c.y1 - c.y0);
+        EXPECT_EQ(count_not(0), expected) << c.name;
+        if (expected) {
+            EXPECT_EQ(at(c.x0, c.y0), c.drawn) << c.name;
+            EXPECT_EQ(at(c.x1 - 1, c.y1 - 1), c.drawn) << c.name;
+        }
+    }
+}
+
+TEST(Pace, DelayKeepsFramesSixteenMillisecondsApart)
+{
+    struct Case {
+        uint32_t prev, now, delay;
+    };
+    const Case cases[] = {
+        {0, 5, 0},             // nothing paced yet
+        {1000, 1000, 16},      {1000, 1001, 15}, {1000, 1015, 1},
+        {1000, 1016, 0},       {1000, 5000, 0},
+        {0xFFFFFFF8u, 2, 6},   // the tick counter wrapped: 10 ms since
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sys_pace_delay(c.prev, c.now), c.delay) << c.prev << " -> " << c.now;
+}
+
+// Under SDL's dummy video driver (set by the test runner), as an unattended run sees it.
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *driver = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || std::strcmp(driver, "dummy") != 0)
+            GTEST_SKIP() << "skipped: needs SDL_VIDEODRIVER=dummy";
+        ASSERT_EQ(sys_init("Vexlan"), 0);
+    }
+    void TearDown() override
+    {
+        input_reset();
+        sys_shutdown();
+    }
+};
+
+TEST_F(Shell, StartsWithAZeroFrameAndStopsWithoutOne)
+{
+    ASSERT_NE(sys_frame_pixels(), nullptr);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        ASSERT_EQ(sys_frame_pixels()[i], 0u);
+    sys_clear(8, 8, 24);
+    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
+    sys_present();
+    sys_present();
+    sys_shutdown();
+    EXPECT_EQ(sys_frame_pixels(), nullptr);
+    sys_present();   // nothing to show, nothing to fail
+    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
+    ASSERT_EQ(sys_init(nullptr), 0) << "a second start after a shutdown";
+    EXPECT_NE(sys_frame_pixels(), nullptr);
+}
+
+TEST_F(Shell, MessageBoxGoesToStandardErrorWithoutAWindow)
+{
+    // would block on a window under a real driver; the dummy driver keeps it away
+    testing::internal::CaptureStderr();
+    sys_message_box("Title", "line one\nline two");
+    sys_message_box(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title\nline one\nline two\nVexlan\n\n");
+}
+
+TEST_F(Shell, PaceWaitsUnlessFast)
+{
+    using Clock = std::chrono::steady_clock;
+    {
+        EnvGuard fast("VEXLAN_FAST", nullptr);
+        auto start = Clock::now();
+        for (int i = 0; i < 4; i++)
+            sys_pace();   // the first only records the time
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_GE(ms, 3 * 16 - 3) << "three paced frames";
+    }
+    {
+        EnvGuard fast("VEXLAN_FAST", "1");
+        auto start = Clock::now();
+        for (int i = 0; i < 60; i++)
+            sys_pace();
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        EXPECT_LT(ms, 60 * 16 / 2) << "VEXLAN_FAST still paced";
+    }
+}
+
+// The window side of the message box is kept away by the smoke-run settings.
+int g_shown;
+std::string g_shown_title, g_shown_text;
+void fake_box_window(const char *title, const char *text)
+{
+    g_shown++;
+    g_shown_title = title;
+    g_shown_text = text;
+}
+
+TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
+{
+    struct Case {
+        const char *fast, *stop, *trace;
+        bool window;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, true},
+        {"1", nullptr, nullptr, false},
+        {"00", nullptr, nullptr, false},
+        {"0", nullptr, nullptr, true},     // a flag set to "0" is off
+        {"", nullptr, nullptr, true},
+        {nullptr, "", nullptr, false},     // VEXLAN_STOP counts when merely set
+        {nullptr, "title", nullptr, false},
+        {nullptr, nullptr, "0", false},    // so does VEXLAN_TRACE, even "0"
+        {nullptr, nullptr, "", false},
+    };
+    sys_set_message_box_window(fake_box_window);
+    for (const Case &c : cases) {
+        EnvGuard fast("VEXLAN_FAST", c.fast), stop("VEXLAN_STOP", c.stop), trace("VEXLAN_TRACE", c.trace);
+        g_shown = 0;
+        testing::internal::CaptureStderr();
+        sys_message_box("T", "body");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "T\nbody\n");
+        EXPECT_EQ(g_shown, c.window ? 1 : 0) << "FAST=" << (c.fast ? c.fast : "(unset)")
+                                             << " STOP=" << (c.stop ? c.stop : "(unset)")
+                                             << " TRACE=" << (c.trace ? c.trace : "(unset)");
+    }
+    g_shown = 0;
+    testing::internal::CaptureStderr();
+    sys_message_box(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vexlan\n\n");
+    EXPECT_EQ(g_shown, 1);
+    EXPECT_EQ(g_shown_title, "Vexlan");
+    EXPECT_EQ(g_shown_text, "");
+    sys_set_message_box_window(nullptr);
+}
+
+}  // namespace
