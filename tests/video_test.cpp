@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/frame.h"
 #include "app/message_box.h"
 #include "env_guard.h"
@@ -344,6 +346,99 @@ TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
     EXPECT_EQ(g_shown_title, "Vexlan");
     EXPECT_EQ(g_shown_text, "");
     sys_set_message_box_window(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A real window on an X server: the picture that reaches the screen is the frame, scaled with
+// square pixels and centred between black bars. Runs itself again under xvfb-run.
+TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
+{
+    if (!std::getenv("VEXLAN_TEST_X11")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "skipped: xvfb-run not installed";
+        char self[1024];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        std::string cmd = std::string("xvfb-run -a -s '-screen 0 1600x1200x24' env SDL_VIDEODRIVER=x11 "
+                                      "SDL_RENDER_DRIVER=software VEXLAN_TEST_X11=1 "
+                                      "ASAN_OPTIONS=detect_leaks=0 '") +
+                          self + "' --gtest_filter=XWindow.* 2>&1";
+        FILE *run = popen(cmd.c_str(), "r");
+        ASSERT_NE(run, nullptr);
+        std::string out;
+        char buf[512];
+        while (size_t got = fread(buf, 1, sizeof buf, run))
+            out.append(buf, got);
+        EXPECT_EQ(pclose(run), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+        return;
+    }
+    ASSERT_EQ(sys_init("Vexlan"), 0);
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+    SDL_Window *window = nullptr;
+    for (Uint32 id = 0; id < 16 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Vexlan");
+    SDL_Renderer *renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+
+    sys_clear(0, 0, 40);
+    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
+    for (int x = 0; x < 16; x++)   // a one-pixel checker that blurs under smooth scaling
+        for (int y = 0; y < 16; y++)
+            if ((x + y) & 1)
+                sys_frame_pixels()[(300 + y) * kFrameWidth + 300 + x] = 0xFF0000FF;
+
+    auto read_window = [&](int w, int h) {
+        std::vector<uint32_t> px(size_t(w) * h);
+        SDL_RenderSetLogicalSize(renderer, 0, 0);   // read the whole window, bars included
+        SDL_RenderSetViewport(renderer, nullptr);
+        EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), w * 4), 0)
+            << SDL_GetError();
+        SDL_RenderSetLogicalSize(renderer, kFrameWidth, kFrameHeight);
+        return px;
+    };
+    auto rgb = [](uint32_t p) { return p >> 8; };
+
+    sys_present();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    ASSERT_EQ(w, kFrameWidth);
+    ASSERT_EQ(h, kFrameHeight);
+    auto px = read_window(w, h);
+    int differing = 0;
+    for (int i = 0; i < w * h; i++)
+        differing += rgb(px[size_t(i)]) != rgb(sys_frame_pixels()[i]);
+    EXPECT_EQ(differing, 0) << "the title text did not reach the window unchanged";
+
+    // twice as wide and 2.5 times as tall: scale 2, bars of 100 rows above and below
+    SDL_SetWindowSize(window, 1280, 1000);
+    for (int tries = 0; tries < 100; tries++) {
+        SDL_PumpEvents();
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        if (w == 1280 && h == 1000)
+            break;
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 1000);
+    sys_present();
+    px = read_window(w, h);
+    differing = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t want = 0;   // bar
+            if (y >= 100 && y < 900)
+                want = rgb(sys_frame_pixels()[((y - 100) / 2) * kFrameWidth + x / 2]);
+            differing += rgb(px[size_t(y) * w + x]) != want;
+        }
+    EXPECT_EQ(differing, 0) << "not letterboxed with nearest-neighbour pixels";
+    sys_shutdown();
 }
 
 }  // namespace
