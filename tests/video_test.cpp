@@ -32,7 +32,8 @@ protected:
         std::vector<uint8_t> cols(5, 0);
         for (int k = 0; k < 5; k++)
             for (int r = 0; r < 7; r++)
-                if (x + k >= 0 && x + k < kFrameWidth && at(x + k, y + r) == ink)
+                if (x + k >= 0 && x + k < kFrameWidth && y + r >= 0 && y + r < kFrameHeight &&
+                    at(x + k, y + r) == ink)
                     cols[k] |= uint8_t(1 << r);
         return cols;
     }
