@@ -1,0 +1,205 @@
+#include "sound/fplay_machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/opna_bridge.h"
+
+namespace {
+
+FplayMachine g_machine;
+
+constexpr uint32_t kComMax = 65536 - kFplayComAddr;   // 65,280
+constexpr uint32_t kSongMax = 65536 - kFplaySongAddr; // 49,152
+
+// Reads a whole file into a fresh buffer. A file that cannot be opened, sought or read
+// completely, or is empty or larger than 1 MiB, gives null.
+uint8_t *read_whole(const char *path, uint32_t *size)
+{
+    *size = 0;
+    std::FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return nullptr;
+    uint8_t *buf = nullptr;
+    long n = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        n = std::ftell(f);
+    if (n > 0 && n <= static_cast<long>(kFplayMaxFile) && std::fseek(f, 0, SEEK_SET) == 0) {
+        buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(n)));
+        if (buf && std::fread(buf, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) {
+            std::free(buf);
+            buf = nullptr;
+        }
+    }
+    std::fclose(f);
+    if (buf)
+        *size = static_cast<uint32_t>(n);
+    return buf;
+}
+
+void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
+{
+    uint16_t a = static_cast<uint16_t>(seg * 16u + off);
+    c->memory[a] = static_cast<uint8_t>(v);
+    c->memory[static_cast<uint16_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
+}
+
+// Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed.
+// Registers and memory carry over from the previous call.
+void host_call(uint16_t entry)
+{
+    FplayCpu *c = &g_machine.cpu;
+    g_machine.busy = 1;
+    uint16_t sp = c->reg[kFpSP];
+    uint16_t ss = c->seg[kFpSS];
+    write_word(c, ss, static_cast<uint16_t>(sp - 2), c->flags | 2);
+    write_word(c, ss, static_cast<uint16_t>(sp - 4), c->seg[kFpCS]);
+    write_word(c, ss, static_cast<uint16_t>(sp - 6), 0);
+    c->reg[kFpSP] = static_cast<uint16_t>(sp - 6);
+    c->ip = entry;
+    fplay_run(kFplayCallLimit);
+    g_machine.busy = 0;
+}
+
+} // namespace
+
+FplayMachine *fplay_machine()
+{
+    return &g_machine;
+}
+
+void fplay_unload()
+{
+    std::memset(&g_machine, 0, sizeof g_machine);
+}
+
+int32_t fplay_timer_period(const uint8_t *reg_shadow)
+{
+    if (!reg_shadow)
+        return 8;
+    // Timer A counts (1024 - NA) x 144 chip clocks at 7,987,200 Hz; in 44,100 Hz frames that is
+    // (1024 - NA) x 31,752 / 1024 / 39, rounded down.
+    int32_t na = reg_shadow[0x24] * 4 + (reg_shadow[0x25] & 3);
+    int32_t d = (1024 - na) * 31752;
+    if (d <= 0x4DFFF)
+        return 8;
+    return (d / 1024) / 39;
+}
+
+int fplay_load(const char *data_dir)
+{
+    FplayMachine *m = &g_machine;
+    FplayCpu *c = &m->cpu;
+    m->ready = 0;
+    if (!data_dir || !data_dir[0])
+        return -1;
+
+    char com_path[1024];
+    char song_path[1024];
+    std::snprintf(com_path, sizeof com_path, "%s/FPLAY.COM", data_dir);
+    std::snprintf(song_path, sizeof song_path, "%s/SONG.DAT", data_dir);
+    uint32_t com_size = 0;
+    uint32_t song_size = 0;
+    uint8_t *com = read_whole(com_path, &com_size);
+    uint8_t *song = read_whole(song_path, &song_size);
+    if (!com || !song) {
+        std::free(com);
+        std::free(song);
+        std::fprintf(stderr, "fplay: FPLAY.COM or SONG.DAT missing in %s\n", data_dir);
+        return -1;
+    }
+
+    std::memset(c->memory, 0, sizeof c->memory);
+    std::memset(c->reg, 0, sizeof c->reg);
+    std::memset(c->seg, 0, sizeof c->seg);
+    std::memset(m->reg_shadow, 0, sizeof m->reg_shadow);
+    c->fault_value = 0;
+    c->fault_addr = 0;
+    m->port_writes = 0;
+    c->memory[0] = 0xF4;  // every host call returns here
+
+    // SONG.DAT goes in last, over any part of the driver at 0x4000 or above.
+    std::memcpy(c->memory + kFplayComAddr, com, com_size < kComMax ? com_size : kComMax);
+    std::memcpy(c->memory + kFplaySongAddr, song, song_size < kSongMax ? song_size : kSongMax);
+    std::free(com);
+    std::free(song);
+
+    c->ip = 0;
+    c->flags = 0x0202;
+    c->reg[kFpSP] = 0xFFFE;
+
+    opna_find_rom(data_dir);
+    opna_reset();
+
+    // Start-up is entered like a near call that returns to address 0.
+    c->ip = kFplayStartupEntry;
+    c->reg[kFpSP] = 0xFFFC;
+    write_word(c, 0, 0xFFFC, 0);
+    fplay_run(kFplayStartupLimit);
+
+    unsigned tracks = c->memory[kFplayTracksAddr];
+    m->ready = (c->fault_value == 0 && tracks != 0) ? 1 : 0;
+    m->tick_countdown = fplay_timer_period(m->reg_shadow);
+    std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks,
+                 m->port_writes, c->fault_value, c->fault_addr, m->ready);
+    return m->ready ? 0 : -1;
+}
+
+int fplay_run(uint32_t limit)
+{
+    FplayCpu *c = &g_machine.cpu;
+    int res = fplay_cpu_run(c, limit);
+    if (res == kFplayLimit)
+        std::fprintf(stderr, "fplay: step limit at ip %04X\n", c->ip);
+    return res;
+}
+
+void fplay_command(int function, int argument)
+{
+    FplayMachine *m = &g_machine;
+    if (!m->ready || m->busy)
+        return;
+    m->cpu.reg[kFpAX] = static_cast<uint16_t>(((function & 0xFF) << 8) | (argument & 0xFF));
+    host_call(kFplayCommandEntry);
+}
+
+void fplay_render(int16_t *frames, int count)
+{
+    FplayMachine *m = &g_machine;
+    if (!frames || count <= 0)
+        return;
+    if (!m->ready) {
+        std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (m->tick_countdown <= 0 && !m->busy) {
+            host_call(kFplayTimerEntry);
+            // The driver may have reprogrammed Timer A during the tick.
+            m->tick_countdown = fplay_timer_period(m->reg_shadow);
+        }
+        opna_next_frame(frames + 2 * i);
+        if (m->tick_countdown > 0)
+            --m->tick_countdown;
+    }
+}
+
+void fplay_port_out(uint16_t port, uint8_t value)
+{
+    FplayMachine *m = &g_machine;
+    switch (port) {
+    case kFplayPortAddr0: m->addr_latch[0] = value; break;
+    case kFplayPortData0:
+        ++m->port_writes;
+        m->reg_shadow[m->addr_latch[0]] = value;
+        break;
+    case kFplayPortAddr1: m->addr_latch[1] = value; break;
+    case kFplayPortData1:
+        ++m->port_writes;
+        m->reg_shadow[256 + m->addr_latch[1]] = value;
+        break;
+    default: return;  // no other device exists
+    }
+    opna_port_write(port, value);
+}

@@ -1,0 +1,64 @@
+// The machine that runs the game's FM driver, FPLAY.COM, with its music data SONG.DAT: one
+// 64 KiB 8086 machine per process. The host enters three fixed routines of the driver: start-up
+// once, the command routine for every sound command, and the timer routine at the rate the
+// driver programs into the chip's Timer A, counted in output frames. The driver's OUTs to the
+// chip ports go on to the YM2608 through the OPNA bridge.
+#pragma once
+#include <cstdint>
+
+#include "sound/fplay_cpu.h"
+
+// Where things sit in the driver's memory (every segment register is 0).
+constexpr uint16_t kFplayComAddr = 0x0100;       // FPLAY.COM, at most 65,280 bytes
+constexpr uint16_t kFplaySongAddr = 0x4000;      // SONG.DAT, at most 49,152 bytes
+constexpr uint16_t kFplayTracksAddr = 0x0280;    // after start-up: the number of tracks
+constexpr uint16_t kFplayStartupEntry = 0x0BD0;  // entered like a near call
+constexpr uint16_t kFplayCommandEntry = 0x0801;  // entered like an interrupt, AH = function
+constexpr uint16_t kFplayTimerEntry = 0x1000;    // entered like an interrupt
+constexpr uint32_t kFplayStartupLimit = 4000000; // instructions
+constexpr uint32_t kFplayCallLimit = 400000;     // instructions per command or timer tick
+constexpr uint32_t kFplayMaxFile = 1024 * 1024;  // larger files count as missing
+
+// The PC-98's OPNA ports.
+constexpr uint16_t kFplayPortAddr0 = 0x188;
+constexpr uint16_t kFplayPortData0 = 0x18A;
+constexpr uint16_t kFplayPortAddr1 = 0x18C;
+constexpr uint16_t kFplayPortData1 = 0x18E;
+
+struct FplayMachine {
+    FplayCpu cpu;
+    int ready;                // the driver started and reported at least one track
+    int busy;                 // a driver routine is running
+    int32_t tick_countdown;   // output frames until the timer routine runs again
+    uint8_t reg_shadow[512];  // last value written per chip register: bank * 256 + register
+    uint8_t addr_latch[2];    // register number last written to each bank's address port
+    uint32_t port_writes;     // data-port writes since the last load
+};
+
+// The one machine of the process.
+FplayMachine *fplay_machine();
+
+// Loads FPLAY.COM and SONG.DAT from data_dir, finds the rhythm ROM, resets the chip and runs
+// the driver's start-up routine. Returns 0 when the driver is ready, -1 otherwise.
+int fplay_load(const char *data_dir);
+
+// Runs the command routine with AH = function, AL = argument. Dropped when not ready or busy.
+void fplay_command(int function, int argument);
+
+// Fills count interleaved stereo frames (left, right), running the timer routine on time.
+// Silence when the driver is not ready.
+void fplay_render(int16_t *frames, int count);
+
+// Runs the processor from IP until the routine returns to address 0 (0), the processor stops
+// (1) or limit instructions have run (logged; 2).
+int fplay_run(uint32_t limit);
+
+// OUT DX from the processor: the chip ports update the shadow and go on to the chip.
+void fplay_port_out(uint16_t port, uint8_t value);
+
+// Timer A period in output frames at 44,100 Hz for the Timer A value in reg_shadow
+// (registers 0x24/0x25); never below 8.
+int32_t fplay_timer_period(const uint8_t *reg_shadow);
+
+// Back to the state before the first load: everything zero (for tests).
+void fplay_unload();
