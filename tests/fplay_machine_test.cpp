@@ -1,0 +1,499 @@
+// The FM driver machine: loading FPLAY.COM and SONG.DAT, the host calls into the driver, the
+// timer period, the chip-port shadow, and drivers that misbehave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// Addresses the test drivers in tests/asm use.
+constexpr uint16_t kLastAx = 0x0300;
+constexpr uint16_t kCommands = 0x0302;
+constexpr uint16_t kTicks = 0x0304;
+constexpr int32_t kMiniPeriod = 178;  // Timer A 800 as fplay_mini programs it
+
+Bytes asm_program(const char *name)
+{
+    std::string path = std::string(VEXLAN_TEST_ASM_DIR) + "/" + name + ".bin";
+    Bytes out;
+    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF)
+            out.push_back(static_cast<uint8_t>(ch));
+        std::fclose(f);
+    }
+    return out;
+}
+
+void write_file(const std::string &path, const Bytes &data)
+{
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!data.empty()) {
+        ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+    }
+    std::fclose(f);
+}
+
+Bytes pattern(size_t n, uint8_t seed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 7 + seed);
+    return b;
+}
+
+uint16_t word_at(uint16_t a)
+{
+    const uint8_t *m = fplay_machine()->cpu.memory;
+    return static_cast<uint16_t>(m[a] | m[static_cast<uint16_t>(a + 1)] << 8);
+}
+
+class FplayMachineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fplay_unload();
+        opna_clear();
+        const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/fplay/" + info->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        fplay_unload();
+        opna_clear();
+    }
+
+    // Writes the two driver files; a null pointer leaves that file out.
+    void files(const Bytes *com, const Bytes *song)
+    {
+        if (com)
+            write_file(dir_ + "/FPLAY.COM", *com);
+        if (song)
+            write_file(dir_ + "/SONG.DAT", *song);
+    }
+
+    // fplay_load with its standard error.
+    int load(std::string *log)
+    {
+        testing::internal::CaptureStderr();
+        int res = fplay_load(dir_.c_str());
+        *log = testing::internal::GetCapturedStderr();
+        return res;
+    }
+
+    void load_program(const char *name, std::string *log, int expect)
+    {
+        Bytes com = asm_program(name);
+        ASSERT_FALSE(com.empty()) << "test program " << name << " not assembled";
+        Bytes song = pattern(256, 1);
+        files(&com, &song);
+        ASSERT_EQ(load(log), expect) << *log;
+    }
+
+    std::string dir_;
+};
+
+bool contains(const std::string &hay, const std::string &needle)
+{
+    return hay.find(needle) != std::string::npos;
+}
+
+// ---- loading -----------------------------------------------------------------------------------
+
+TEST_F(FplayMachineTest, ReadyDriverLoadsAndReportsItsTracks)
+{
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    EXPECT_TRUE(contains(log, "fplay: 3 tracks, writes=2 unknown=00@0000 ready=1\n")) << log;
+    FplayMachine *m = fplay_machine();
+    EXPECT_EQ(m->ready, 1);
+    EXPECT_EQ(m->busy, 0);
+    EXPECT_EQ(m->reg_shadow[0x24], 0xC8);
+    EXPECT_EQ(m->tick_countdown, kMiniPeriod);
+    EXPECT_EQ(m->cpu.memory[0], 0xF4);
+    EXPECT_EQ(m->cpu.reg[kFpSP], 0xFFFE);  // start-up's RET took the 0 pushed at 0xFFFC
+    EXPECT_EQ(m->cpu.ip, 0);
+    EXPECT_EQ(m->cpu.flags, 0x0202);
+    EXPECT_EQ(m->cpu.memory[0x4000], 1);  // SONG.DAT
+}
+
+TEST_F(FplayMachineTest, StartupReturnsToZeroBeforeTheHltRuns)
+{
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayCpu *c = &fplay_machine()->cpu;
+    c->ip = kFplayStartupEntry;
+    c->reg[kFpSP] = 0xFFFC;
+    EXPECT_EQ(fplay_run(kFplayStartupLimit), 0);
+    EXPECT_EQ(c->ip, 0);
+}
+
+TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
+{
+    const Bytes mini = asm_program("fplay_mini");
+    ASSERT_FALSE(mini.empty());
+    const Bytes song = pattern(100, 3);
+    const Bytes empty;
+    Bytes huge = mini;
+    huge.resize(2 * 1024 * 1024, 0x90);
+
+    struct Case { const char *what; const Bytes *com; const Bytes *song; };
+    const Case cases[] = {
+        {"no SONG.DAT", &mini, nullptr},
+        {"no FPLAY.COM", nullptr, &song},
+        {"0-byte FPLAY.COM", &empty, &song},
+        {"0-byte SONG.DAT", &mini, &empty},
+        {"2 MiB FPLAY.COM", &huge, &song},
+    };
+    for (const Case &k : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fplay_unload();
+        files(k.com, k.song);
+        std::string log;
+        EXPECT_EQ(load(&log), -1) << k.what;
+        EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n") << k.what;
+        EXPECT_EQ(fplay_machine()->ready, 0) << k.what;
+    }
+
+    std::string log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fplay_load(nullptr), -1);
+    EXPECT_EQ(fplay_load(""), -1);
+    EXPECT_EQ(fplay_load((dir_ + "/nowhere").c_str()), -1);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "/nowhere\n");
+}
+
+TEST_F(FplayMachineTest, OneMebibyteIsStillAFile)
+{
+    Bytes com = asm_program("fplay_mini");
+    ASSERT_FALSE(com.empty());
+    com.resize(1024 * 1024, 0);
+    Bytes song = pattern(16, 0);
+    files(&com, &song);
+    std::string log;
+    EXPECT_EQ(load(&log), 0) << log;
+}
+
+TEST_F(FplayMachineTest, LargeFilesAreCutToTheirRegions)
+{
+    Bytes com = asm_program("fplay_mini");
+    ASSERT_FALSE(com.empty());
+    const size_t code = com.size();
+    com.resize(65536);
+    for (size_t i = code; i < com.size(); ++i)
+        com[i] = static_cast<uint8_t>(0x11 + i * 3);  // past the code, up to the last byte
+    Bytes small_song = {0x42};
+    files(&com, &small_song);
+    std::string log;
+    ASSERT_EQ(load(&log), 0) << log;
+    const uint8_t *mem = fplay_machine()->cpu.memory;
+    EXPECT_EQ(mem[0xFFFF], com[0xFEFF]);  // 65,280 bytes kept
+    EXPECT_EQ(mem[0x4001], com[0x3F01]);  // the driver shows past the one-byte song
+    EXPECT_EQ(mem[0x4000], 0x42);
+    EXPECT_EQ(mem[0], 0xF4);  // the cut bytes did not wrap to the start of memory
+    for (int a = 1; a < 0x100; ++a)
+        ASSERT_EQ(mem[a], 0) << a;
+
+    Bytes song = pattern(60000, 5);
+    files(&com, &song);
+    fplay_unload();
+    ASSERT_EQ(load(&log), 0) << log;
+    for (int i = 0; i < 49152 - 16; ++i)  // the top 16 bytes held the start-up's stack
+        ASSERT_EQ(mem[0x4000 + i], song[i]) << i;
+    EXPECT_EQ(mem[0xFFFE], song[49150]);
+    EXPECT_EQ(mem[0xFFFF], song[49151]);
+    EXPECT_EQ(mem[0], 0xF4);
+    for (int a = 1; a < 0x100; ++a)
+        ASSERT_EQ(mem[a], 0) << a;
+}
+
+TEST_F(FplayMachineTest, NoTracksMeansNotReadyWithoutFault)
+{
+    std::string log;
+    load_program("fplay_no_tracks", &log, -1);
+    EXPECT_TRUE(contains(log, "fplay: 0 tracks, writes=0 unknown=00@0000 ready=0\n")) << log;
+    EXPECT_EQ(fplay_machine()->ready, 0);
+}
+
+TEST_F(FplayMachineTest, UnsupportedInterruptInStartupMeansNotReady)
+{
+    std::string log;
+    load_program("fplay_int_startup", &log, -1);
+    EXPECT_TRUE(contains(log, "fplay: INT 10 at 0BD2\n")) << log;
+    EXPECT_TRUE(contains(log, "fplay: 1 tracks, writes=0 unknown=CD@0BD2 ready=0\n")) << log;
+    EXPECT_EQ(word_at(0x0400), 1);  // INT 21h failed with AX = 1 and the start-up went on
+}
+
+TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimit)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    std::string log;
+    Bytes com = asm_program("fplay_stuck_startup");
+    ASSERT_FALSE(com.empty());
+    Bytes song = pattern(64, 0);
+    files(&com, &song);
+    load(&log);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(contains(log, "fplay: step limit at ip 0BD")) << log;
+    // 4,000,000 instructions: three per round after the first, which was the XOR.
+    EXPECT_EQ(word_at(0x0400), static_cast<uint16_t>((kFplayStartupLimit - 1) / 3));
+    EXPECT_TRUE(contains(log, "fplay: 2 tracks, writes=0 unknown=00@0000 ready=1\n")) << log;
+    EXPECT_LT(seconds, 60.0);
+
+    // The machine goes on being usable within its limits.
+    std::vector<int16_t> frames(2 * 1024);
+    testing::internal::CaptureStderr();
+    fplay_command(0, 1);
+    fplay_render(frames.data(), 1024);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fplay_machine()->busy, 0);
+}
+
+// ---- timer period ---------------------------------------------------------------------------------
+
+TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
+{
+    struct Case { uint8_t r24, r25; int32_t frames; };
+    const Case cases[] = {
+        {0xFF, 0x03, 8},    // NA 1023
+        {0xFD, 0x02, 8},    // NA 1014, d = 317,520
+        {0xFD, 0x01, 8},    // NA 1013, (349,272 div 1024) div 39
+        {0x00, 0x00, 814},  // NA 0
+        {0xC8, 0x00, 178},  // NA 800
+        {0x80, 0x00, 407},  // NA 512
+        {0x00, 0xFC, 814},  // only the low two bits of 0x25 count
+        {0xF8, 0x00, 25},   // NA 992: (1,016,064 div 1024) div 39
+        {0xFC, 0x00, 12},   // NA 1008: (508,032 div 1024) div 39
+    };
+    for (const Case &k : cases) {
+        uint8_t shadow[512] = {};
+        shadow[0x24] = k.r24;
+        shadow[0x25] = k.r25;
+        EXPECT_EQ(fplay_timer_period(shadow), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
+    }
+    // Bank 1's registers at 0x124/0x125 are not Timer A.
+    uint8_t shadow[512] = {};
+    shadow[0x124] = 0xFF;
+    shadow[0x125] = 0x03;
+    EXPECT_EQ(fplay_timer_period(shadow), 814);
+}
+
+// ---- commands, ticks, ports --------------------------------------------------------------------------
+
+TEST_F(FplayMachineTest, CommandSetsAxAndReturnsWithTheStackBalanced)
+{
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    uint16_t sp = m->cpu.reg[kFpSP];
+    fplay_command(1, 0x1FF);
+    EXPECT_EQ(word_at(kLastAx), 0x01FF);
+    EXPECT_EQ(word_at(kCommands), 1);
+    EXPECT_EQ(m->cpu.reg[kFpSP], sp);
+    EXPECT_EQ(m->cpu.ip, 0);
+    EXPECT_EQ(m->busy, 0);
+    fplay_command(3, 0);
+    EXPECT_EQ(word_at(kLastAx), 0x0300);
+    EXPECT_EQ(word_at(kCommands), 2);
+}
+
+TEST_F(FplayMachineTest, CommandsAreDroppedWhenNotReadyOrBusy)
+{
+    // Never loaded.
+    fplay_command(0, 1);
+    EXPECT_EQ(fplay_machine()->cpu.ip, 0);
+    EXPECT_EQ(fplay_machine()->cpu.reg[kFpAX], 0);
+
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    m->busy = 1;
+    fplay_command(0, 1);
+    EXPECT_EQ(word_at(kCommands), 0);
+    // A timer tick that falls due while busy waits as well.
+    m->tick_countdown = 0;
+    std::vector<int16_t> frames(2 * 4);
+    fplay_render(frames.data(), 4);
+    EXPECT_EQ(word_at(kTicks), 0);
+    EXPECT_EQ(m->tick_countdown, 0);
+    m->busy = 0;
+    fplay_render(frames.data(), 1);
+    EXPECT_EQ(word_at(kTicks), 1);
+    EXPECT_EQ(m->tick_countdown, kMiniPeriod - 1);
+    fplay_command(0, 1);
+    EXPECT_EQ(word_at(kCommands), 1);
+}
+
+TEST_F(FplayMachineTest, RenderGivesSilenceWhenNotReady)
+{
+    std::vector<int16_t> frames(2 * 300, 0x5555);
+    fplay_render(frames.data(), 300);
+    for (int16_t s : frames)
+        ASSERT_EQ(s, 0);
+    fplay_render(nullptr, 300);  // nothing to fill
+    frames.assign(4, 0x1234);
+    fplay_render(frames.data(), 0);
+    fplay_render(frames.data(), -5);
+    EXPECT_EQ(frames[0], 0x1234);
+}
+
+TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
+{
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    const uint32_t writes = m->port_writes;
+    std::vector<int16_t> frames(2 * 4096);
+    // Ticks fall on frames 178, 356, ... of a render that starts with the countdown at 178.
+    const int n = kMiniPeriod * 5 + 1;
+    fplay_render(frames.data(), n);
+    EXPECT_EQ(word_at(kTicks), 5);
+    EXPECT_EQ(m->port_writes, writes + 5);  // one register per tick
+    EXPECT_EQ(m->tick_countdown, kMiniPeriod - 1);
+    uint16_t sp = m->cpu.reg[kFpSP];
+
+    // Function 4 sets Timer A to 0xFF * 4 = 1020, a period of 8 frames from the next tick on.
+    fplay_command(4, 0xFF);
+    EXPECT_EQ(m->reg_shadow[0x24], 0xFF);
+    fplay_render(frames.data(), kMiniPeriod - 1);  // up to the tick that was already due
+    EXPECT_EQ(word_at(kTicks), 5);
+    fplay_render(frames.data(), 1 + 8 * 10);
+    EXPECT_EQ(word_at(kTicks), 5 + 1 + 10);
+    EXPECT_EQ(m->cpu.reg[kFpSP], sp);
+}
+
+TEST_F(FplayMachineTest, ChipPortsUpdateShadowAndCount)
+{
+    FplayMachine *m = fplay_machine();
+    fplay_port_out(0x188, 0x28);
+    fplay_port_out(0x18A, 0xF0);
+    EXPECT_EQ(m->addr_latch[0], 0x28);
+    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    EXPECT_EQ(m->port_writes, 1u);
+    fplay_port_out(0x18B, 0x55);  // not a chip port
+    fplay_port_out(0x189, 0x55);
+    fplay_port_out(0x000, 0x55);
+    EXPECT_EQ(m->port_writes, 1u);
+    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    fplay_port_out(0x18C, 0x10);
+    fplay_port_out(0x18E, 0x1F);
+    EXPECT_EQ(m->addr_latch[1], 0x10);
+    EXPECT_EQ(m->reg_shadow[0x110], 0x1F);
+    EXPECT_EQ(m->reg_shadow[0x010], 0);
+    EXPECT_EQ(m->port_writes, 2u);
+    // The data port writes to the register last latched, again and again.
+    fplay_port_out(0x18A, 0xE0);
+    EXPECT_EQ(m->reg_shadow[0x28], 0xE0);
+    EXPECT_EQ(m->port_writes, 3u);
+}
+
+// ---- misbehaving drivers ---------------------------------------------------------------------------
+
+TEST_F(FplayMachineTest, RoutinesThatNeverReturnStopAtTheirStepLimit)
+{
+    std::string log;
+    load_program("fplay_spin", &log, 0);
+    FplayMachine *m = fplay_machine();
+    uint16_t sp = m->cpu.reg[kFpSP];
+
+    testing::internal::CaptureStderr();
+    fplay_command(0, 0);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 0801\n");
+    EXPECT_EQ(m->cpu.reg[kFpAX], static_cast<uint16_t>(kFplayCallLimit / 2));  // INC AX every other instruction
+    EXPECT_EQ(m->busy, 0);
+    EXPECT_EQ(m->cpu.reg[kFpSP], static_cast<uint16_t>(sp - 6));  // the frame stays
+
+    // No Timer A programmed: NA 0, a tick every 814 frames, each stopped at the limit.
+    std::vector<int16_t> frames(2 * 1700);
+    testing::internal::CaptureStderr();
+    fplay_render(frames.data(), 1700);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 1000\nfplay: step limit at ip 1000\n");
+    EXPECT_EQ(m->ready, 1);
+}
+
+TEST_F(FplayMachineTest, LaterFaultKeepsReadyAndTheFirstRecord)
+{
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    m->cpu.memory[kFplayCommandEntry] = 0x0F;
+    m->cpu.memory[kFplayTimerEntry] = 0xD8;
+    testing::internal::CaptureStderr();
+    fplay_command(0, 0);
+    fplay_command(0, 0);
+    m->tick_countdown = 0;
+    std::vector<int16_t> frames(2 * 2);
+    fplay_render(frames.data(), 2);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: unknown opcode 0F at 0801\n");
+    EXPECT_EQ(m->ready, 1);
+    EXPECT_EQ(m->busy, 0);
+    EXPECT_EQ(m->cpu.fault_value, 0x0Fu);
+    EXPECT_EQ(m->cpu.fault_addr, 0x0801);
+}
+
+TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
+{
+    // Even rounds: a driver of random bytes throughout. Odd rounds: fplay_mini from its helper
+    // at 0x0813 up to its timer routine, so it comes up ready, with random bytes as the body of
+    // its command routine and in place of its timer routine.
+    const Bytes mini = asm_program("fplay_mini");
+    ASSERT_FALSE(mini.empty());
+    std::mt19937 rng(20240601);
+    std::vector<int16_t> frames(2 * 2048);
+    auto t0 = std::chrono::steady_clock::now();
+    int ready = 0;
+    for (int round = 0; round < 16; ++round) {
+        Bytes com(0x1000 + rng() % 0x4000);
+        for (auto &b : com)
+            b = static_cast<uint8_t>(rng());
+        com[0x0280 - 0x0100] = static_cast<uint8_t>(1 + round);
+        if (round % 2) {
+            const size_t helper = 0x0813 - 0x0100, timer = 0x1000 - 0x0100;
+            com.resize(std::max(com.size(), timer + 0x100));
+            std::copy(mini.begin() + helper, mini.begin() + timer, com.begin() + helper);
+        }
+        Bytes song(1 + rng() % 60000);
+        for (auto &b : song)
+            b = static_cast<uint8_t>(rng());
+        fplay_unload();
+        files(&com, &song);
+        testing::internal::CaptureStderr();
+        fplay_load(dir_.c_str());
+        ready += fplay_machine()->ready;
+        for (int f = 0; f < 5; ++f)
+            fplay_command(f, static_cast<int>(rng()));
+        fplay_render(frames.data(), 2048);
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(contains(log, " tracks, writes=")) << "round " << round;
+        EXPECT_EQ(fplay_machine()->busy, 0);
+        if (round % 2) {
+            EXPECT_EQ(fplay_machine()->ready, 1) << "round " << round << ": " << log;
+        }
+    }
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(seconds, 120.0);
+    std::printf("  random drivers: %d of 16 came up ready, %.2f s\n", ready, seconds);
+}
+
+} // namespace
