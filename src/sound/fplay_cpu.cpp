@@ -12,18 +12,20 @@ namespace {
 constexpr uint16_t kArithFlags = kFpCF | kFpPF | kFpAF | kFpZF | kFpSF | kFpOF;
 constexpr int kPrefixStep = 2;  // internal step result: a prefix byte ran
 
-constexpr std::array<uint8_t, 256> make_parity()
+// SF, ZF and PF of each byte value; PF counts only the low byte of any result.
+constexpr std::array<uint8_t, 256> make_szp8()
 {
     std::array<uint8_t, 256> t{};
     for (int i = 0; i < 256; ++i) {
         int bits = 0;
         for (int b = 0; b < 8; ++b)
             bits += (i >> b) & 1;
-        t[i] = (bits & 1) ? 0 : kFpPF;
+        t[i] = static_cast<uint8_t>(((bits & 1) ? 0 : kFpPF) | (i & 0x80 ? kFpSF : 0) |
+                                    (i == 0 ? kFpZF : 0));
     }
     return t;
 }
-constexpr std::array<uint8_t, 256> kParity = make_parity();
+constexpr std::array<uint8_t, 256> kSzp8 = make_szp8();
 
 // ---- memory, registers, stack ------------------------------------------------------------
 
@@ -202,8 +204,10 @@ template <int W> constexpr uint32_t kMask = W == 8 ? 0xFFu : 0xFFFFu;
 // SF, ZF and PF of a result (already cut to the operand width).
 template <int W> FP_INLINE uint16_t szp(uint32_t r)
 {
-    return static_cast<uint16_t>(((r >> (W - 8)) & kFpSF) | (r == 0 ? kFpZF : 0) |
-                                 kParity[r & 0xFF]);
+    if (W == 8)
+        return kSzp8[r];
+    return static_cast<uint16_t>((kSzp8[r & 0xFF] & kFpPF) | ((r >> 8) & kFpSF) |
+                                 (r == 0 ? kFpZF : 0));
 }
 
 // OF from the top bit of x.
@@ -335,7 +339,7 @@ template <int W> FP_INLINE uint32_t shift(FplayCpu *c, int op, uint32_t a, unsig
 }
 
 // Jcc condition cc (0-15): O NO B NB Z NZ BE A S NS P NP L GE LE G.
-FP_INLINE bool condition(uint16_t f, int cc)
+template <int cc> FP_INLINE bool condition(uint16_t f)
 {
     bool v;
     switch (cc >> 1) {
@@ -356,6 +360,30 @@ FP_INLINE void jump_rel8(FplayCpu *c, bool take)
     int8_t d = static_cast<int8_t>(fetch8(c));
     if (take)
         c->ip = static_cast<uint16_t>(c->ip + d);
+}
+
+// ALU r/m,reg (to_reg false) or reg,r/m (to_reg true) with the operation fixed per opcode.
+template <int W, int op, bool to_reg> FP_INLINE void alu_modrm(FplayCpu *c)
+{
+    ModRM m = decode(c);
+    if (to_reg) {
+        uint32_t v = alu<W>(c, op, get_reg<W>(c, m.reg), get_rm<W>(c, m));
+        if (op != 7)
+            set_reg<W>(c, m.reg, v);
+    } else {
+        uint32_t v = alu<W>(c, op, get_rm<W>(c, m), get_reg<W>(c, m.reg));
+        if (op != 7)
+            set_rm<W>(c, m, v);
+    }
+}
+
+// ALU AL,imm8 / AX,imm16.
+template <int W, int op> FP_INLINE void alu_acc(FplayCpu *c)
+{
+    uint32_t imm = W == 8 ? fetch8(c) : fetch16(c);
+    uint32_t v = alu<W>(c, op, get_reg<W>(c, kFpAX), imm);
+    if (op != 7)
+        set_reg<W>(c, kFpAX, v);
 }
 
 // ---- instruction groups ----------------------------------------------------------------------
@@ -448,13 +476,14 @@ template <int W> FP_INLINE void group3(FplayCpu *c)
 // MOVS CMPS STOS LODS SCAS. Source DS:SI (or the override), destination ES:DI. With a repeat
 // prefix the whole run is one step: nothing when CX is 0, else until CX is 0, and for CMPS and
 // SCAS also until ZF is 0 (REPE) or 1 (REPNE).
-template <int W> FP_INLINE void string_op(FplayCpu *c, uint8_t opc)
+enum StringKind { kMovs, kCmps, kStos, kLods, kScas };
+
+template <int W, StringKind kind> inline void string_op(FplayCpu *c)
 {
     constexpr int size = W / 8;
     const int delta = (c->flags & kFpDF) ? -size : size;
     const uint16_t src_seg = data_seg(c);
     uint16_t *r = c->reg;
-    const int kind = (opc >> 1) & 7;  // 2 MOVS, 3 CMPS, 5 STOS, 6 LODS, 7 SCAS
     auto load = [c](uint16_t a) -> uint32_t { return W == 8 ? c->memory[a] : rd16(c, a); };
     auto store = [c](uint16_t a, uint32_t v) {
         if (W == 8)
@@ -466,27 +495,27 @@ template <int W> FP_INLINE void string_op(FplayCpu *c, uint8_t opc)
         uint16_t src = linear(src_seg, r[kFpSI]);
         uint16_t dst = linear(c->seg[kFpES], r[kFpDI]);
         switch (kind) {
-        case 2:
+        case kMovs:
             store(dst, load(src));
             r[kFpSI] = static_cast<uint16_t>(r[kFpSI] + delta);
             r[kFpDI] = static_cast<uint16_t>(r[kFpDI] + delta);
             break;
-        case 3: {
+        case kCmps: {
             uint32_t a = load(src), b = load(dst);
             set_arith(c, sub_flags<W>(a, b, a - b));
             r[kFpSI] = static_cast<uint16_t>(r[kFpSI] + delta);
             r[kFpDI] = static_cast<uint16_t>(r[kFpDI] + delta);
             break;
         }
-        case 5:
+        case kStos:
             store(dst, get_reg<W>(c, kFpAX));
             r[kFpDI] = static_cast<uint16_t>(r[kFpDI] + delta);
             break;
-        case 6:
+        case kLods:
             set_reg<W>(c, kFpAX, load(src));
             r[kFpSI] = static_cast<uint16_t>(r[kFpSI] + delta);
             break;
-        default: {
+        case kScas: {
             uint32_t a = get_reg<W>(c, kFpAX), b = load(dst);
             set_arith(c, sub_flags<W>(a, b, a - b));
             r[kFpDI] = static_cast<uint16_t>(r[kFpDI] + delta);
@@ -498,7 +527,7 @@ template <int W> FP_INLINE void string_op(FplayCpu *c, uint8_t opc)
         once();
         return;
     }
-    const bool compares = kind == 3 || kind == 7;
+    constexpr bool compares = kind == kCmps || kind == kScas;
     while (r[kFpCX] != 0) {
         once();
         r[kFpCX] = static_cast<uint16_t>(r[kFpCX] - 1);
@@ -547,52 +576,23 @@ FP_INLINE int step(FplayCpu *c)
     uint16_t *s = c->seg;
 
     switch (opc) {
-    // ALU r/m,reg and reg,r/m: op = bits 3-5, bit 1 register is the destination, bit 0 word
-    case 0x00: case 0x02: case 0x08: case 0x0A: case 0x10: case 0x12: case 0x18: case 0x1A:
-    case 0x20: case 0x22: case 0x28: case 0x2A: case 0x30: case 0x32: case 0x38: case 0x3A: {
-        ModRM m = decode(c);
-        int op = (opc >> 3) & 7;
-        if (opc & 2) {
-            uint32_t v = alu<8>(c, op, get_r8(c, m.reg), get_rm8(c, m));
-            if (op != 7)
-                set_r8(c, m.reg, v);
-        } else {
-            uint32_t v = alu<8>(c, op, get_rm8(c, m), get_r8(c, m.reg));
-            if (op != 7)
-                set_rm8(c, m, v);
-        }
-        return 0;
-    }
-    case 0x01: case 0x03: case 0x09: case 0x0B: case 0x11: case 0x13: case 0x19: case 0x1B:
-    case 0x21: case 0x23: case 0x29: case 0x2B: case 0x31: case 0x33: case 0x39: case 0x3B: {
-        ModRM m = decode(c);
-        int op = (opc >> 3) & 7;
-        if (opc & 2) {
-            uint32_t v = alu<16>(c, op, r[m.reg], get_rm16(c, m));
-            if (op != 7)
-                r[m.reg] = static_cast<uint16_t>(v);
-        } else {
-            uint32_t v = alu<16>(c, op, get_rm16(c, m), r[m.reg]);
-            if (op != 7)
-                set_rm16(c, m, v);
-        }
-        return 0;
-    }
-    // ALU AL,imm8 / AX,imm16
-    case 0x04: case 0x0C: case 0x14: case 0x1C: case 0x24: case 0x2C: case 0x34: case 0x3C: {
-        int op = (opc >> 3) & 7;
-        uint32_t v = alu<8>(c, op, r[kFpAX] & 0xFF, fetch8(c));
-        if (op != 7)
-            set_r8(c, 0, v);
-        return 0;
-    }
-    case 0x05: case 0x0D: case 0x15: case 0x1D: case 0x25: case 0x2D: case 0x35: case 0x3D: {
-        int op = (opc >> 3) & 7;
-        uint32_t v = alu<16>(c, op, r[kFpAX], fetch16(c));
-        if (op != 7)
-            r[kFpAX] = static_cast<uint16_t>(v);
-        return 0;
-    }
+    // ALU: op = opcode bits 3-5; +0/+1 r/m,reg byte/word, +2/+3 reg,r/m, +4/+5 AL/AX,imm
+#define FP_ALU_CASES(base, op)                                    \
+    case base + 0: alu_modrm<8, op, false>(c); return 0;          \
+    case base + 1: alu_modrm<16, op, false>(c); return 0;         \
+    case base + 2: alu_modrm<8, op, true>(c); return 0;           \
+    case base + 3: alu_modrm<16, op, true>(c); return 0;          \
+    case base + 4: alu_acc<8, op>(c); return 0;                   \
+    case base + 5: alu_acc<16, op>(c); return 0;
+    FP_ALU_CASES(0x00, 0)
+    FP_ALU_CASES(0x08, 1)
+    FP_ALU_CASES(0x10, 2)
+    FP_ALU_CASES(0x18, 3)
+    FP_ALU_CASES(0x20, 4)
+    FP_ALU_CASES(0x28, 5)
+    FP_ALU_CASES(0x30, 6)
+    FP_ALU_CASES(0x38, 7)
+#undef FP_ALU_CASES
     case 0x06: case 0x0E: case 0x16: case 0x1E:  // PUSH ES/CS/SS/DS
         push(c, s[opc >> 3]);
         return 0;
@@ -648,10 +648,10 @@ FP_INLINE int step(FplayCpu *c)
         push(c, static_cast<uint16_t>(static_cast<int8_t>(fetch8(c))));
         return 0;
 
-    case 0x70: case 0x71: case 0x72: case 0x73: case 0x74: case 0x75: case 0x76: case 0x77:
-    case 0x78: case 0x79: case 0x7A: case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F:
-        jump_rel8(c, condition(c->flags, opc & 15));
-        return 0;
+#define FP_JCC(cc) case 0x70 + cc: jump_rel8(c, condition<cc>(c->flags)); return 0;
+    FP_JCC(0) FP_JCC(1) FP_JCC(2) FP_JCC(3) FP_JCC(4) FP_JCC(5) FP_JCC(6) FP_JCC(7)
+    FP_JCC(8) FP_JCC(9) FP_JCC(10) FP_JCC(11) FP_JCC(12) FP_JCC(13) FP_JCC(14) FP_JCC(15)
+#undef FP_JCC
 
     case 0x80: case 0x82: {
         ModRM m = decode(c);
@@ -744,12 +744,16 @@ FP_INLINE int step(FplayCpu *c)
     case 0xA3:
         wr16(c, linear(data_seg(c), fetch16(c)), r[kFpAX]);
         return 0;
-    case 0xA4: case 0xA6: case 0xAA: case 0xAC: case 0xAE:
-        string_op<8>(c, opc);
-        return 0;
-    case 0xA5: case 0xA7: case 0xAB: case 0xAD: case 0xAF:
-        string_op<16>(c, opc);
-        return 0;
+    case 0xA4: string_op<8, kMovs>(c); return 0;
+    case 0xA5: string_op<16, kMovs>(c); return 0;
+    case 0xA6: string_op<8, kCmps>(c); return 0;
+    case 0xA7: string_op<16, kCmps>(c); return 0;
+    case 0xAA: string_op<8, kStos>(c); return 0;
+    case 0xAB: string_op<16, kStos>(c); return 0;
+    case 0xAC: string_op<8, kLods>(c); return 0;
+    case 0xAD: string_op<16, kLods>(c); return 0;
+    case 0xAE: string_op<8, kScas>(c); return 0;
+    case 0xAF: string_op<16, kScas>(c); return 0;
     case 0xA8:
         set_arith(c, szp<8>(r[kFpAX] & fetch8(c) & 0xFF));
         return 0;
@@ -939,9 +943,11 @@ int fplay_cpu_run(FplayCpu *cpu, uint32_t limit)
         }
         if (res != 0)
             return kFplayStopped;
-        prefixes = 0;
-        cpu->override_active = 0;
-        cpu->repeat_mode = 0;
+        if (prefixes) {  // only a prefix sets the prefix state
+            prefixes = 0;
+            cpu->override_active = 0;
+            cpu->repeat_mode = 0;
+        }
         if (cpu->ip == 0 && cpu->memory[0] == 0xF4)
             return kFplayReturned;
         if (++n == limit)
