@@ -251,13 +251,23 @@ template <int W> FP_INLINE uint32_t alu(FplayCpu *c, int op, uint32_t a, uint32_
     return r & kMask<W>;
 }
 
-// INC and DEC keep CF.
+// INC and DEC keep CF. With b = 1 the general rules reduce to: OF when the result crossed the
+// sign boundary (0x80 or 0x8000 after INC, 0x7F or 0x7FFF after DEC), AF when the low nibble
+// wrapped (0 after INC, F after DEC).
 template <int W> FP_INLINE uint32_t inc_dec(FplayCpu *c, uint32_t a, bool dec)
 {
-    uint32_t r = dec ? a - 1 : a + 1;
-    uint16_t f = dec ? sub_flags<W>(a, 1, r) : add_flags<W>(a, 1, r);
-    c->flags = static_cast<uint16_t>((c->flags & (~kArithFlags | kFpCF)) | (f & ~kFpCF));
-    return r & kMask<W>;
+    constexpr uint32_t top = 1u << (W - 1);
+    uint32_t r = (dec ? a - 1 : a + 1) & kMask<W>;
+    uint32_t f = szp<W>(r);
+    if (dec) {
+        f |= (r == top - 1) ? kFpOF : 0;
+        f |= (r & 0xF) == 0xF ? kFpAF : 0;
+    } else {
+        f |= (r == top) ? kFpOF : 0;
+        f |= (r & 0xF) == 0 ? kFpAF : 0;
+    }
+    c->flags = static_cast<uint16_t>((c->flags & (~kArithFlags | kFpCF)) | f);
+    return r;
 }
 
 // op 0 ROL, 1 ROR, 2 RCL, 3 RCR, 4 and 6 SHL, 5 SHR, 7 SAR; the count is cut to 5 bits and a
