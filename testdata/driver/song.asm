@@ -71,7 +71,8 @@ L16     equ 12
         dw      0               ; reserved
 
 ; ---------------------------------------------------------------------------------------------
-; Patches: FB/ALG, then operators in slot order 1, 2, 3, 4
+; Patches: FB/ALG, then operators in slot order 1, 2, 3, 4. Release rates are 10 or more so
+; that a stop falls silent within a second.
 ; ---------------------------------------------------------------------------------------------
 
 %define FBALG(fb, alg)  db ((fb) << 3) | (alg)
@@ -90,22 +91,22 @@ patches:
         OP      0, 1,  12,  0, 31,  0, 0,  0,  0, 10
 ; 1: lead. Two modulator/carrier pairs (algorithm 4), the second pair detuned for width.
         FBALG(5, 4)
-        OP      0, 1,  34,  1, 31,  0, 9,  2,  3,  6
-        OP      0, 1,  10,  1, 31,  0, 5,  2,  2,  7
-        OP      3, 3,  44,  1, 31,  0, 11, 3,  4,  6
-        OP      7, 1,  16,  1, 31,  0, 5,  2,  2,  7
+        OP      0, 1,  34,  1, 31,  0, 9,  2,  3,  9
+        OP      0, 1,  10,  1, 31,  0, 5,  2,  2, 10
+        OP      3, 3,  44,  1, 31,  0, 11, 3,  4,  9
+        OP      7, 1,  16,  1, 31,  0, 5,  2,  2, 10
 ; 2: bass. A four-slot chain (algorithm 0) with strong feedback on slot 1.
         FBALG(6, 0)
-        OP      0, 0,  28,  1, 31,  0, 12, 0,  5,  8
-        OP      0, 1,  36,  1, 31,  0, 10, 2,  4,  8
-        OP      0, 1,  30,  1, 31,  0, 8,  2,  4,  8
-        OP      0, 1,   6,  1, 31,  0, 6,  3,  4,  8
+        OP      0, 0,  28,  1, 31,  0, 12, 0,  5, 10
+        OP      0, 1,  36,  1, 31,  0, 10, 2,  4, 10
+        OP      0, 1,  30,  1, 31,  0, 8,  2,  4, 10
+        OP      0, 1,   6,  1, 31,  0, 6,  3,  4, 10
 ; 3: soft organ for the chords: four carriers at harmonics 1, 2, 4 and 1 (detuned).
         FBALG(0, 7)
-        OP      0, 1,  36,  0, 28,  0, 2,  1,  1,  5
-        OP      0, 2,  42,  0, 28,  0, 2,  1,  1,  5
-        OP      0, 4,  52,  0, 28,  0, 3,  1,  2,  5
-        OP      3, 1,  38,  0, 28,  0, 2,  1,  1,  5
+        OP      0, 1,  36,  0, 28,  0, 2,  1,  1, 10
+        OP      0, 2,  42,  0, 28,  0, 2,  1,  1, 10
+        OP      0, 4,  52,  0, 28,  0, 3,  1,  2, 10
+        OP      3, 1,  38,  0, 28,  0, 2,  1,  1, 10
 ; 4: effect blip. Feedback-driven slot 1 into a loud carrier at the second harmonic.
         FBALG(7, 4)
         OP      0, 1,  18,  0, 31,  0, 4,  4,  2, 12
