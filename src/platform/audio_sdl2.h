@@ -1,0 +1,19 @@
+// The SDL audio device: 44,100 Hz, signed 16-bit stereo, 1024-frame buffers, fed by the
+// FM driver machine from SDL's audio thread.
+#pragma once
+#include <SDL.h>
+
+#include "sound/sound.h"
+
+// The device as the sound commands see it; pass to sound_set_host at start-up.
+const SoundHost *audio_sdl2_host();
+
+// Opens and starts the default playback device unless one is open; logs a failure.
+void audio_open();
+// 1 once a device is open and playing.
+int audio_is_open();
+SDL_AudioDeviceID audio_device_id();
+// SDL's callback: fills len bytes with whole frames from the driver machine.
+void audio_callback(void *userdata, Uint8 *stream, int len);
+// Closes the device and forgets it. The program leaves that to SDL_Quit; tests use it.
+void audio_close();

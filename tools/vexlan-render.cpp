@@ -1,0 +1,76 @@
+// vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]
+// Loads the FM driver from a data directory the way the program does, plays one music
+// track and writes it as a 44,100 Hz 16-bit stereo WAV file, faster than real time.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
+#include "sound/wav.h"
+
+namespace {
+
+const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n";
+
+bool parse_number(const char *text, double lo, double hi, double *out)
+{
+    char *end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!end || end == text || *end || !(v >= lo && v <= hi))
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *positional[4] = {};
+    int count = 0;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--ym2608-rom") == 0 && i + 1 < argc) {
+            opna_set_rom_path(argv[++i]);
+        } else if (count < 4 && std::strncmp(argv[i], "--", 2) != 0) {
+            positional[count++] = argv[i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    double track = 0, seconds = 0;
+    if (count != 4 || !parse_number(positional[1], 0, 255, &track) ||
+        !parse_number(positional[2], 0, 3600, &seconds)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (fplay_load(positional[0]) != 0) {
+        std::fprintf(stderr, "vexlan-render: the driver in %s is not ready\n", positional[0]);
+        return 1;
+    }
+    fplay_command(0, int(track));
+
+    const size_t frames = size_t(seconds * 44100.0);
+    std::vector<int16_t> pcm(frames * 2);
+    for (size_t done = 0; done < frames;) {
+        int n = int(std::min<size_t>(1024, frames - done));
+        fplay_render(pcm.data() + done * 2, n);
+        done += size_t(n);
+    }
+    if (wav_write(positional[3], pcm.data(), frames) != 0) {
+        std::fprintf(stderr, "vexlan-render: cannot write %s\n", positional[3]);
+        return 1;
+    }
+    int peak = 0;
+    for (int16_t s : pcm)
+        peak = std::max(peak, std::abs(int(s)));
+    const FplayMachine *m = fplay_machine();
+    std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
+                unsigned(m->cpu.memory[0x0280]), int(track), seconds, unsigned(m->port_writes), peak,
+                peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);
+    return 0;
+}
