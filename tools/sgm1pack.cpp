@@ -1,0 +1,56 @@
+// sgm1pack: packs raw chunk files into an SGM1.DAT container, or packs one file alone.
+//
+//   sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]   build a container, chunk k from the k-th file
+//   sgm1pack --chunk IN OUT                pack one file into a single packed stream
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "assets/assets.h"
+#include "assets/packing.h"
+
+static int usage() {
+  fprintf(stderr,
+          "usage: sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]\n"
+          "       sgm1pack --chunk IN OUT\n");
+  return 2;
+}
+
+static int read_file(const char *path, std::vector<uint8_t> *out) {
+  uint8_t *data = nullptr;
+  size_t size = 0;
+  if (read_whole_file(path, &data, &size) != 0) {
+    fprintf(stderr, "sgm1pack: cannot read %s\n", path);
+    return -1;
+  }
+  out->assign(data, data + size);
+  free(data);
+  return 0;
+}
+
+static int write_file(const char *path, const std::vector<uint8_t> &data) {
+  FILE *f = fopen(path, "wb");
+  if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
+    fprintf(stderr, "sgm1pack: cannot write %s\n", path);
+    if (f) fclose(f);
+    return -1;
+  }
+  return fclose(f) == 0 ? 0 : -1;
+}
+
+int main(int argc, char **argv) {
+  if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
+    std::vector<uint8_t> raw;
+    if (read_file(argv[2], &raw) != 0) return 1;
+    return write_file(argv[3], assets_pack_chunk(raw.data(), raw.size())) == 0 ? 0 : 1;
+  }
+  if (argc < 3 || argc - 2 > ASSETS_MAX_CHUNKS) return usage();
+  std::vector<std::vector<uint8_t>> packed;
+  for (int i = 2; i < argc; i++) {
+    std::vector<uint8_t> raw;
+    if (read_file(argv[i], &raw) != 0) return 1;
+    packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+  }
+  return write_file(argv[1], assets_build_container(packed)) == 0 ? 0 : 1;
+}
