@@ -1,0 +1,500 @@
+// The task scheduler and the bytecode interpreter.
+//
+// Each frame the 256 slots are visited in order; a runnable task executes instructions
+// until it yields, waits, ends or uses up its budget of 20000. Every position in a chunk
+// is 16-bit, and operands past the end of the chunk read as 0.
+#include <cstdio>
+
+#include "gfx/gfx.h"
+#include "vm/native.h"
+#include "vm/screen_ops.h"
+#include "vm/tasks.h"
+#include "vm/vm.h"
+
+namespace {
+
+enum class Flow { Continue, Yield };
+
+// Operands of the instruction at p: bk is the byte at p + k, wk the word at p + k.
+// Most instructions lie well inside their chunk and are read directly; near the end of
+// the chunk (or of the 16-bit range) every read is bounded.
+struct Operands {
+  const uint8_t *code;
+  uint32_t size;
+  uint16_t p;
+  bool direct;
+
+  uint8_t b(int k) const {
+    if (direct) return code[p + k];
+    uint16_t at = static_cast<uint16_t>(p + k);
+    return at < size ? code[at] : 0;
+  }
+  uint16_t w(int k) const {
+    if (direct) return rd16(code + p + k);
+    uint16_t at = static_cast<uint16_t>(p + k), next = static_cast<uint16_t>(at + 1);
+    return at < size && next < size ? static_cast<uint16_t>(code[at] | (code[next] << 8)) : 0;
+  }
+};
+constexpr int kLongestFixedPart = 13;  // 0x3A
+
+inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
+
+struct Turn {
+  Vm *vm;
+  int s;
+  uint8_t *rec;  // the running task's record; its local bytes run on past it
+
+  uint8_t L(uint8_t k) const { return rec[k]; }
+  uint16_t LW(uint8_t k) const { return rd16(rec + k); }
+  uint8_t G(uint8_t k) const { return vm->vars[k]; }
+  uint16_t GW(uint8_t k) const { return rd16(vm->vars + k); }
+  void set_ip(uint16_t v) { wr16(rec + ACTOR_IP, v); }
+
+  Flow call(uint16_t target, uint16_t ret) {
+    if (!task_push(vm, s, ret)) return Flow::Yield;
+    set_ip(target);
+    return Flow::Continue;
+  }
+  Flow jump_if(bool cond, uint16_t target) {
+    if (cond) set_ip(target);
+    return Flow::Continue;
+  }
+  Flow spawn(int slot, uint16_t entry, uint16_t bits) {
+    task_start(vm, s, slot, entry, bits);
+    return Flow::Continue;
+  }
+};
+
+// Runs the block at `block` on every slot that `match` accepts (each run from the block's
+// start), then continues after the block.
+template <typename Match>
+Flow for_each_actor(Turn &t, uint16_t block, Match match) {
+  for (int j = 0; j < VM_SLOTS; j++) {
+    if (!match(j)) continue;
+    uint16_t pos = block;
+    run_actor_block(t.vm, t.s, j, &pos);
+  }
+  uint16_t end = block;
+  skip_actor_block(t.vm, t.s, &end);
+  t.set_ip(end);
+  return Flow::Continue;
+}
+
+// Runs the block on the lowest slot that `match` accepts and continues where the run
+// ended; with no match the block is skipped.
+template <typename Match>
+Flow first_actor(Turn &t, uint16_t block, Match match) {
+  uint16_t pos = block;
+  for (int j = 0; j < VM_SLOTS; j++) {
+    if (!match(j)) continue;
+    run_actor_block(t.vm, t.s, j, &pos);
+    t.set_ip(pos);
+    return Flow::Continue;
+  }
+  skip_actor_block(t.vm, t.s, &pos);
+  t.set_ip(pos);
+  return Flow::Continue;
+}
+
+void report_bad_opcode(Vm *vm, int s, uint8_t op, uint16_t p) {
+  vm->stat_bad_opcodes++;
+  vm->last_bad_opcode = op;
+  vm->last_bad_ip = p;
+  if (!vm->bad_opcode_seen[op]) {
+    vm->bad_opcode_seen[op] = 1;
+    fprintf(stderr, "vm: unknown opcode %02X at chunk %u ip %04X\n", op,
+            static_cast<unsigned>(vm->task_chunk[s]), static_cast<unsigned>(p));
+  }
+  vm->task_state[s] = TASK_STOPPED;
+}
+
+// Bit 0x0100 of type keeps an actor out of the collision scans.
+bool collision_candidate(const Vm *vm, int s, int j, uint16_t mask) {
+  uint16_t type = actor_word(vm, j, ACTOR_TYPE);
+  return (type & mask) && !(type & 0x0100) && actors_overlap(vm, s, j);
+}
+
+Flow far_jump(Turn &t, uint8_t n, uint8_t e) {
+  Vm *vm = t.vm;
+  vm->stat_chunk_switches++;
+  vm->last_switch_chunk = n;
+  vm->last_switch_entry = e;
+  // Not taken: ip stays at p + 1, so the next instruction is decoded from this one's own
+  // operand bytes (kept as the original program did; the game's data may rely on it).
+  if (vm_load_chunk(vm, n) != 0) return Flow::Continue;
+  uint32_t size = vm->chunk_size[n];
+  if (size < 2 || 2u * e + 1 >= size) return Flow::Continue;
+  vm->task_chunk[t.s] = n;
+  t.set_ip(rd16(vm->chunk[n] + 2 * e));
+  if (n >= 1 && n <= 6) {
+    vm->stage_chunk = n;
+    if (n == 1 && e == 0) vm->title_requested = 1;
+  }
+  return Flow::Continue;
+}
+
+// Condition list at p + 4: n triples (k, c, imm) tested on flags; all true (or n = 0)
+// answers true. *end receives the position after the list.
+bool flag_conditions(const Turn &t, const Operands &o, uint16_t *end) {
+  uint8_t n = o.b(1);
+  bool all = true;
+  Operands list = o;
+  list.direct = false;  // the list may be long: bound every read
+  for (int i = 0; i < n && all; i++) {
+    int k = 4 + 3 * i;
+    all = compare_code(list.b(k + 1), t.vm->flags[list.b(k)], list.b(k + 2));
+  }
+  *end = at(o.p, 4 + 3 * n);
+  return all;
+}
+
+Flow execute(Turn &t, uint8_t op, const Operands &o) {
+  Vm *vm = t.vm;
+  const int s = t.s;
+  const uint16_t p = o.p;
+  switch (op) {
+    case 0x00:  // stop: the record stays in use but never runs again
+      vm->task_state[s] = TASK_STOPPED;
+      return Flow::Yield;
+    case 0x01:
+      task_free(vm, s);
+      return Flow::Yield;
+    case 0x02:
+      for (int j = 0; j < VM_SLOTS; j++)
+        if (j != s) task_free(vm, j);
+      return Flow::Continue;
+    case 0x03:
+      set_var_word(vm, VAR_KEYS, var_word(vm, VAR_KEYS) | 0x8000);
+      set_var_word(vm, VAR_KEYS_NEW, var_word(vm, VAR_KEYS_NEW) | 0x8000);
+      vm->quit_requested = 1;
+      return Flow::Yield;
+    case 0x04: return Flow::Yield;
+    case 0x05: t.set_ip(o.w(1)); return Flow::Continue;
+    case 0x06: {
+      uint16_t n = o.w(1);
+      t.set_ip(at(p, 3));
+      if (n < 2) {
+        vm->task_state[s] = TASK_RUNNABLE;
+      } else {
+        wr16(t.rec + ACTOR_DELAY, static_cast<uint16_t>(n - 1));
+        vm->task_state[s] = TASK_DELAYING;
+      }
+      return Flow::Yield;
+    }
+    case 0x07:
+      if ((var_word(vm, VAR_KEYS_NEW) & 0x3F) == 0) vm->task_state[s] = TASK_WAITING_KEY;
+      return Flow::Yield;
+    case 0x08: return t.call(o.w(1), at(p, 3));
+    case 0x09: {
+      uint16_t ip;
+      if (!task_pop(vm, s, &ip)) return Flow::Yield;
+      t.set_ip(ip);
+      return Flow::Continue;
+    }
+    case 0x0A: {
+      uint16_t start = at(p, 3);
+      t.set_ip(start);
+      if (!task_push(vm, s, start) || !task_push(vm, s, o.w(1))) return Flow::Yield;
+      return Flow::Continue;
+    }
+    case 0x0B: {
+      uint16_t ip = 0;
+      bool again = false;
+      if (!task_loop_end(vm, s, &ip, &again)) return Flow::Yield;
+      if (again) t.set_ip(ip);
+      return Flow::Continue;
+    }
+    case 0x0C:
+      t.set_ip(at(p, 3));
+      vm_call_native(vm, s, o.w(1));
+      return rd16(t.rec + ACTOR_TYPE) == 0 ? Flow::Yield : Flow::Continue;
+    case 0x0D: return far_jump(t, o.b(2), o.b(4));
+    case 0x0E: set_var_word(vm, VAR_LIVES_SHOWN, o.w(1)); return Flow::Continue;
+    case 0x0F: set_var_word(vm, VAR_LIVES_SHOWN, var_word(vm, VAR_LIVES)); return Flow::Continue;
+    case 0x10:
+      set_var_word(vm, VAR_LIVES_SHOWN, o.w(1));
+      set_var_word(vm, VAR_LIVES, o.w(1));
+      return Flow::Continue;
+    case 0x11: {
+      uint8_t k = o.b(1);
+      vm->flags[k] = alu8(vm, o.b(2), vm->flags[k], o.b(3));
+      return Flow::Continue;
+    }
+    case 0x12: {
+      uint8_t k = o.b(1);
+      vm->flags[k] = alu8(vm, o.b(2), vm->flags[k], vm->flags[o.b(3)]);
+      return Flow::Continue;
+    }
+    case 0x13:
+    case 0x14: {
+      uint16_t end;
+      bool all = flag_conditions(t, o, &end);
+      t.set_ip(end);
+      if (!all) return Flow::Continue;
+      if (op == 0x13) {
+        t.set_ip(o.w(2));
+        return Flow::Continue;
+      }
+      return t.call(o.w(2), end);
+    }
+    case 0x15: return t.spawn(task_alloc(vm, 0, VM_SLOTS), o.w(1), o.w(3));
+    case 0x16: return t.spawn(task_alloc(vm, s, VM_SLOTS - s), o.w(1), o.w(3));
+    case 0x17: return t.spawn(task_alloc_highest(vm), o.w(1), o.w(3));
+    case 0x18:
+    case 0x19: {
+      int f = o.w(5) < VM_SLOTS ? o.w(5) : VM_SLOTS;
+      if (op == 0x19 && o.w(5) < s) f = s;
+      return t.spawn(task_alloc(vm, f, VM_SLOTS - f), o.w(1), o.w(3));
+    }
+    case 0x1A: return t.jump_if(compare_code(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
+    case 0x1B: return t.jump_if(compare_code(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
+    case 0x1C: return t.jump_if(compare_code(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
+    case 0x1D: return t.jump_if(compare_code(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
+    case 0x1E:
+      if (compare_code(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
+      return Flow::Continue;
+    case 0x1F:
+      if (compare_code(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
+      return Flow::Continue;
+    case 0x20: {
+      uint16_t pos = at(p, 1);
+      run_actor_block(vm, s, s, &pos);
+      t.set_ip(pos);
+      return Flow::Continue;
+    }
+    case 0x21: {
+      uint16_t mask = o.w(1);
+      return for_each_actor(t, at(p, 3), [&](int j) { return (actor_word(vm, j, ACTOR_TYPE) & mask) != 0; });
+    }
+    case 0x22: {
+      uint16_t mask = o.w(1);
+      return first_actor(t, at(p, 3), [&](int j) { return (actor_word(vm, j, ACTOR_TYPE) & mask) != 0; });
+    }
+    case 0x23:
+    case 0x24: {
+      uint16_t kind = o.w(1);
+      auto match = [&](int j) {
+        return actor_word(vm, j, ACTOR_TYPE) != 0 && actor_word(vm, j, ACTOR_KIND) == kind;
+      };
+      return op == 0x23 ? for_each_actor(t, at(p, 3), match) : first_actor(t, at(p, 3), match);
+    }
+    case 0x25: return t.jump_if(compare_code(o.b(2), t.G(o.b(1)), o.b(3)), o.w(4));
+    case 0x26: return t.jump_if(compare_code(o.b(2), t.GW(o.b(1)), o.w(3)), o.w(5));
+    case 0x27: return t.jump_if(compare_code(o.b(2), t.G(o.b(1)), t.G(o.b(3))), o.w(4));
+    case 0x28: return t.jump_if(compare_code(o.b(2), t.GW(o.b(1)), t.GW(o.b(3))), o.w(4));
+    case 0x29:
+      if (compare_code(o.b(2), t.G(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
+      return Flow::Continue;
+    case 0x2A:
+      if (compare_code(o.b(2), t.GW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
+      return Flow::Continue;
+    case 0x2B: {
+      uint8_t k = o.b(1);
+      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], o.b(3));
+      return Flow::Continue;
+    }
+    case 0x2C: {
+      uint8_t k = o.b(1);
+      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), o.w(3)));
+      return Flow::Continue;
+    }
+    case 0x2D: {
+      uint8_t k = o.b(1);
+      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], t.G(o.b(3)));
+      return Flow::Continue;
+    }
+    case 0x2E: {
+      uint8_t k = o.b(1);
+      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), t.GW(o.b(3))));
+      return Flow::Continue;
+    }
+    case 0x2F: {
+      uint8_t k = o.b(1);
+      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
+      return Flow::Continue;
+    }
+    case 0x30: {
+      uint8_t k = o.b(1);
+      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
+      return Flow::Continue;
+    }
+    // Screen, text and sound instructions.
+    case 0x31: vm_op_picture(vm, s, o.w(1)); break;
+    case 0x32: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
+    case 0x33: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
+    case 0x34: vm_op_grid_shifted(vm, s, o.w(1), o.w(3), o.b(5)); break;
+    case 0x35: vm_op_grid_fixed(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case 0x36: vm_op_grid(vm, s, o.w(1), o.w(3)); break;
+    case 0x37: vm_op_grid_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case 0x38: vm_op_grid_masked(vm, s, o.w(1), o.w(3)); break;
+    case 0x39: vm_op_grid_masked_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case 0x3A:
+      vm_op_blit(vm, s, o.w(1), o.b(3), o.w(4), o.w(6), o.b(8), o.w(9), o.w(11));
+      break;
+    case 0x3B: vm_op_blit_at(vm, s, o.b(1), o.b(2), o.w(3), o.w(5), o.b(7), o.w(8), o.w(10)); break;
+    case 0x3C: vm_op_fill(vm, s, o.w(1), o.b(3), o.w(4), o.b(6)); break;
+    case 0x3D: vm_op_fill_at(vm, s, o.b(1), o.b(2), o.b(3), o.w(4), o.b(6)); break;
+    case 0x3E: break;  // its word operand is ignored
+    case 0x3F: vm_op_set_palette(vm, s, o.w(1)); break;
+    case 0x40: vm_op_fade_target(vm, s, o.w(1)); break;
+    case 0x41: vm_op_fade_step(vm, s, o.b(1)); break;
+    case 0x42: vm_op_music(vm, s, o.b(1)); break;
+    case 0x43: vm_op_effect(vm, s, o.b(1)); break;
+    case 0x44: vm_op_effect_var(vm, s, o.b(1)); break;
+    case 0x45: vm_op_stop_sound(vm, s); break;
+    case 0x46: vm_op_sound4(vm, s, o.b(1)); break;
+    case 0x47: vm_op_print_text(vm, s, o.w(1)); break;
+    case 0x48: vm_op_print2(vm, s, o.w(1), o.b(3), o.w(4)); break;
+    case 0x49: vm_op_print5(vm, s, o.w(1), o.b(3), o.w(4)); break;
+    case 0x4A: vm_op_print8(vm, s, o.w(1), o.b(3), o.b(4), o.w(5)); break;
+    case 0x4B: vm_op_scroll_step(vm, s); break;
+    case 0x4C: vm_op_refresh_tiles(vm, s); break;
+    case 0x4D: vm_op_fill_map(vm, s); break;
+    case 0x4E: vm_op_draw_actors(vm, s); break;
+    case 0x4F: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp
+      uint16_t mask = o.w(1), block = at(p, 3);
+      for (int j = 0; j < VM_SLOTS; j++) {
+        if (!collision_candidate(vm, s, j, mask)) continue;
+        uint16_t pos = block;
+        run_actor_block(vm, s, j, &pos);
+        wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
+      }
+      skip_actor_block(vm, s, &block);
+      t.set_ip(block);
+      return Flow::Continue;
+    }
+    case 0x50: {
+      uint16_t mask = o.w(1);
+      uint16_t pos = at(p, 3);
+      for (int j = 0; j < VM_SLOTS; j++) {
+        if (!collision_candidate(vm, s, j, mask)) continue;
+        wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
+        run_actor_block(vm, s, j, &pos);
+        t.set_ip(pos);
+        return Flow::Continue;
+      }
+      skip_actor_block(vm, s, &pos);
+      t.set_ip(pos);
+      return Flow::Continue;
+    }
+    default:
+      report_bad_opcode(vm, s, op, p);
+      return Flow::Yield;
+  }
+  // The instructions 0x31 to 0x4E continue after their fixed length.
+  static constexpr uint8_t kLength[0x4F - 0x31] = {
+      3, 6, 6, 6, 5, 5, 5, 5, 5, 13, 12, 7, 7, 3, 3, 3, 2, 2, 2, 2, 1, 2, 3, 6, 6, 7, 1, 1, 1, 1};
+  t.set_ip(at(p, kLength[op - 0x31]));
+  return Flow::Continue;
+}
+
+void run_turn(Vm *vm, int s) {
+  Turn t{vm, s, vm->script + ACTOR_BYTES * s};
+  int budget = VM_TASK_BUDGET;
+  for (;;) {
+    if (rd16(t.rec + ACTOR_TYPE) == 0 || vm->vars[VAR_HALT] || vm->task_state[s] != TASK_RUNNABLE)
+      return;
+    unsigned c = vm->task_chunk[s];
+    uint16_t p = rd16(t.rec + ACTOR_IP);
+    const uint8_t *code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
+    uint32_t size = code ? vm->chunk_size[c] : 0;
+    if (p >= size) {  // fetch outside the chunk, or no chunk: the task stops
+      t.set_ip(at(p, 1));
+      vm->task_state[s] = TASK_STOPPED;
+      return;
+    }
+    uint8_t op = code[p];
+    t.set_ip(at(p, 1));
+    bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
+    Operands o{code, size, p, direct};
+    if (execute(t, op, o) == Flow::Yield) return;
+    if (--budget == 0) {
+      vm->stat_budget_hits++;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool compare_code(uint8_t c, uint16_t a, uint16_t b) {
+  int16_t sa = static_cast<int16_t>(a), sb = static_cast<int16_t>(b);
+  switch (c) {
+    case 0: return a == b;
+    case 2: return a != b;
+    case 4: return a > b;
+    case 6: return a < b;
+    case 8: return sa > sb;
+    case 10: return sa < sb;
+    case 12: return a >= b;
+    case 14: return a <= b;
+    case 16: return sa >= sb;
+    case 18: return sa <= sb;
+    case 20: return (a & b) == 0;
+    case 22: return (a & b) != 0;
+    default: return false;
+  }
+}
+
+void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
+  if (!vm || !pos) return;
+  uint8_t c = vm->task_chunk[s & 0xFF];
+  const uint8_t *code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
+  uint32_t size = code ? vm->chunk_size[c] : 0;
+  uint16_t p = *pos;
+  // A block without an end byte would cycle through the chunk for ever: the skip gives up
+  // after 65536 steps and execution goes on where it stopped.
+  for (int n = 0; n < 65536; n++) {
+    if (p >= size) {
+      p = static_cast<uint16_t>(p + 4);  // reads as operation 0
+      continue;
+    }
+    uint8_t b = code[p];
+    if (b == 0xFF) {
+      p = static_cast<uint16_t>(p + 1);
+      break;
+    }
+    p = static_cast<uint16_t>(p + actor_block_op_length(b));
+  }
+  *pos = p;
+}
+
+void vm_run_tasks(Vm *vm) {
+  if (!vm) return;
+  for (int s = 0; s < VM_SLOTS; s++) {
+    uint8_t *rec = actor(vm, s);
+    if (rd16(rec + ACTOR_TYPE) == 0) continue;
+    switch (vm->task_state[s]) {
+      case TASK_STOPPED: continue;
+      case TASK_DELAYING: {
+        uint16_t d = rd16(rec + ACTOR_DELAY);
+        if (d == 0) {
+          vm->task_state[s] = TASK_RUNNABLE;
+        } else {
+          wr16(rec + ACTOR_DELAY, --d);
+          if (d == 0) vm->task_state[s] = TASK_RUNNABLE;
+        }
+        continue;
+      }
+      case TASK_WAITING_KEY:
+        if (var_word(vm, VAR_KEYS_NEW) & 0x3F) vm->task_state[s] = TASK_RUNNABLE;
+        continue;
+      default: break;
+    }
+    if (!vm->task_started[s]) {
+      vm->blit_shift = 2;
+      vm->task_started[s] = 1;
+    }
+    run_turn(vm, s);
+  }
+
+  uint16_t state = var_word(vm, VAR_RNG_STATE);
+  set_var_word(vm, VAR_RNG_DELTA, static_cast<uint16_t>(state - var_word(vm, VAR_RNG_PREV)));
+  set_var_word(vm, VAR_RNG_PREV, state);
+  set_var_word(vm, VAR_SCROLL_SPEED_PREV, var_word(vm, VAR_SCROLL_SPEED));
+  if (vm->vars[VAR_PALETTE_DIRTY]) {
+    gfx_normalise_palette(vm->gfx);
+    vm->vars[VAR_PALETTE_DIRTY] = 0;
+  }
+  vm->keys_prev = vm->keys_now;
+}

@@ -1,0 +1,238 @@
+// Test helpers for the script VM: a bytecode builder that reads like the program it
+// assembles, and a rig that packs chunks into a synthetic SGM1.DAT and creates a VM on it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "assets/assets.h"
+#include "assets/packing.h"
+#include "vm/vm.h"
+
+// Comparison codes.
+enum Cmp : uint8_t {
+  EQ = 0, NE = 2, UGT = 4, ULT = 6, SGT = 8, SLT = 10, UGE = 12, ULE = 14, SGE = 16, SLE = 18,
+  AND_ZERO = 20, AND_NONZERO = 22
+};
+// Operation types.
+enum Alu : uint8_t {
+  MOV = 0, NEG = 2, SEXT = 4, ADD = 6, SUB = 8, ADC = 10, SBB = 12, ADDS = 14, SUBS = 16,
+  AND = 18, OR = 20, XOR = 22, MUL = 24, DIV = 26, RAND = 28, SHL = 30, SAR = 32
+};
+
+struct Label {
+  int id;
+};
+
+class Bytecode {
+ public:
+  // Starts with an entry table of `entries` words; entry 0 points right after the table
+  // unless another position is bound with entry().
+  explicit Bytecode(int entries = 1) : entries_(entries) {
+    code_.assign(2 * entries, 0);
+    for (int e = 0; e < entries; e++) set_word(2 * e, static_cast<uint16_t>(2 * entries));
+  }
+
+  uint16_t here() const { return static_cast<uint16_t>(code_.size()); }
+  Label label() {
+    bound_.push_back(-1);
+    return Label{static_cast<int>(bound_.size()) - 1};
+  }
+  Bytecode &bind(Label l) {
+    bound_[l.id] = here();
+    return *this;
+  }
+  Bytecode &entry(int e) {
+    set_word(2 * e, here());
+    return *this;
+  }
+  Bytecode &entry(int e, uint16_t at) {
+    set_word(2 * e, at);
+    return *this;
+  }
+
+  Bytecode &byte(uint8_t v) {
+    code_.push_back(v);
+    return *this;
+  }
+  Bytecode &word(uint16_t v) { return byte(v & 0xFF).byte(v >> 8); }
+  Bytecode &word(Label l) {
+    fixups_.push_back({here(), l.id});
+    return word(0);
+  }
+  Bytecode &bytes(std::initializer_list<uint8_t> v) {
+    for (uint8_t b : v) byte(b);
+    return *this;
+  }
+  Bytecode &pad_to(uint16_t at) {
+    while (here() < at) byte(0x04);
+    return *this;
+  }
+
+  // Control flow.
+  Bytecode &stop() { return byte(0x00); }
+  Bytecode &end() { return byte(0x01); }
+  Bytecode &free_others() { return byte(0x02); }
+  Bytecode &quit() { return byte(0x03); }
+  Bytecode &yield() { return byte(0x04); }
+  template <typename T> Bytecode &jump(T t) { return byte(0x05).word(t); }
+  Bytecode &delay(uint16_t n) { return byte(0x06).word(n); }
+  Bytecode &wait_key() { return byte(0x07); }
+  template <typename T> Bytecode &call(T t) { return byte(0x08).word(t); }
+  Bytecode &ret() { return byte(0x09); }
+  Bytecode &loop(uint16_t n) { return byte(0x0A).word(n); }
+  Bytecode &loop_end() { return byte(0x0B); }
+  Bytecode &native(uint16_t entry) { return byte(0x0C).word(entry); }
+  Bytecode &far_jump(uint8_t chunk, uint8_t e) { return bytes({0x0D, 0, chunk, 0, e}); }
+  Bytecode &set_lives_shown(uint16_t v) { return byte(0x0E).word(v); }
+  Bytecode &lives_shown_from_lives() { return byte(0x0F); }
+  Bytecode &set_lives(uint16_t v) { return byte(0x10).word(v); }
+
+  // Flags.
+  Bytecode &flag_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({0x11, k, type, imm}); }
+  Bytecode &flag_op_flag(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x12, k, type, j}); }
+  struct Cond {
+    uint8_t k, c, imm;
+  };
+  template <typename T> Bytecode &if_flags(std::initializer_list<Cond> list, T t) {
+    return cond_list(0x13, list, t);
+  }
+  template <typename T> Bytecode &call_if_flags(std::initializer_list<Cond> list, T t) {
+    return cond_list(0x14, list, t);
+  }
+
+  // Spawns.
+  template <typename T> Bytecode &spawn(T entry, uint16_t bits) { return byte(0x15).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn_after(T entry, uint16_t bits) { return byte(0x16).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn_highest(T entry, uint16_t bits) { return byte(0x17).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn_from(T entry, uint16_t bits, uint16_t first) {
+    return byte(0x18).word(entry).word(bits).word(first);
+  }
+  template <typename T> Bytecode &spawn_from_self(T entry, uint16_t bits, uint16_t first) {
+    return byte(0x19).word(entry).word(bits).word(first);
+  }
+
+  // Conditionals on locals (L, LW) and globals (G, GW).
+  template <typename T> Bytecode &if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x1A, k, c, imm}).word(t); }
+  template <typename T> Bytecode &if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x1B, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_local_local(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x1C, k, c, j}).word(t); }
+  template <typename T> Bytecode &if_local_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x1D, k, c, j}).word(t); }
+  template <typename T> Bytecode &call_if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x1E, k, c, imm}).word(t); }
+  template <typename T> Bytecode &call_if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x1F, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x25, k, c, imm}).word(t); }
+  template <typename T> Bytecode &if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x26, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_var_var(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x27, k, c, j}).word(t); }
+  template <typename T> Bytecode &if_var_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x28, k, c, j}).word(t); }
+  template <typename T> Bytecode &call_if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x29, k, c, imm}).word(t); }
+  template <typename T> Bytecode &call_if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x2A, k, c}).word(imm).word(t); }
+
+  // Arithmetic on vars.
+  Bytecode &var_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({0x2B, k, type, imm}); }
+  Bytecode &var_word_op(uint8_t k, uint8_t type, uint16_t imm) { return bytes({0x2C, k, type}).word(imm); }
+  Bytecode &var_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2D, k, type, j}); }
+  Bytecode &var_word_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2E, k, type, j}); }
+  Bytecode &var_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2F, k, type, j}); }
+  Bytecode &var_word_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x30, k, type, j}); }
+  Bytecode &store_byte(uint8_t k, uint8_t v) { return var_op(k, MOV, v); }
+  Bytecode &store_word(uint8_t k, uint16_t v) { return var_word_op(k, MOV, v); }
+  Bytecode &add_word(uint8_t k, uint16_t v) { return var_word_op(k, ADD, v); }
+
+  // Actor searches and collision scans; a block follows (see block()).
+  Bytecode &on_self() { return byte(0x20); }
+  Bytecode &on_each_class(uint16_t mask) { return byte(0x21).word(mask); }
+  Bytecode &on_first_class(uint16_t mask) { return byte(0x22).word(mask); }
+  Bytecode &on_each_kind(uint16_t kind) { return byte(0x23).word(kind); }
+  Bytecode &on_first_kind(uint16_t kind) { return byte(0x24).word(kind); }
+  Bytecode &on_each_hit(uint16_t mask) { return byte(0x4F).word(mask); }
+  Bytecode &on_first_hit(uint16_t mask) { return byte(0x50).word(mask); }
+
+  // Actor block operations.
+  Bytecode &a_byte(uint8_t x, uint8_t type, uint8_t y) { return bytes({0, x, type, y}); }
+  Bytecode &a_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({2, x, type}).word(imm); }
+  Bytecode &a_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({6, x, type, y}); }
+  Bytecode &v_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({14, x, type}).word(imm); }
+  Bytecode &v_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({18, x, type, y}); }
+  Bytecode &block_end() { return byte(0xFF); }
+
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint8_t> out = code_;
+    for (const auto &f : fixups_) {
+      int at = bound_[f.second];
+      EXPECT_GE(at, 0) << "unbound label";
+      out[f.first] = static_cast<uint8_t>(at);
+      out[f.first + 1] = static_cast<uint8_t>(at >> 8);
+    }
+    return out;
+  }
+
+ private:
+  template <typename T> Bytecode &cond_list(uint8_t op, std::initializer_list<Cond> list, T t) {
+    byte(op).byte(static_cast<uint8_t>(list.size())).word(t);
+    for (const Cond &c : list) bytes({c.k, c.c, c.imm});
+    return *this;
+  }
+  void set_word(size_t at, uint16_t v) {
+    code_[at] = static_cast<uint8_t>(v);
+    code_[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+
+  int entries_;
+  std::vector<uint8_t> code_;
+  std::vector<int> bound_;
+  std::vector<std::pair<uint16_t, int>> fixups_;
+};
+
+// A VM on a synthetic SGM1.DAT. Chunks not given are empty streams.
+struct VmRig {
+  AssetSet set{};
+  Vm *vm = nullptr;
+
+  explicit VmRig(const std::map<int, std::vector<uint8_t>> &chunks, int count = 12) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (int k = 0; k < count; k++) {
+      auto it = chunks.find(k);
+      std::vector<uint8_t> raw = it == chunks.end() ? std::vector<uint8_t>{} : it->second;
+      packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+    }
+    std::vector<uint8_t> image = assets_build_container(packed);
+    set.sgm1 = static_cast<uint8_t *>(malloc(image.size()));
+    memcpy(set.sgm1, image.data(), image.size());
+    set.sgm1_size = image.size();
+    assets_parse_directory(&set);
+    set.loaded = 1;
+    EXPECT_EQ(vm_create(&vm, &set), 0);
+  }
+  // Stage 1: the main task runs entry 0 of chunk 2; `more` adds further chunks.
+  explicit VmRig(const Bytecode &main, std::map<int, std::vector<uint8_t>> more = {})
+      : VmRig(with_chunk(std::move(more), 2, main.bytes())) {
+    vm_start_stage(vm, 1);
+  }
+  VmRig(const VmRig &) = delete;
+  VmRig &operator=(const VmRig &) = delete;
+  ~VmRig() {
+    vm_destroy(vm);
+    assets_free(&set);
+  }
+
+  static std::map<int, std::vector<uint8_t>> with_chunk(std::map<int, std::vector<uint8_t>> m,
+                                                         int k, std::vector<uint8_t> bytes) {
+    m[k] = std::move(bytes);
+    return m;
+  }
+  void frames(int n, uint16_t keys = 0) {
+    for (int i = 0; i < n; i++) {
+      vm_feed_keys(vm, &keys);
+      vm_step(vm);
+    }
+  }
+  uint16_t var(int k) const { return var_word(vm, k); }
+  uint16_t word(int slot, int off) const { return actor_word(vm, slot, off); }
+  void set_word(int slot, int off, uint16_t v) { set_actor_word(vm, slot, off, v); }
+};
