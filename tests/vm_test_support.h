@@ -45,6 +45,7 @@ class Bytecode {
     bound_.push_back(-1);
     return Label{static_cast<int>(bound_.size()) - 1};
   }
+  uint16_t address(Label l) const { return static_cast<uint16_t>(bound_[l.id]); }
   Bytecode &bind(Label l) {
     bound_[l.id] = here();
     return *this;

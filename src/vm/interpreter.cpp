@@ -37,6 +37,33 @@ struct Operands {
 };
 constexpr int kLongestFixedPart = 13;  // 0x3A
 
+// Where execution continues unless the instruction says otherwise: p + length. The far
+// jump (0x0D, 5 bytes) stays at p + 1 when it is not taken; unknown opcodes count 1.
+constexpr uint8_t kNext[256] = {
+    // 0x00
+    1, 1, 1, 1, 1, 3, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1,
+    // 0x10
+    3, 4, 4, 4, 4, 5, 5, 5, 7, 7, 6, 7, 6, 6, 6, 7,
+    // 0x20
+    1, 3, 3, 3, 3, 6, 7, 6, 6, 6, 7, 4, 5, 4, 4, 4,
+    // 0x30
+    4, 3, 6, 6, 6, 5, 5, 5, 5, 5, 13, 12, 7, 7, 3, 3,
+    // 0x40
+    3, 2, 2, 2, 2, 1, 2, 3, 6, 6, 7, 1, 1, 1, 1, 3,
+    // 0x50
+    3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+};
+
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
 struct Turn {
@@ -381,10 +408,6 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       report_bad_opcode(vm, s, op, p);
       return Flow::Yield;
   }
-  // The instructions 0x31 to 0x4E continue after their fixed length.
-  static constexpr uint8_t kLength[0x4F - 0x31] = {
-      3, 6, 6, 6, 5, 5, 5, 5, 5, 13, 12, 7, 7, 3, 3, 3, 2, 2, 2, 2, 1, 2, 3, 6, 6, 7, 1, 1, 1, 1};
-  t.set_ip(at(p, kLength[op - 0x31]));
   return Flow::Continue;
 }
 
@@ -404,7 +427,7 @@ void run_turn(Vm *vm, int s) {
       return;
     }
     uint8_t op = code[p];
-    t.set_ip(at(p, 1));
+    t.set_ip(at(p, kNext[op]));
     bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
     Operands o{code, size, p, direct};
     if (execute(t, op, o) == Flow::Yield) return;
