@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "gfx/gfx.h"
+#include "vm/alu.h"
 #include "vm/native.h"
 #include "vm/screen_ops.h"
 #include "vm/tasks.h"
@@ -15,22 +16,43 @@ namespace {
 
 enum class Flow { Continue, Yield };
 
+// compare_code, inlined into the instructions.
+inline bool compare(uint8_t c, uint16_t a, uint16_t b) {
+  int16_t sa = static_cast<int16_t>(a), sb = static_cast<int16_t>(b);
+  switch (c) {
+    case 0: return a == b;
+    case 2: return a != b;
+    case 4: return a > b;
+    case 6: return a < b;
+    case 8: return sa > sb;
+    case 10: return sa < sb;
+    case 12: return a >= b;
+    case 14: return a <= b;
+    case 16: return sa >= sb;
+    case 18: return sa <= sb;
+    case 20: return (a & b) == 0;
+    case 22: return (a & b) != 0;
+    default: return false;
+  }
+}
+
+
 // Operands of the instruction at p: bk is the byte at p + k, wk the word at p + k.
 // Most instructions lie well inside their chunk and are read directly; near the end of
 // the chunk (or of the 16-bit range) every read is bounded.
+template <bool Direct>
 struct Operands {
   const uint8_t *code;
   uint32_t size;
   uint16_t p;
-  bool direct;
 
   uint8_t b(int k) const {
-    if (direct) return code[p + k];
+    if (Direct) return code[p + k];
     uint16_t at = static_cast<uint16_t>(p + k);
     return at < size ? code[at] : 0;
   }
   uint16_t w(int k) const {
-    if (direct) return rd16(code + p + k);
+    if (Direct) return rd16(code + p + k);
     uint16_t at = static_cast<uint16_t>(p + k), next = static_cast<uint16_t>(at + 1);
     return at < size && next < size ? static_cast<uint16_t>(code[at] | (code[next] << 8)) : 0;
   }
@@ -66,16 +88,28 @@ constexpr uint8_t kNext[256] = {
 
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
+// The running task's turn. Its ip is kept here while the turn runs and written to the
+// record when the turn ends, and around anything that may read or change the record's ip.
 struct Turn {
   Vm *vm;
   int s;
   uint8_t *rec;  // the running task's record; its local bytes run on past it
+  uint16_t ip;
+  const uint8_t *code;  // the task's chunk; changes only with a far jump
+  uint32_t size;
+
+  void load_chunk_view() {
+    unsigned c = vm->task_chunk[s];
+    code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
+    size = code ? vm->chunk_size[c] : 0;
+  }
 
   uint8_t L(uint8_t k) const { return rec[k]; }
   uint16_t LW(uint8_t k) const { return rd16(rec + k); }
   uint8_t G(uint8_t k) const { return vm->vars[k]; }
   uint16_t GW(uint8_t k) const { return rd16(vm->vars + k); }
-  void set_ip(uint16_t v) { wr16(rec + ACTOR_IP, v); }
+  void set_ip(uint16_t v) { ip = v; }
+  void store_ip() { wr16(rec + ACTOR_IP, ip); }
 
   Flow call(uint16_t target, uint16_t ret) {
     if (!task_push(vm, s, ret)) return Flow::Yield;
@@ -96,6 +130,7 @@ struct Turn {
 // start), then continues after the block.
 template <typename Match>
 Flow for_each_actor(Turn &t, uint16_t block, Match match) {
+  t.store_ip();
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
     uint16_t pos = block;
@@ -111,6 +146,7 @@ Flow for_each_actor(Turn &t, uint16_t block, Match match) {
 // ended; with no match the block is skipped.
 template <typename Match>
 Flow first_actor(Turn &t, uint16_t block, Match match) {
+  t.store_ip();
   uint16_t pos = block;
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
@@ -152,6 +188,7 @@ Flow far_jump(Turn &t, uint8_t n, uint8_t e) {
   uint32_t size = vm->chunk_size[n];
   if (size < 2 || 2u * e + 1 >= size) return Flow::Continue;
   vm->task_chunk[t.s] = n;
+  t.load_chunk_view();
   t.set_ip(rd16(vm->chunk[n] + 2 * e));
   if (n >= 1 && n <= 6) {
     vm->stage_chunk = n;
@@ -162,20 +199,21 @@ Flow far_jump(Turn &t, uint8_t n, uint8_t e) {
 
 // Condition list at p + 4: n triples (k, c, imm) tested on flags; all true (or n = 0)
 // answers true. *end receives the position after the list.
-bool flag_conditions(const Turn &t, const Operands &o, uint16_t *end) {
+template <bool Direct>
+bool flag_conditions(const Turn &t, const Operands<Direct> &o, uint16_t *end) {
   uint8_t n = o.b(1);
   bool all = true;
-  Operands list = o;
-  list.direct = false;  // the list may be long: bound every read
+  Operands<false> list{o.code, o.size, o.p};  // the list may be long: bound every read
   for (int i = 0; i < n && all; i++) {
     int k = 4 + 3 * i;
-    all = compare_code(list.b(k + 1), t.vm->flags[list.b(k)], list.b(k + 2));
+    all = compare(list.b(k + 1), t.vm->flags[list.b(k)], list.b(k + 2));
   }
   *end = at(o.p, 4 + 3 * n);
   return all;
 }
 
-Flow execute(Turn &t, uint8_t op, const Operands &o) {
+template <bool Direct>
+inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
   Vm *vm = t.vm;
   const int s = t.s;
   const uint16_t p = o.p;
@@ -232,9 +270,13 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       return Flow::Continue;
     }
     case 0x0C:
+      // The routine sees ip = p + 3 in the record and may change it.
       t.set_ip(at(p, 3));
+      t.store_ip();
       vm_call_native(vm, s, o.w(1));
-      return rd16(t.rec + ACTOR_TYPE) == 0 ? Flow::Yield : Flow::Continue;
+      if (rd16(t.rec + ACTOR_TYPE) == 0) return Flow::Yield;
+      t.ip = rd16(t.rec + ACTOR_IP);
+      return Flow::Continue;
     case 0x0D: return far_jump(t, o.b(2), o.b(4));
     case 0x0E: set_var_word(vm, VAR_LIVES_SHOWN, o.w(1)); return Flow::Continue;
     case 0x0F: set_var_word(vm, VAR_LIVES_SHOWN, var_word(vm, VAR_LIVES)); return Flow::Continue;
@@ -244,12 +286,12 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       return Flow::Continue;
     case 0x11: {
       uint8_t k = o.b(1);
-      vm->flags[k] = alu8(vm, o.b(2), vm->flags[k], o.b(3));
+      vm->flags[k] = alu8_op(vm, o.b(2), vm->flags[k], o.b(3));
       return Flow::Continue;
     }
     case 0x12: {
       uint8_t k = o.b(1);
-      vm->flags[k] = alu8(vm, o.b(2), vm->flags[k], vm->flags[o.b(3)]);
+      vm->flags[k] = alu8_op(vm, o.b(2), vm->flags[k], vm->flags[o.b(3)]);
       return Flow::Continue;
     }
     case 0x13:
@@ -273,17 +315,18 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       if (op == 0x19 && o.w(5) < s) f = s;
       return t.spawn(task_alloc(vm, f, VM_SLOTS - f), o.w(1), o.w(3));
     }
-    case 0x1A: return t.jump_if(compare_code(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
-    case 0x1B: return t.jump_if(compare_code(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
-    case 0x1C: return t.jump_if(compare_code(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
-    case 0x1D: return t.jump_if(compare_code(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
+    case 0x1A: return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
+    case 0x1B: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
+    case 0x1C: return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
+    case 0x1D: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
     case 0x1E:
-      if (compare_code(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
+      if (compare(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
     case 0x1F:
-      if (compare_code(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
+      if (compare(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
     case 0x20: {
+      t.store_ip();
       uint16_t pos = at(p, 1);
       run_actor_block(vm, s, s, &pos);
       t.set_ip(pos);
@@ -305,47 +348,55 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       };
       return op == 0x23 ? for_each_actor(t, at(p, 3), match) : first_actor(t, at(p, 3), match);
     }
-    case 0x25: return t.jump_if(compare_code(o.b(2), t.G(o.b(1)), o.b(3)), o.w(4));
-    case 0x26: return t.jump_if(compare_code(o.b(2), t.GW(o.b(1)), o.w(3)), o.w(5));
-    case 0x27: return t.jump_if(compare_code(o.b(2), t.G(o.b(1)), t.G(o.b(3))), o.w(4));
-    case 0x28: return t.jump_if(compare_code(o.b(2), t.GW(o.b(1)), t.GW(o.b(3))), o.w(4));
+    case 0x25: return t.jump_if(compare(o.b(2), t.G(o.b(1)), o.b(3)), o.w(4));
+    case 0x26: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), o.w(3)), o.w(5));
+    case 0x27: return t.jump_if(compare(o.b(2), t.G(o.b(1)), t.G(o.b(3))), o.w(4));
+    case 0x28: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), t.GW(o.b(3))), o.w(4));
     case 0x29:
-      if (compare_code(o.b(2), t.G(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
+      if (compare(o.b(2), t.G(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
     case 0x2A:
-      if (compare_code(o.b(2), t.GW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
+      if (compare(o.b(2), t.GW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
     case 0x2B: {
       uint8_t k = o.b(1);
-      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], o.b(3));
+      vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], o.b(3));
       return Flow::Continue;
     }
     case 0x2C: {
       uint8_t k = o.b(1);
-      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), o.w(3)));
+      set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), o.w(3)));
       return Flow::Continue;
     }
     case 0x2D: {
       uint8_t k = o.b(1);
-      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], t.G(o.b(3)));
+      vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.G(o.b(3)));
       return Flow::Continue;
     }
     case 0x2E: {
       uint8_t k = o.b(1);
-      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), t.GW(o.b(3))));
+      set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.GW(o.b(3))));
       return Flow::Continue;
     }
     case 0x2F: {
       uint8_t k = o.b(1);
-      vm->vars[k] = alu8(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
+      vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
       return Flow::Continue;
     }
     case 0x30: {
       uint8_t k = o.b(1);
-      set_var_word(vm, k, alu16(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
+      set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
       return Flow::Continue;
     }
-    // Screen, text and sound instructions.
+    default: break;
+  }
+  if (op > 0x50) {
+    report_bad_opcode(vm, s, op, p);
+    return Flow::Yield;
+  }
+  // Screen, text and sound instructions; they see ip = p + length in the record.
+  t.store_ip();
+  switch (op) {
     case 0x31: vm_op_picture(vm, s, o.w(1)); break;
     case 0x32: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
     case 0x33: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
@@ -379,6 +430,7 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
     case 0x4D: vm_op_fill_map(vm, s); break;
     case 0x4E: vm_op_draw_actors(vm, s); break;
     case 0x4F: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp
+      t.store_ip();
       uint16_t mask = o.w(1), block = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
         if (!collision_candidate(vm, s, j, mask)) continue;
@@ -391,6 +443,7 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       return Flow::Continue;
     }
     case 0x50: {
+      t.store_ip();
       uint16_t mask = o.w(1);
       uint16_t pos = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
@@ -404,60 +457,44 @@ Flow execute(Turn &t, uint8_t op, const Operands &o) {
       t.set_ip(pos);
       return Flow::Continue;
     }
-    default:
-      report_bad_opcode(vm, s, op, p);
-      return Flow::Yield;
+    default: break;
   }
   return Flow::Continue;
 }
 
-void run_turn(Vm *vm, int s) {
-  Turn t{vm, s, vm->script + ACTOR_BYTES * s};
+[[gnu::flatten]] void run_turn(Vm *vm, int s) {
+  uint8_t *rec = vm->script + ACTOR_BYTES * s;
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0};
+  t.load_chunk_view();
   int budget = VM_TASK_BUDGET;
   for (;;) {
-    if (rd16(t.rec + ACTOR_TYPE) == 0 || vm->vars[VAR_HALT] || vm->task_state[s] != TASK_RUNNABLE)
-      return;
-    unsigned c = vm->task_chunk[s];
-    uint16_t p = rd16(t.rec + ACTOR_IP);
-    const uint8_t *code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
-    uint32_t size = code ? vm->chunk_size[c] : 0;
+    if (rd16(rec + ACTOR_TYPE) == 0) return;  // freed: the record is all zero already
+    if (vm->vars[VAR_HALT] || vm->task_state[s] != TASK_RUNNABLE) break;
+    uint16_t p = t.ip;
+    const uint8_t *code = t.code;
+    uint32_t size = t.size;
     if (p >= size) {  // fetch outside the chunk, or no chunk: the task stops
-      t.set_ip(at(p, 1));
+      t.ip = at(p, 1);
       vm->task_state[s] = TASK_STOPPED;
-      return;
+      break;
     }
     uint8_t op = code[p];
-    t.set_ip(at(p, kNext[op]));
+    t.ip = at(p, kNext[op]);
     bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
-    Operands o{code, size, p, direct};
-    if (execute(t, op, o) == Flow::Yield) return;
+    Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
+                       : execute(t, op, Operands<false>{code, size, p});
+    if (flow == Flow::Yield) break;
     if (--budget == 0) {
       vm->stat_budget_hits++;
-      return;
+      break;
     }
   }
+  if (rd16(rec + ACTOR_TYPE) != 0) t.store_ip();
 }
 
 }  // namespace
 
-bool compare_code(uint8_t c, uint16_t a, uint16_t b) {
-  int16_t sa = static_cast<int16_t>(a), sb = static_cast<int16_t>(b);
-  switch (c) {
-    case 0: return a == b;
-    case 2: return a != b;
-    case 4: return a > b;
-    case 6: return a < b;
-    case 8: return sa > sb;
-    case 10: return sa < sb;
-    case 12: return a >= b;
-    case 14: return a <= b;
-    case 16: return sa >= sb;
-    case 18: return sa <= sb;
-    case 20: return (a & b) == 0;
-    case 22: return (a & b) != 0;
-    default: return false;
-  }
-}
+bool compare_code(uint8_t c, uint16_t a, uint16_t b) { return compare(c, a, b); }
 
 void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
   if (!vm || !pos) return;

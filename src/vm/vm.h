@@ -5,6 +5,7 @@
 // (k = 0..255) is byte 82 * slot + k of that block and the last slot reaches into vars.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -132,8 +133,21 @@ struct Vm {
 };
 
 // ---- little-endian accessors -------------------------------------------------------
-inline uint16_t rd16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+// One 16-bit access on little-endian hosts: a word stored and soon read back (the task's
+// ip, every instruction) then forwards from the store instead of stalling.
+inline uint16_t rd16(const uint8_t *p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t v;
+    memcpy(&v, p, 2);
+    return v;
+  }
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline void wr16(uint8_t *p, uint16_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    memcpy(p, &v, 2);
+    return;
+  }
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
