@@ -744,4 +744,55 @@ TEST(VmInstructionLengths, NativeCallContinuesAfterItsOperand) {
   EXPECT_EQ(r.var(V), 1);
 }
 
+// Actor-block operations and skip steps count against the turn's budget like
+// instructions, so one turn cannot repeat 20000 searches over 256 actors.
+TEST(VmBudget, BlockOperationsAreCharged) {
+  Bytecode b;
+  Label top = b.label();
+  b.bind(top).on_self();
+  for (int i = 0; i < 10; i++) b.byte(44);  // ten operations without effect
+  b.block_end().add_word(V, 1).jump(top);
+  VmRig r(b);
+  r.frames(1);
+  // 13 per pass (1 + 10 operations, the add, the jump): 1538 passes use 19994, and the
+  // next search overdraws the rest.
+  EXPECT_EQ(r.var(V), 1538);
+  EXPECT_EQ(r.vm->stat_budget_hits, 1u);
+}
+
+TEST(VmBudget, SkipStepsAreCharged) {
+  Bytecode b;
+  Label top = b.label();
+  b.bind(top).on_each_class(0x0040);  // matches nobody: the block is only skipped
+  for (int i = 0; i < 300; i++) b.byte(44);
+  b.block_end().add_word(V, 1).jump(top);
+  VmRig r(b);
+  r.frames(1);
+  // 304 per pass (1 + 301 steps, the add, the jump): 65 passes, then the search overdraws.
+  EXPECT_EQ(r.var(V), 65);
+  EXPECT_EQ(r.vm->stat_budget_hits, 1u);
+}
+
+TEST(VmBudget, ShortTurnsWithBlocksAreUnaffected) {
+  Bytecode b;
+  Label top = b.label();
+  b.bind(top).on_each_class(0x4000).a_word(ACTOR_X, ADD, 1).block_end().yield().jump(top);
+  VmRig r(b);
+  r.frames(5);
+  EXPECT_EQ(r.word(0, ACTOR_X), 5);
+  EXPECT_EQ(r.vm->stat_budget_hits, 0u);
+}
+
+TEST(VmMalformed, ChunkWithoutEndBytesFinishesItsFrames) {
+  // Every task scans every actor with a block that never ends; each frame still finishes.
+  Bytecode b;
+  Label body = b.label();
+  b.loop(40).spawn_after(body, 0x0001).loop_end();
+  b.bind(body).on_each_class(0xC000);  // zeros to the end of the chunk and beyond
+  VmRig r(b);
+  r.frames(3);
+  EXPECT_GE(r.vm->stat_budget_hits, 40u);
+  EXPECT_GE(r.vm->stat_spawns, 40u);
+}
+
 }  // namespace

@@ -115,7 +115,11 @@ bool actors_overlap(const Vm *vm, int a, int b) {
 }
 
 void run_actor_block(Vm *vm, int code, int target, uint16_t *ip) {
-  if (!vm || !ip) return;
+  run_actor_block_steps(vm, code, target, ip);
+}
+
+int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip) {
+  if (!vm || !ip) return 0;
   uint8_t c = vm->task_chunk[code & 0xFF];
   const uint8_t *chunk = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
   uint32_t size = chunk ? vm->chunk_size[c] : 0;
@@ -131,7 +135,7 @@ void run_actor_block(Vm *vm, int code, int target, uint16_t *ip) {
   for (int n = 0; n < 256; n++) {
     if (pos < size && chunk[pos] == 0xFF) {
       *ip = static_cast<uint16_t>(pos + 1);
-      return;
+      return n;
     }
     uint8_t op = b(0), x = b(1), t = b(2), y = b(3), z = b(4);
     switch (op) {
@@ -174,4 +178,5 @@ void run_actor_block(Vm *vm, int code, int target, uint16_t *ip) {
     pos = static_cast<uint16_t>(pos + op_length(op));
   }
   *ip = pos;
+  return 256;
 }

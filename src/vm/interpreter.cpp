@@ -97,6 +97,14 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
+  // Actor-block operations run and skip steps taken by the current instruction. They are
+  // charged to the task's budget like instructions: one search instruction may run 256
+  // blocks of 256 operations and skip 65536 steps, and without the charge 20000 of them
+  // would fit in one turn (a frame of minutes on bad data).
+  int work;
+
+  void run_block(int target, uint16_t *pos) { work += run_actor_block_steps(vm, s, target, pos); }
+  void skip_block(uint16_t *pos) { work += skip_actor_block_steps(vm, s, pos); }
 
   void load_chunk_view() {
     unsigned c = vm->task_chunk[s];
@@ -134,10 +142,10 @@ Flow for_each_actor(Turn &t, uint16_t block, Match match) {
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
     uint16_t pos = block;
-    run_actor_block(t.vm, t.s, j, &pos);
+    t.run_block(j, &pos);
   }
   uint16_t end = block;
-  skip_actor_block(t.vm, t.s, &end);
+  t.skip_block(&end);
   t.set_ip(end);
   return Flow::Continue;
 }
@@ -150,11 +158,11 @@ Flow first_actor(Turn &t, uint16_t block, Match match) {
   uint16_t pos = block;
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
-    run_actor_block(t.vm, t.s, j, &pos);
+    t.run_block(j, &pos);
     t.set_ip(pos);
     return Flow::Continue;
   }
-  skip_actor_block(t.vm, t.s, &pos);
+  t.skip_block(&pos);
   t.set_ip(pos);
   return Flow::Continue;
 }
@@ -328,7 +336,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     case 0x20: {
       t.store_ip();
       uint16_t pos = at(p, 1);
-      run_actor_block(vm, s, s, &pos);
+      t.run_block(s, &pos);
       t.set_ip(pos);
       return Flow::Continue;
     }
@@ -435,10 +443,10 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       for (int j = 0; j < VM_SLOTS; j++) {
         if (!collision_candidate(vm, s, j, mask)) continue;
         uint16_t pos = block;
-        run_actor_block(vm, s, j, &pos);
+        t.run_block(j, &pos);
         wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
       }
-      skip_actor_block(vm, s, &block);
+      t.skip_block(&block);
       t.set_ip(block);
       return Flow::Continue;
     }
@@ -449,11 +457,11 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       for (int j = 0; j < VM_SLOTS; j++) {
         if (!collision_candidate(vm, s, j, mask)) continue;
         wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
-        run_actor_block(vm, s, j, &pos);
+        t.run_block(j, &pos);
         t.set_ip(pos);
         return Flow::Continue;
       }
-      skip_actor_block(vm, s, &pos);
+      t.skip_block(&pos);
       t.set_ip(pos);
       return Flow::Continue;
     }
@@ -464,7 +472,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
 
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0};
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, 0};
   t.load_chunk_view();
   int budget = VM_TASK_BUDGET;
   for (;;) {
@@ -484,7 +492,9 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
-    if (--budget == 0) {
+    budget -= 1 + t.work;
+    t.work = 0;
+    if (budget <= 0) {
       vm->stat_budget_hits++;
       break;
     }
@@ -496,8 +506,10 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
 
 bool compare_code(uint8_t c, uint16_t a, uint16_t b) { return compare(c, a, b); }
 
-void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
-  if (!vm || !pos) return;
+void skip_actor_block(Vm *vm, int s, uint16_t *pos) { skip_actor_block_steps(vm, s, pos); }
+
+int skip_actor_block_steps(Vm *vm, int s, uint16_t *pos) {
+  if (!vm || !pos) return 0;
   uint8_t c = vm->task_chunk[s & 0xFF];
   const uint8_t *code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
   uint32_t size = code ? vm->chunk_size[c] : 0;
@@ -511,12 +523,13 @@ void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
     }
     uint8_t b = code[p];
     if (b == 0xFF) {
-      p = static_cast<uint16_t>(p + 1);
-      break;
+      *pos = static_cast<uint16_t>(p + 1);
+      return n + 1;
     }
     p = static_cast<uint16_t>(p + actor_block_op_length(b));
   }
   *pos = p;
+  return 65536;
 }
 
 void vm_run_tasks(Vm *vm) {

@@ -189,9 +189,13 @@ int task_alloc(Vm *vm, int first, int count);
 void task_start(Vm *vm, int parent, int s, uint16_t entry, uint16_t bits);
 bool compare_code(uint8_t c, uint16_t a, uint16_t b);
 void skip_actor_block(Vm *vm, int s, uint16_t *pos);
+// As skip_actor_block, answering the number of steps taken (at most 65536).
+int skip_actor_block_steps(Vm *vm, int s, uint16_t *pos);
 
 // ---- actor blocks, motion and collision (actor_block.cpp) --------------------------
 void run_actor_block(Vm *vm, int code, int target, uint16_t *ip);
+// As run_actor_block, answering the number of operations run (at most 256).
+int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip);
 uint8_t actor_block_op_length(uint8_t op);  // 4 or 5 for operations with operands, else 1
 int16_t actor_velocity(uint16_t angle, uint16_t speed);
 uint16_t angle_to_point(const Vm *vm, int slot, int16_t tx, int16_t ty);
