@@ -1,0 +1,294 @@
+#include "app/director.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/diagnostics.h"
+#include "app/entry.h"
+#include "app/env.h"
+#include "app/frame.h"
+#include "app/stages.h"
+#include "assets/assets.h"
+#include "sound/sound.h"
+#include "vm/queries.h"
+#include "vm/vm.h"
+
+namespace {
+
+AssetSet g_assets;
+Vm *g_vm;
+FoeList g_foes;
+ShotList g_shots;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kSubtitlePixel = 0xFFA0A0A0;
+constexpr uint32_t kPromptPixel = 0xFFFFFF00;   // alpha 0: still shows white
+constexpr uint32_t kNoAssetsPixel = 0xFFFF8080;
+constexpr uint32_t kChunksPixel = 0xFF80FF80;
+constexpr uint32_t kGameOverPixel = 0xFFFF4040;
+constexpr uint32_t kHudSecondPixel = 0xFFC0C0C0;
+
+constexpr const char *kSubtitle = "Plays your own disk files";
+
+// Set now and up in the previous frame; only the low byte of the keys takes part.
+bool newly_pressed(const Director *d, KeyBits bits)
+{
+    unsigned now = d->input.keys & 0xFF, before = d->prev_input.keys & 0xFF;
+    return (now & ~before & bits) != 0;
+}
+
+void game_over(Director *d)
+{
+    sound_stop_music();
+    if (d->score > d->high_score)
+        d->high_score = d->score;
+    d->state = kStateRanking;
+}
+
+void common_play_ending(Director *d)
+{
+    if (d->state == kStatePlay && newly_pressed(d, kKeyStart)) {
+        sound_stop_music();
+        d->state = kStateTitle;
+    }
+}
+
+void vm_frame(Director *d)
+{
+    if (env_flag_on("VEXLAN_SUSTAIN"))
+        vm_sustain(g_vm);
+    KeyBits keys = d->input.keys;
+    vm_feed_keys(g_vm, &keys);
+    vm_step(g_vm);
+    VmFacts facts{};
+    vm_facts(g_vm, &facts);
+    d->score = facts.score;
+    if (facts.high_score > d->high_score)
+        d->high_score = facts.high_score;
+    d->speed = facts.speed;
+    if (facts.stage_chunk >= 2 && facts.stage_chunk <= 6)
+        d->stage = static_cast<uint16_t>(facts.stage_chunk - 1);
+    if (vm_quit_requested(g_vm)) {
+        d->state = kStateQuit;
+    } else if (vm_title_requested(g_vm) || facts.lives <= 0) {
+        sound_stop_music();
+        if (d->score > d->high_score)
+            d->high_score = d->score;
+        d->state = facts.lives <= 0 ? kStateRanking : kStateTitle;
+    } else {
+        common_play_ending(d);
+    }
+}
+
+void scaffold_frame(Director *d)
+{
+    ship_move(&d->ship, d->input.keys);
+    level_note_gone(foes_update(&g_foes));
+    level_update(&g_foes);
+    d->speed = static_cast<int16_t>(level_speed());
+    shots_update(&g_shots);
+    if (newly_pressed(d, kKeyFire)) {
+        Shot shot{static_cast<int16_t>(d->ship.x + 8), static_cast<int16_t>(d->ship.y - 8), 0, -8, 4, 8, 1, 90};
+        shots_fire(&g_shots, &shot);
+        sound_play_effect(1);
+    }
+    ship_hit_foes(&d->ship, &g_foes);
+    shots_hit_foes(&g_shots, &g_foes);
+    d->score += foes_collect_score(&g_foes);
+    if (d->ship.lives <= 0) {
+        game_over(d);
+    } else if (level_cleared()) {
+        if (d->stage <= 4) {
+            director_start_stage(d, d->stage + 1, false);
+            common_play_ending(d);
+        } else {
+            game_over(d);
+        }
+    } else {
+        common_play_ending(d);
+    }
+}
+
+void draw_hud(const Director *d, int lives, unsigned cell, int speed)
+{
+    char line[80];
+    std::snprintf(line, sizeof line, "SCORE %u  HI %u  LIVES %d", d->score, d->high_score, lives);
+    sys_draw_text(8, 8, line, kWhite);
+    std::snprintf(line, sizeof line, "STAGE %u  CELL %u  SPD %d", d->stage, cell, speed);
+    sys_draw_text(8, 24, line, kHudSecondPixel);
+}
+
+void render_title()
+{
+    sys_draw_text(200, 140, "VEXLAN", kWhite);
+    sys_draw_text(180, 180, kSubtitle, kSubtitlePixel);
+    sys_draw_text(200, 240, "PRESS Z / SPACE", kPromptPixel);
+    if (!g_assets.loaded) {
+        sys_draw_text(160, 280, "No assets (scaffold mode)", kNoAssetsPixel);
+    } else {
+        char line[80];
+        std::snprintf(line, sizeof line, "SGM1 chunks: %u", g_assets.chunk_count);
+        sys_draw_text(200, 280, line, kChunksPixel);
+    }
+}
+
+void render_ranking(const Director *d)
+{
+    char line[80];
+    sys_draw_text(240, 160, "GAME OVER", kGameOverPixel);
+    std::snprintf(line, sizeof line, "SCORE %u", d->score);
+    sys_draw_text(240, 200, line, kWhite);
+    sys_draw_text(200, 260, "PRESS Z / SPACE", kPromptPixel);
+}
+
+void render_vm_play(const Director *d)
+{
+    VmFacts facts{};
+    vm_facts(g_vm, &facts);
+    draw_hud(d, facts.lives, facts.cell, facts.speed);
+}
+
+void render_scaffold_play(const Director *d)
+{
+    ship_draw(&d->ship);
+    foes_draw(&g_foes);
+    shots_draw(&g_shots);
+    draw_hud(d, d->ship.lives, level_cell(), d->speed);
+}
+
+}  // namespace
+
+const char *director_state_name(int32_t state)
+{
+    switch (state) {
+    case kStateBoot: return "boot";
+    case kStateTitle: return "title";
+    case kStatePlay: return "play";
+    case kStateRanking: return "ranking";
+    case kStateQuit: return "quit";
+    default: return "other";
+    }
+}
+
+const AssetSet *director_assets() { return &g_assets; }
+Vm *director_vm() { return g_vm; }
+FoeList *director_foes() { return &g_foes; }
+ShotList *director_shots() { return &g_shots; }
+
+void director_init(Director *d, const char *dir)
+{
+    if (!d)
+        return;
+    std::memset(d, 0, sizeof *d);
+    d->stage = 1;
+    if (dir)
+        std::snprintf(d->data_dir, sizeof d->data_dir, "%s", dir);
+
+    ship_reset(&d->ship);
+    foes_clear(&g_foes);
+    shots_clear(&g_shots);
+
+    bool driver_ready = sound_start(d->data_dir) == 0;
+
+    // A second start in the same process (tests) lets go of the first one's data.
+    vm_destroy(g_vm);
+    g_vm = nullptr;
+    assets_free(&g_assets);
+    if (assets_load(&g_assets, d->data_dir) != 0) {
+        std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
+    } else {
+        std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n",
+                     g_assets.chunk_count, g_assets.sgm1_size, d->data_dir);
+        if (vm_create(&g_vm, &g_assets) != 0) {
+            g_vm = nullptr;
+            std::fprintf(stderr, "vm: create failed, using the scaffold director\n");
+        }
+    }
+
+    check_disk_files(d->data_dir, driver_ready ? kDiskDriverReady : 0);
+    d->state = kStateTitle;
+    diagnostics_announce(d);
+}
+
+void director_start_stage(Director *d, int stage, bool fresh_game)
+{
+    if (!d)
+        return;
+    int16_t lives = d->ship.lives;
+    if (g_vm) {
+        vm_start_stage(g_vm, stage);
+        vm_set_high_score(g_vm, d->high_score);
+        d->stage = static_cast<uint16_t>(stage);
+    } else {
+        foes_clear(&g_foes);
+        shots_clear(&g_shots);
+        level_start(stage);
+        d->stage = static_cast<uint16_t>(stage);
+        d->speed = static_cast<int16_t>(level_speed());
+    }
+    ship_reset(&d->ship);
+    if (!fresh_game)
+        d->ship.lives = lives;
+}
+
+void director_update(Director *d)
+{
+    if (!d)
+        return;
+    d->frame++;
+    switch (d->state) {
+    case kStateBoot:
+        d->state = kStateTitle;
+        break;
+    case kStateTitle:
+        if (newly_pressed(d, kKeyStart | kKeyFire)) {
+            d->score = 0;
+            director_start_stage(d, 1, true);
+            d->state = kStatePlay;
+            sound_play_music(0);
+        }
+        break;
+    case kStatePlay:
+        if (g_vm)
+            vm_frame(d);
+        else
+            scaffold_frame(d);
+        break;
+    case kStateRanking:
+        if (newly_pressed(d, kKeyStart | kKeyFire))
+            d->state = kStateTitle;
+        break;
+    default:
+        break;
+    }
+    d->prev_input = d->input;
+    diagnostics_update_tail(d);
+}
+
+void director_render(Director *d)
+{
+    if (!d)
+        return;
+    sys_clear(8, 8, 24);
+    switch (d->state) {
+    case kStateTitle:
+        render_title();
+        break;
+    case kStateRanking:
+        render_ranking(d);
+        break;
+    case kStatePlay:
+        if (g_vm)
+            render_vm_play(d);
+        else
+            render_scaffold_play(d);
+        break;
+    default:
+        break;
+    }
+}
+
+bool director_should_quit(const Director *d)
+{
+    return !d || d->state == kStateQuit || (d->input.keys & kKeyQuit);
+}

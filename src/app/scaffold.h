@@ -1,0 +1,90 @@
+// The scaffold shooter's moving objects: the player's ship, up to 256 foes and 128 shots.
+// Positions are pixels of the 640 x 400 frame, y growing downwards, all signed 16-bit.
+#pragma once
+#include <cstdint>
+
+#include "app/keymap.h"
+
+struct ScaffoldShip {
+    int16_t x, y;                       // centre
+    int16_t vx, vy;                     // the step of the last move
+    int16_t box_x, box_y, box_w, box_h; // drawn rectangle (x - 6, y - 8), 12 x 18
+    int16_t lives;
+    uint16_t hit;                       // bit 0 while a foe touches the ship
+};
+
+// Collision class bits of Foe::flags: a foe collides when kFoeNoCollide is clear and one of
+// kFoeCollideMask is set. 0x8000, 0x0200 and 0x0010 mean nothing here (0x0010 alone: decoration).
+constexpr uint16_t kFoeNoCollide = 0x0100;
+constexpr uint16_t kFoeCollideMask = 0x00E0;
+
+struct Foe {
+    int16_t x, y;
+    int16_t vx, vy;                     // 8.8 fixed point
+    int16_t box_x, box_y, box_w, box_h; // (x + e, y + g, f - e, h - g)
+    int16_t hp;
+    uint16_t flags;
+    uint16_t angle;                     // high byte is the sine angle
+    int16_t dangle;
+    int16_t radius;                     // high byte, as a signed byte
+    int16_t ax, ay;                     // 8.8, types 1 and 2
+    int16_t e, f, g, h;                 // hitbox edges: left, right, top, bottom
+    int16_t last_hp;
+    uint8_t frac_x, frac_y;
+    uint8_t type;                       // 1, 2 straight; 3, 4 circling; others whole pixels
+    uint8_t counted;                    // belongs to the current wave
+};
+
+struct FoeTemplate {
+    int16_t x, y, hp, vx, vy, ax, ay;
+    uint16_t angle;
+    int16_t dangle, radius, e, f, g, h;
+    uint16_t flags;
+    uint8_t type, counted;
+};
+
+constexpr int kFoeCapacity = 256;
+constexpr int kShotCapacity = 128;
+
+struct FoeList {
+    Foe foe[kFoeCapacity];
+    uint16_t count;
+};
+
+struct Shot {
+    int16_t x, y;       // top-left corner
+    int16_t vx, vy;     // whole pixels per frame
+    int16_t w, h;
+    int16_t damage;
+    int16_t life;       // frames left
+};
+
+struct ShotList {
+    Shot shot[kShotCapacity];
+    uint16_t count;
+};
+
+void ship_reset(ScaffoldShip *ship);
+void ship_move(ScaffoldShip *ship, KeyBits keys);
+void ship_draw(const ScaffoldShip *ship);
+void ship_hit_foes(ScaffoldShip *ship, FoeList *foes);
+
+void foes_clear(FoeList *foes);
+// The new slot, or -1 when the list is full.
+int foe_spawn(FoeList *foes, const FoeTemplate *t);
+// Moves every foe and removes the dead; returns how many removed foes were counted.
+int foes_update(FoeList *foes);
+// 10 points (and effect 37) for every foe whose hit points changed since the last pass.
+unsigned foes_collect_score(FoeList *foes);
+void foes_draw(const FoeList *foes);
+
+void shots_clear(ShotList *shots);
+int shots_fire(ShotList *shots, const Shot *shot);
+void shots_update(ShotList *shots);
+void shots_hit_foes(ShotList *shots, FoeList *foes);
+void shots_draw(const ShotList *shots);
+
+int16_t sine_lookup(uint8_t angle);
+void move_fixed(Foe *foe, int16_t dx, int16_t dy);
+bool is_off_screen(uint8_t type, int16_t x, int16_t y);
+bool foe_collides(const Foe *foe);
