@@ -9,6 +9,7 @@
 #include "app/frame.h"
 #include "app/stages.h"
 #include "assets/assets.h"
+#include "gfx/compose.h"
 #include "sound/sound.h"
 #include "vm/queries.h"
 #include "vm/vm.h"
@@ -141,8 +142,19 @@ void render_ranking(const Director *d)
     sys_draw_text(200, 260, "PRESS Z / SPACE", kPromptPixel);
 }
 
+DebugBox g_boxes[256];   // kept out of the stack and off the heap
+
 void render_vm_play(const Director *d)
 {
+    if (vm_screen_has_content(g_vm)) {
+        vm_compose(g_vm, sys_frame_pixels(), kFrameWidth, kFrameHeight);
+        return;
+    }
+    int n = vm_debug_boxes(g_vm, g_boxes, 256);
+    for (int i = 0; i < n; i++) {
+        const DebugBox &b = g_boxes[i];
+        sys_draw_rect(b.x, b.y, b.width > 0 ? b.width : 1, b.height > 0 ? b.height : 1, b.colour);
+    }
     VmFacts facts{};
     vm_facts(g_vm, &facts);
     draw_hud(d, facts.lives, facts.cell, facts.speed);
