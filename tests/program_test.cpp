@@ -1,0 +1,215 @@
+// The vexlan program run headless: command line, data-directory search, disk-file message,
+// exit statuses and the smoke-run controls, read from its standard error.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string err;
+};
+
+std::string program_path()
+{
+    char dir[1024];
+    if (program_directory(dir, sizeof dir) != 0)
+        return "";
+    return std::string(dir) + "/vexlan";
+}
+
+// Runs `program args` in `cwd` with a clean smoke-run environment plus `env` (NAME=value ...).
+ProgramRun run(const std::string &env, const std::string &args, const std::string &cwd = "/tmp",
+        const std::string &program = program_path())
+{
+    std::string cmd = "cd '" + cwd + "' && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP "
+                      "-u VEXLAN_TRACE -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
+                      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
+                      env + " '" + program + "' " + args + " 2>&1 >/dev/null";
+    ProgramRun r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.err.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+int count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+const char *kUsage =
+    "usage: vexlan [data-directory] [--ym2608-rom file]\n"
+    "\n"
+    "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
+    "Vexlan disk next to this program. VXRANK.DAT and\n"
+    "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
+    "and VEXLAN.BAT are not read.\n";
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fs::exists(program_path()))
+            GTEST_SKIP() << "skipped: the vexlan program is not built";
+        scratch_ = fs::path(VEXLAN_TEST_OUTPUT_DIR) /
+                   ("program-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_);
+    }
+    static void touch(const fs::path &p)
+    {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "not a real disk file";
+    }
+    fs::path scratch_;
+};
+
+TEST_F(ProgramTest, HelpPrintsUsageAndOpensNothing)
+{
+    for (const char *args : {"--help", "-h", "/some/dir --help", "-h --ym2608-rom x"}) {
+        ProgramRun r = run("", args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_EQ(r.err, kUsage) << args;
+    }
+    ProgramRun r = run("VEXLAN_STOP=title", "-hx");   // a dash word is a data directory
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("vexlan: data directory: -hx\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, HostShellFailureIsStatusOne)
+{
+    ProgramRun r = run("SDL_VIDEODRIVER=no-such-driver", "/nonexistent");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sys_init failed\n"), std::string::npos) << r.err;
+}
+
+TEST_F(ProgramTest, DataDirectorySearchOrder)
+{
+    // a copy of the program in a folder of its own, so "beside the program" can be arranged
+    fs::path home = scratch_ / "home";
+    fs::create_directories(home);
+    fs::path prog = home / "vexlan";
+    fs::copy_file(program_path(), prog);
+    fs::permissions(prog, fs::perms::owner_all);
+    fs::path cwd = scratch_ / "cwd";
+    fs::create_directories(cwd);
+    auto dir_line = [](const ProgramRun &r) {
+        size_t at = r.err.find("vexlan: data directory: ");
+        return at == std::string::npos ? std::string("?")
+                                       : r.err.substr(at + 24, r.err.find('\n', at) - at - 24);
+    };
+    const std::string stop = "VEXLAN_STOP=title ";
+
+    // nothing anywhere: the program's own directory
+    EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), home.string());
+    // the relative folder beneath the working directory
+    touch(cwd / "assets/raw/VEXLAN/SGM1.DAT");
+    EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), "assets/raw/VEXLAN");
+    // the program's VEXLAN subdirectory comes before it
+    touch(home / "VEXLAN/SGM1.DAT");
+    EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), (home / "VEXLAN").string());
+    // then the program's own directory
+    touch(home / "SGM1.DAT");
+    EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), home.string());
+    // VEXLAN_ASSETS before all of these, unless empty
+    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "", cwd, prog)), "/from/env");
+    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=", "", cwd, prog)), home.string());
+    // the command line before everything; an empty first argument falls through
+    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "/from/args second", cwd, prog)),
+              "/from/args");
+    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "'' /second", cwd, prog)), "/from/env");
+    EXPECT_EQ(dir_line(run(stop, "--ym2608-rom /rom.bin /from/args", cwd, prog)), "/from/args");
+}
+
+TEST_F(ProgramTest, DiskFileMessage)
+{
+    ProgramRun r = run("VEXLAN_STOP=title", VEXLAN_TEST_DRIVER_DIR);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("Vexlan \xE2\x80\x94 disk files needed\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  SGM1.DAT     required   MISSING\n"), std::string::npos);
+    EXPECT_NE(r.err.find("  FPLAY.COM    required   found\n"), std::string::npos);
+    EXPECT_NE(r.err.find("  SONG.DAT     required   found\n"), std::string::npos);
+    EXPECT_NE(r.err.find("  VXRANK.DAT   optional   absent\n"), std::string::npos);
+    EXPECT_NE(r.err.find("assets: SGM1.DAT was not loaded from " VEXLAN_TEST_DRIVER_DIR "\n"),
+              std::string::npos);
+
+    ProgramRun none = run("VEXLAN_STOP=title", "/nonexistent/vexlan-data");
+    EXPECT_NE(none.err.find("  FPLAY.COM    required   MISSING\n"), std::string::npos) << none.err;
+}
+
+TEST_F(ProgramTest, StopAtTitle)
+{
+    ProgramRun r = run("VEXLAN_STOP=title VEXLAN_TRACE=1", "/nonexistent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("smoke: title\ntrace: boot state=title frame=0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("trace: frame state=quit frame=1\n"), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "trace: frame"), 1);
+
+    // START held from the first frame starts a game, so the title stop never comes
+    ProgramRun held = run("VEXLAN_STOP=title VEXLAN_HOLD=START VEXLAN_FRAMES=10", "/nonexistent");
+    EXPECT_EQ(held.status, 3) << held.err;
+    EXPECT_NE(held.err.find("smoke: frame limit 10\nsmoke: stop condition not reached (title)\n"),
+              std::string::npos) << held.err;
+}
+
+TEST_F(ProgramTest, FrameLimitAndUnmetStops)
+{
+    ProgramRun r = run("VEXLAN_FRAMES=100", "/nonexistent");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("smoke: frame limit 100\n"), std::string::npos) << r.err;
+
+    for (const char *stop : {"stage1", "clear", "over", "anything"}) {
+        ProgramRun s = run(std::string("VEXLAN_FRAMES=30 VEXLAN_HOLD=FIRE VEXLAN_STOP=") + stop, "/nonexistent");
+        EXPECT_EQ(s.status, 3) << stop;
+        EXPECT_NE(s.err.find(std::string("smoke: stop condition not reached (") + stop + ")\n"),
+                  std::string::npos) << s.err;
+        EXPECT_EQ(s.err.find("smoke: stage1"), std::string::npos);
+    }
+    ProgramRun empty = run("VEXLAN_FRAMES=5 VEXLAN_STOP=", "/nonexistent");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_NE(empty.err.find("smoke: title\n"), std::string::npos);   // set, even empty
+}
+
+// Holding FIRE starts exactly one game; the ship never moves, foes run into it, the game ends
+// on the ranking screen, and the held key does not leave it.
+TEST_F(ProgramTest, HeldFirePlaysOneScaffoldGameToTheRanking)
+{
+    ProgramRun r = run("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=960", VEXLAN_TEST_DRIVER_DIR);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count(r.err, "audio_sdl2: play music track 0\n"), 1) << r.err;
+    EXPECT_NE(r.err.find("trace: frame state=play frame=1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("trace: frame state=ranking frame=840\ntrace: frame state=quit frame=960\n"), std::string::npos) << r.err;
+    EXPECT_EQ(count(r.err, "trace: frame"), 9);   // 1, 120, ..., 960
+    EXPECT_NE(r.err.find("smoke: frame limit 960\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, TraceZeroPrintsNothing)
+{
+    ProgramRun r = run("VEXLAN_TRACE=0 VEXLAN_FRAMES=130", "/nonexistent");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("trace:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("smoke: title"), std::string::npos);
+}
+
+}  // namespace
