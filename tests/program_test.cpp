@@ -199,7 +199,7 @@ TEST_F(ProgramTest, HeldFirePlaysOneScaffoldGameToTheRanking)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count(r.err, "audio_sdl2: play music track 0\n"), 1) << r.err;
     EXPECT_NE(r.err.find("trace: frame state=play frame=1\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("trace: frame state=ranking frame=840\ntrace: frame state=quit frame=960\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("trace: frame state=ranking frame=840\nsmoke: frame limit 960\ntrace: frame state=quit frame=960\n"), std::string::npos) << r.err;
     EXPECT_EQ(count(r.err, "trace: frame"), 9);   // 1, 120, ..., 960
     EXPECT_NE(r.err.find("smoke: frame limit 960\n"), std::string::npos);
 }
