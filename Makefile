@@ -22,10 +22,11 @@ configure: $(BUILD)/build.ninja
 build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Until the game program lands, this renders the busiest chip reference script to a WAV file
-# with the offline tool, so the sound chip can be heard.
+# Starts the program; DATA=folder names the folder with the user's disk files. Without it the
+# program searches as usual and, finding nothing, plays the built-in scaffold shooter.
+DATA ?=
 run: build
-	@scripts/run-demo $(BUILD)
+	@scripts/run-demo $(BUILD) $(DATA)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,4 +1,5 @@
 #include "platform/input.h"
+#include "platform/video.h"
 
 #include <SDL.h>
 
@@ -74,11 +75,16 @@ void input_poll(InputState *state)
     state->keys = 0;
     state->dx = 0;
     state->dy = 0;
-    // key events are not used: the keyboard is read as a state array below
+    // the game keys are read as a state array below; of the key events only F11 (fullscreen,
+    // no game key) is used
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT)
             state->keys |= kKeyQuit;
+        else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                 event.key.keysym.scancode == SDL_SCANCODE_F11)
+            sys_toggle_fullscreen();
+    }
     int count = 0;
     const Uint8 *keyboard = SDL_GetKeyboardState(&count);
     state->keys |= input_keyboard_bits(keyboard, count);

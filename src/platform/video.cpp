@@ -116,3 +116,12 @@ void sys_present()
     SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
     SDL_RenderPresent(g_renderer);
 }
+
+void sys_toggle_fullscreen()
+{
+    if (!g_window)
+        return;
+    bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "SDL_SetWindowFullscreen: %s\n", SDL_GetError());
+}

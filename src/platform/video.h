@@ -15,6 +15,9 @@ void sys_shutdown();
 void sys_pace();
 // Uploads the frame and shows it, letterboxed with black bars.
 void sys_present();
+// Switches between the window and fullscreen at the desktop's resolution; the picture stays
+// letterboxed with square pixels. Nothing without a window.
+void sys_toggle_fullscreen();
 
 // How long sys_pace waits at `now` after a frame paced at `prev` (0: no frame paced yet), ms.
 uint32_t sys_pace_delay(uint32_t prev, uint32_t now);
