@@ -1,0 +1,87 @@
+// The title screen on a real window of an X server: what reaches the screen is the director's
+// frame with the title text on it. Runs itself again under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/diagnostics.h"
+#include "app/director.h"
+#include "platform/video.h"
+
+namespace {
+
+Director g_director;
+
+TEST(XWindowTitle, TitleTextReachesTheScreen)
+{
+    if (!std::getenv("VEXLAN_TEST_X11")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "skipped: xvfb-run not installed";
+        char self[1024];
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        ASSERT_GT(n, 0);
+        self[n] = '\0';
+        std::string cmd = std::string("xvfb-run -a -s '-screen 0 1024x768x24' env SDL_VIDEODRIVER=x11 "
+                                      "SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software VEXLAN_TEST_X11=1 "
+                                      "VEXLAN_FAST=1 ASAN_OPTIONS=detect_leaks=0 '") +
+                          self + "' --gtest_filter=XWindowTitle.* 2>&1";
+        FILE *run = popen(cmd.c_str(), "r");
+        ASSERT_NE(run, nullptr);
+        std::string out;
+        char buf[512];
+        while (size_t got = fread(buf, 1, sizeof buf, run))
+            out.append(buf, got);
+        EXPECT_EQ(pclose(run), 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+        return;
+    }
+    ASSERT_EQ(sys_init("Vexlan"), 0);
+    diagnostics_reset();
+    director_init(&g_director, "/nonexistent/vexlan-data");
+    director_update(&g_director);
+    director_render(&g_director);
+    sys_present();
+
+    SDL_Window *window = nullptr;
+    for (Uint32 id = 0; id < 16 && !window; id++)
+        window = SDL_GetWindowFromID(id);
+    ASSERT_NE(window, nullptr);
+    SDL_Renderer *renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    ASSERT_EQ(w, kFrameWidth);
+    ASSERT_EQ(h, kFrameHeight);
+    std::vector<uint32_t> px(size_t(w) * h);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    SDL_RenderSetViewport(renderer, nullptr);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), w * 4), 0)
+        << SDL_GetError();
+
+    // "VEXLAN" at (200, 140): white glyph pixels on the dark blue background, and nothing
+    // but background around it
+    int white = 0, other = 0;
+    for (int y = 140; y < 147; y++)
+        for (int x = 200; x < 236; x++) {
+            uint32_t rgb = px[size_t(y) * w + x] >> 8;
+            if (rgb == 0xFFFFFF)
+                white++;
+            else if (rgb != 0x080818)
+                other++;
+        }
+    EXPECT_GT(white, 60);
+    EXPECT_EQ(other, 0);
+    // the whole window is the frame
+    int differing = 0;
+    for (int i = 0; i < w * h; i++)
+        differing += (px[size_t(i)] >> 8) != (sys_frame_pixels()[i] >> 8);
+    EXPECT_EQ(differing, 0);
+    sys_shutdown();
+}
+
+}  // namespace
