@@ -42,3 +42,20 @@ void vm_op_scroll_step(Vm *vm, int s);                                      // 0
 void vm_op_refresh_tiles(Vm *vm, int s);                                    // 0x4C
 void vm_op_fill_map(Vm *vm, int s);                                         // 0x4D
 void vm_op_draw_actors(Vm *vm, int s);                                      // 0x4E
+
+// The operations behind them.
+
+// Grid description at `offset` of task `actor`'s chunk: slot, width, height (0 = 256),
+// then the cell numbers row by row.
+void vm_draw_tiled(Vm *vm, int actor, uint16_t offset, uint16_t address, int shift, int mode);
+// planes: high byte the planes present in the data, low byte the planes drawn.
+void vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address, uint16_t width,
+                    uint16_t height, uint16_t planes, uint8_t shift);
+// kind 0 music, 1 effect, 3 stop, 4 driver function 4; muted by sound_opts bit 0x04.
+void vm_sound(Vm *vm, int kind, uint8_t n);
+// Prints the text stream at `offset` of task s's chunk into the text screen.
+void text_print(Vm *vm, int s, uint16_t offset);
+// One digit (glyph 0x7621 + d), or two blank cells for a leading zero while *seen is 0.
+void text_digit(Vm *vm, uint16_t pos, uint8_t *seen, int digit, uint16_t attr);
+// Loads map row map_pos / 16 into the tile-map row shown at the scroll line.
+void vm_load_map_row(Vm *vm);

@@ -1,0 +1,90 @@
+// Masked 16 x 16 sprite cells with sub-byte shifts, and the actors' multi-cell sprites.
+#include <algorithm>
+
+#include "gfx/draw.h"
+#include "gfx/gfx.h"
+
+namespace {
+
+// A row's 16 bits at positions s..s+15 of a 24-position row; position p is bit 23 - p.
+inline uint32_t expand(const uint8_t *plane, int r, int s) {
+  return static_cast<uint32_t>(plane[2 * r] << 8 | plane[2 * r + 1]) << (8 - s);
+}
+
+inline uint16_t rd16le(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int y, int shift,
+                   uint8_t mode) {
+  if (!ctx || !ctx->pixels || !src) return;
+  bool mono = mode == 2;
+  if (avail < (mono ? 32u : 128u)) return;
+  int s = shift < 0 ? 0 : shift > 7 ? 7 : shift;
+  int width = shift == 0 ? 16 : 24;
+  uint8_t high = (mode & 1) ? 0 : 8;  // sprite mode 1 paints colours 0-7
+  int m = ((y % 400) + 400) % 400;
+  for (int r = 0; r < 16; r++) {
+    int line = (m + r) % 400;
+    uint8_t *dst = ctx->pixels + line * GFX_WIDTH;
+    uint32_t mask = expand(src, r, s);
+    if (!mask) continue;
+    uint32_t p0 = 0, p1 = 0, p2 = 0;
+    if (!mono) p0 = expand(src + 32, r, s), p1 = expand(src + 64, r, s), p2 = expand(src + 96, r, s);
+    int first = std::max(0, -x), last = std::min(width, 640 - x);
+    for (int p = first; p < last; p++) {
+      int bit = 23 - p;
+      if (!((mask >> bit) & 1)) continue;
+      dst[x + p] = mono ? 11
+                        : static_cast<uint8_t>(high | ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 |
+                                               ((p2 >> bit) & 1) << 2);
+    }
+  }
+  // Mark the background under the cell so the following refreshes erase it.
+  int row_last = std::min((m + 15) / 16, GFX_MAP_ROWS - 1);
+  int col_first = std::max(x - GFX_MAP_LEFT, 0) / 16;
+  int col_last = std::min((x + width - GFX_MAP_LEFT - 1) / 16, GFX_MAP_COLS - 1);  // toward zero
+  for (int r = m / 16; r <= row_last; r++)
+    for (int c = col_first; c <= col_last; c++) ctx->tile_map[r][c] |= 0x8000;
+}
+
+void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride,
+                     uint8_t *const *chunk, const uint32_t *chunk_size,
+                     const uint8_t *task_chunk, uint16_t scroll_line) {
+  if (!ctx || !actors || !chunk || !chunk_size || !task_chunk || stride < 80) return;
+  for (int i = 0; i < count; i++) {
+    const uint8_t *a = actors + static_cast<size_t>(stride) * i;
+    if (rd16le(a + 0) == 0) continue;  // free slot
+    int ww = std::min<int>(a[76], 8), hh = std::min<int>(a[77], 8);
+    if (ww == 0 || hh == 0) continue;
+    uint16_t slot = rd16le(a + 58);
+    if (slot > 255 || !ctx->slot_data[slot]) continue;
+    unsigned c = task_chunk[i];
+    if (c >= 40 || !chunk[c]) continue;
+    const uint8_t *cells_chunk = chunk[c];
+    uint32_t csize = chunk_size[c];
+    const uint8_t *image = ctx->slot_data[slot];
+    uint32_t isize = ctx->slot_size[slot];
+    // The sprite's centre is at (x, y); its top-left edge at (x0, y0).
+    int16_t x0 = static_cast<int16_t>(rd16le(a + 34) - 8 * ww);
+    int16_t y0 = static_cast<int16_t>(rd16le(a + 36) - 8 * hh);
+    int top = y0 + scroll_line;
+    if (top > 399) top -= 400;
+    int left = (x0 >> 3) * 8;
+    int shift = a[78] & (x0 & 0xFF);
+    uint32_t first = rd16le(a + 56);
+    for (int r = 0; r < hh; r++) {
+      int cell_row = (y0 >> 4) + r;
+      for (int k = 0; k < ww; k++) {
+        uint32_t n = first + static_cast<uint32_t>(r * ww + k);
+        if (n >= csize) continue;
+        int cell_col = (x0 >> 4) - 4 + k;
+        if (cell_col < 0 || cell_col > 30 || cell_row < 0 || cell_row > 23) continue;
+        uint32_t q = cells_chunk[n];
+        if (128 * q >= isize) continue;
+        gfx_draw_cell(ctx, image + 128 * q, isize - 128 * q, left + 16 * k, top + 16 * r, shift,
+                      a[79]);
+      }
+    }
+  }
+}
