@@ -162,6 +162,57 @@ class Bytecode {
   Bytecode &v_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({18, x, type, y}); }
   Bytecode &block_end() { return byte(0xFF); }
 
+  // Screen, text and sound instructions; T is a position (uint16_t) or a Label.
+  Bytecode &picture(uint16_t w1) { return byte(0x31).word(w1); }
+  Bytecode &bind_image(uint8_t slot, uint8_t chunk) { return bytes({0x32, slot, chunk, 0, 0, 0}); }
+  Bytecode &define_glyphs(uint8_t k, uint8_t first, uint8_t count, uint16_t code) {
+    return bytes({0x33, k, first, count}).word(code);
+  }
+  template <typename T> Bytecode &grid_shifted(uint16_t address, T grid, uint8_t shift) {
+    return byte(0x34).word(address).word(grid).byte(shift);
+  }
+  template <typename T> Bytecode &grid_fixed(uint8_t kx, uint8_t ky, T grid) { return bytes({0x35, kx, ky}).word(grid); }
+  template <typename T> Bytecode &grid(uint16_t address, T grid) { return byte(0x36).word(address).word(grid); }
+  template <typename T> Bytecode &grid_at(uint8_t kx, uint8_t ky, T grid) { return bytes({0x37, kx, ky}).word(grid); }
+  template <typename T> Bytecode &grid_masked(uint16_t address, T grid) { return byte(0x38).word(address).word(grid); }
+  template <typename T> Bytecode &grid_masked_at(uint8_t kx, uint8_t ky, T grid) { return bytes({0x39, kx, ky}).word(grid); }
+  Bytecode &blit(uint16_t address, uint8_t shift, uint16_t width, uint16_t height, uint8_t k,
+                 uint16_t offset, uint16_t planes) {
+    return byte(0x3A).word(address).byte(shift).word(width).word(height).byte(k).word(offset).word(planes);
+  }
+  Bytecode &blit_at(uint8_t kx, uint8_t ky, uint16_t width, uint16_t height, uint8_t k,
+                    uint16_t offset, uint16_t planes) {
+    return bytes({0x3B, kx, ky}).word(width).word(height).byte(k).word(offset).word(planes);
+  }
+  Bytecode &fill(uint16_t address, uint8_t width, uint16_t height, uint8_t colour) {
+    return byte(0x3C).word(address).byte(width).word(height).byte(colour);
+  }
+  Bytecode &fill_at(uint8_t kx, uint8_t ky, uint8_t width, uint16_t height, uint8_t colour) {
+    return bytes({0x3D, kx, ky, width}).word(height).byte(colour);
+  }
+  template <typename T> Bytecode &set_palette(T at) { return byte(0x3F).word(at); }
+  template <typename T> Bytecode &fade_target(T at) { return byte(0x40).word(at); }
+  Bytecode &fade_step(uint8_t shift) { return bytes({0x41, shift}); }
+  Bytecode &music(uint8_t track) { return bytes({0x42, track}); }
+  Bytecode &effect(uint8_t n) { return bytes({0x43, n}); }
+  Bytecode &effect_var(uint8_t k) { return bytes({0x44, k}); }
+  Bytecode &stop_sound() { return byte(0x45); }
+  Bytecode &sound4(uint8_t n) { return bytes({0x46, n}); }
+  template <typename T> Bytecode &print_text(T at) { return byte(0x47).word(at); }
+  Bytecode &print2(uint16_t pos, uint8_t k, uint16_t attr) { return byte(0x48).word(pos).byte(k).word(attr); }
+  Bytecode &print5(uint16_t pos, uint8_t k, uint16_t attr) { return byte(0x49).word(pos).byte(k).word(attr); }
+  Bytecode &print8(uint16_t pos, uint8_t khigh, uint8_t klow, uint16_t attr) {
+    return byte(0x4A).word(pos).bytes({khigh, klow}).word(attr);
+  }
+  Bytecode &scroll_step() { return byte(0x4B); }
+  Bytecode &refresh_tiles() { return byte(0x4C); }
+  Bytecode &fill_map() { return byte(0x4D); }
+  Bytecode &draw_actors() { return byte(0x4E); }
+  Bytecode &data(const std::vector<uint8_t> &v) {
+    code_.insert(code_.end(), v.begin(), v.end());
+    return *this;
+  }
+
   std::vector<uint8_t> bytes() const {
     std::vector<uint8_t> out = code_;
     for (const auto &f : fixups_) {
@@ -195,9 +246,15 @@ struct VmRig {
   AssetSet set{};
   Vm *vm = nullptr;
 
-  explicit VmRig(const std::map<int, std::vector<uint8_t>> &chunks, int count = 12) {
+  // `stored` chunks go into the file as given (already packed), the others are packed here.
+  explicit VmRig(const std::map<int, std::vector<uint8_t>> &chunks, int count = 12,
+                 const std::map<int, std::vector<uint8_t>> &stored = {}) {
     std::vector<std::vector<uint8_t>> packed;
     for (int k = 0; k < count; k++) {
+      if (auto st = stored.find(k); st != stored.end()) {
+        packed.push_back(st->second);
+        continue;
+      }
       auto it = chunks.find(k);
       std::vector<uint8_t> raw = it == chunks.end() ? std::vector<uint8_t>{} : it->second;
       packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
@@ -211,8 +268,9 @@ struct VmRig {
     EXPECT_EQ(vm_create(&vm, &set), 0);
   }
   // Stage 1: the main task runs entry 0 of chunk 2; `more` adds further chunks.
-  explicit VmRig(const Bytecode &main, std::map<int, std::vector<uint8_t>> more = {})
-      : VmRig(with_chunk(std::move(more), 2, main.bytes())) {
+  explicit VmRig(const Bytecode &main, std::map<int, std::vector<uint8_t>> more = {},
+                 const std::map<int, std::vector<uint8_t>> &stored = {})
+      : VmRig(with_chunk(std::move(more), 2, main.bytes()), 12, stored) {
     vm_start_stage(vm, 1);
   }
   VmRig(const VmRig &) = delete;
