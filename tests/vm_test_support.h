@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -240,6 +243,15 @@ class Bytecode {
   std::vector<int> bound_;
   std::vector<std::pair<uint16_t, int>> fixups_;
 };
+
+#ifdef VEXLAN_TEST_ASM_DIR
+// An 8086 test routine assembled at build time from tests/asm/NAME.asm.
+inline std::vector<uint8_t> test_asm(const char *name) {
+  std::ifstream in(std::string(VEXLAN_TEST_ASM_DIR) + "/" + name + ".bin", std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing assembled routine " << name;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+#endif
 
 // A VM on a synthetic SGM1.DAT. Chunks not given are empty streams.
 struct VmRig {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "cpu86/modrm.h"
 #include "sound/fplay_machine.h"
 
 namespace {
@@ -105,43 +106,19 @@ struct ModRM {
 FP_INLINE ModRM decode(FplayCpu *c)
 {
     uint8_t b = fetch8(c);
+    Cpu86Operand o = cpu86_decode_modrm(
+        b, c->reg, [c]() __attribute__((always_inline)) { return fetch8(c); },
+        [c]() __attribute__((always_inline)) { return fetch16(c); });
     ModRM m;
-    m.reg = (b >> 3) & 7;
-    m.rm = b & 7;
-    uint8_t mod = b >> 6;
-    m.is_reg = mod == 3;
-    m.off = 0;
+    m.reg = o.reg;
+    m.rm = o.rm;
+    m.is_reg = o.is_reg;
+    m.off = o.off;
     m.addr = 0;
     if (m.is_reg)
         return m;
-    const uint16_t *r = c->reg;
-    uint16_t off;
-    uint16_t seg = c->seg[kFpDS];
-    switch (m.rm) {
-    case 0: off = static_cast<uint16_t>(r[kFpBX] + r[kFpSI]); break;
-    case 1: off = static_cast<uint16_t>(r[kFpBX] + r[kFpDI]); break;
-    case 2: off = static_cast<uint16_t>(r[kFpBP] + r[kFpSI]); seg = c->seg[kFpSS]; break;
-    case 3: off = static_cast<uint16_t>(r[kFpBP] + r[kFpDI]); seg = c->seg[kFpSS]; break;
-    case 4: off = r[kFpSI]; break;
-    case 5: off = r[kFpDI]; break;
-    case 6:
-        if (mod == 0) {
-            off = fetch16(c);
-        } else {
-            off = r[kFpBP];
-            seg = c->seg[kFpSS];
-        }
-        break;
-    default: off = r[kFpBX]; break;
-    }
-    if (mod == 1)
-        off = static_cast<uint16_t>(off + static_cast<int8_t>(fetch8(c)));
-    else if (mod == 2)
-        off = static_cast<uint16_t>(off + fetch16(c));
-    if (c->override_active)
-        seg = c->override_value;
-    m.off = off;
-    m.addr = linear(seg, off);
+    uint16_t seg = c->override_active ? c->override_value : c->seg[o.ss_default ? kFpSS : kFpDS];
+    m.addr = linear(seg, o.off);
     return m;
 }
 

@@ -281,7 +281,9 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       // The routine sees ip = p + 3 in the record and may change it.
       t.set_ip(at(p, 3));
       t.store_ip();
-      vm_call_native(vm, s, o.w(1));
+      // The routine's work counts against the turn like actor-block work: without the
+      // charge 20000 calls of 100000 steps each would fit in one turn.
+      t.work += vm_call_native_work(vm, s, o.w(1));
       if (rd16(t.rec + ACTOR_TYPE) == 0) return Flow::Yield;
       t.ip = rd16(t.rec + ACTOR_IP);
       return Flow::Continue;

@@ -6,5 +6,14 @@
 
 struct Vm;
 
+constexpr int VM_NATIVE_BUDGET = 100000;  // instructions per call; a repeated string op is one
+constexpr int VM_NATIVE_STACK_WORDS = 96;
+constexpr int VM_NATIVE_MESSAGES = 12;    // native diagnostics in a VM's life
+
 // Runs the routine at offset `entry` of the chunk of actor slot `slot`.
 void vm_call_native(Vm *vm, int slot, uint16_t entry);
+
+// As vm_call_native, answering the work the call did: its instructions, with every
+// element of a repeated string instruction counted, at most VM_TASK_BUDGET. The
+// interpreter charges it to the calling task's turn.
+int vm_call_native_work(Vm *vm, int slot, uint16_t entry);
