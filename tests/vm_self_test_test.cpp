@@ -1,0 +1,123 @@
+// The VM self-test against synthetic SGM1.DAT files: each result code reached by a fixture
+// that breaks exactly one check, with its message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "vm/native.h"
+#include "vm/self_test.h"
+#include "vm_test_support.h"
+
+namespace {
+
+constexpr uint16_t kMover = 0x6F2E;
+
+// Chunk 1 of `chunk1` bytes, chunk 2 of `chunk2` bytes with `mover` at 0x6F2E.
+std::map<int, std::vector<uint8_t>> game(size_t chunk1 = 40000, size_t chunk2 = 0x7000,
+                                         const char *mover = "native_mover") {
+  std::vector<uint8_t> c1(chunk1, 0x04), c2(chunk2, 0x00);
+  std::vector<uint8_t> m = test_asm(mover);
+  for (size_t i = 0; i < m.size() && kMover + i < c2.size(); i++) c2[kMover + i] = m[i];
+  return {{1, c1}, {2, c2}};
+}
+
+struct Result {
+  int code;
+  std::string err;
+};
+Result self_test(Vm *vm, const VmSelfTestParts *parts = nullptr) {
+  testing::internal::CaptureStderr();
+  int code = parts ? vm_self_test_with(vm, parts) : vm_self_test(vm);
+  return {code, testing::internal::GetCapturedStderr()};
+}
+
+TEST(VmSelfTest, PassesOnGoodDataAndPrintsNothing) {
+  VmRig rig(game());
+  Result r = self_test(rig.vm);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(actor_word(rig.vm, 1, ACTOR_X), 101);
+  EXPECT_EQ(actor_word(rig.vm, 1, ACTOR_Y), 12);
+  // the scratch chunk keeps the test program, also across a stage start
+  vm_start_stage(rig.vm, 1);
+  EXPECT_EQ(rig.vm->chunk_size[VM_SCRATCH_CHUNK], 9u);
+  const uint8_t program[] = {0x06, 0x01, 0x00, 0x2C, 0x80, 0x00, 0x34, 0x12, 0x04};
+  EXPECT_EQ(memcmp(rig.vm->chunk[VM_SCRATCH_CHUNK], program, 9), 0);
+}
+
+TEST(VmSelfTest, DataChecksReportCodeOne) {
+  EXPECT_EQ(self_test(nullptr).err, "vm self-test: chunk 2 missing (0)\n");
+  EXPECT_EQ(self_test(nullptr).code, 1);
+
+  VmRig short2(game(40000, 0x6FFF));
+  Result r = self_test(short2.vm);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "vm self-test: chunk 2 missing (28671)\n");
+
+  VmRig lost(game());
+  free(lost.vm->chunk[2]);
+  lost.vm->chunk[2] = nullptr;  // the buffer is gone, the recorded length stays
+  r = self_test(lost.vm);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "vm self-test: chunk 2 missing (28672)\n");
+
+  VmRig short1(game(39999));
+  r = self_test(short1.vm);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "vm self-test: chunk 1 size 39999\n");
+
+  VmRig no1(game(0));
+  EXPECT_EQ(self_test(no1.vm).err, "vm self-test: chunk 1 size 0\n");
+}
+
+TEST(VmSelfTest, AWrongMoverReportsCodeFour) {
+  VmRig rig(game(40000, 0x7000, "native_bad_mover"));
+  Result r = self_test(rig.vm);
+  EXPECT_EQ(r.code, 4);
+  EXPECT_EQ(r.err, "vm self-test: mover 484,522\n");
+
+  std::map<int, std::vector<uint8_t>> g = game();
+  g[2][kMover] = 0x0F;  // an unknown opcode where the mover starts
+  VmRig broken(g);
+  r = self_test(broken.vm);
+  EXPECT_EQ(r.code, 4);
+  EXPECT_NE(r.err.find("vm self-test: mover 100,10\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("vm: native 6F2E unknown opcode 0F at 6F2E\n"), std::string::npos) << r.err;
+}
+
+// Checks 2, 3 and 5 test the engine itself; broken engine parts prove their reports.
+void run_twice(Vm *vm) {
+  vm_run_tasks(vm);
+  vm_run_tasks(vm);
+}
+void run_nothing(Vm *) {}
+uint16_t aim_two_steps(const Vm *vm, int slot, int16_t tx, int16_t ty) {
+  return static_cast<uint16_t>(aim_step(vm, slot, tx, ty) * 2);
+}
+uint16_t aim_back(const Vm *, int, int16_t, int16_t) { return 0xFF00; }
+uint16_t aim_none(const Vm *, int, int16_t, int16_t) { return 0x0000; }
+
+TEST(VmSelfTest, EngineChecksReportCodesTwoThreeAndFive) {
+  VmRig rig(game());
+  VmSelfTestParts early = {run_twice, vm_call_native, aim_step};
+  Result r = self_test(rig.vm, &early);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "vm self-test: delay ran early\n");
+
+  VmSelfTestParts stuck = {run_nothing, vm_call_native, aim_step};
+  r = self_test(rig.vm, &stuck);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.err, "vm self-test: delay value 0000\n");
+
+  VmSelfTestParts wide = {vm_run_tasks, vm_call_native, aim_two_steps};
+  r = self_test(rig.vm, &wide);
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(r.err, "vm self-test: aim stepped by 512 to 0200\n");
+
+  for (auto aim : {aim_back, aim_none}) {
+    VmSelfTestParts other = {vm_run_tasks, vm_call_native, aim};
+    EXPECT_EQ(self_test(rig.vm, &other).code, 0) << "one step the other way, or none, passes";
+  }
+}
+
+}  // namespace
