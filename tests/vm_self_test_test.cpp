@@ -2,6 +2,10 @@
 // that breaks exactly one check, with its message.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "vm/native.h"
@@ -118,6 +122,77 @@ TEST(VmSelfTest, EngineChecksReportCodesTwoThreeAndFive) {
     VmSelfTestParts other = {vm_run_tasks, vm_call_native, aim};
     EXPECT_EQ(self_test(rig.vm, &other).code, 0) << "one step the other way, or none, passes";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// vexlan-check on a synthetic data directory: the tool sits beside the test output.
+struct CheckRun {
+  int status;
+  std::string out;
+};
+CheckRun run_check(const std::string &dir) {
+  std::string tool = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/../vexlan-check";
+  FILE *p = popen((tool + " " + dir + " 2>&1").c_str(), "r");
+  CheckRun r{-1, ""};
+  if (!p) return r;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) r.out += buf;
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+void write_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+std::vector<uint8_t> read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void make_data_dir(const std::string &dir, size_t chunk1) {
+  std::filesystem::create_directories(dir);
+  std::vector<std::vector<uint8_t>> packed;
+  auto chunks = game(chunk1);
+  for (int k = 0; k < 3; k++) {
+    std::vector<uint8_t> raw = chunks.count(k) ? chunks[k] : std::vector<uint8_t>{0x04};
+    packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+  }
+  write_file(dir + "/SGM1.DAT", assets_build_container(packed));
+  std::string drv = VEXLAN_TEST_DRIVER_DIR;
+  write_file(dir + "/FPLAY.COM", read_file(drv + "/FPLAY.COM"));
+  write_file(dir + "/SONG.DAT", read_file(drv + "/SONG.DAT"));
+}
+
+TEST(VexlanCheck, ReportsAPlayableCopyAndAFailingSelfTest) {
+  std::string good = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/check-good";
+  make_data_dir(good, 40000);
+  CheckRun r = run_check(good);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("SGM1.DAT: 3 chunks"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("unpacked 40000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("self-test passed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fplay: 3 tracks"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rhythm ROM: "), std::string::npos) << r.out;
+
+  std::string bad = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/check-short";
+  make_data_dir(bad, 39999);
+  r = run_check(bad);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("vm self-test: chunk 1 size 39999"), std::string::npos) << r.out;
+
+  std::string none = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/check-empty";
+  std::filesystem::create_directories(none);
+  r = run_check(none);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("SGM1.DAT               missing"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,125 @@
+// vexlan-check: tells a user whether their copy of the game's disk files will play.
+//
+//   vexlan-check DATA_DIR [--ym2608-rom FILE]
+//
+// Lists the disk files, the SGM1.DAT chunk directory, runs the VM self-test, loads the
+// music driver and reports the rhythm ROM. Exit status 0 when everything needed is there
+// and the self-test passes, 1 otherwise (2 for a bad command line).
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/paths.h"
+#include "assets/assets.h"
+#include "assets/packing.h"
+#include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
+#include "vm/self_test.h"
+#include "vm/vm.h"
+
+namespace {
+
+int usage() {
+  fprintf(stderr, "usage: vexlan-check DATA_DIR [--ym2608-rom FILE]\n");
+  return 2;
+}
+
+// Size of the file, or -1 when it is missing.
+long long file_size(const std::string &path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return st.st_size;
+}
+
+const char *rom_name = "ym2608_adpcm_rom.bin";
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const char *dir = nullptr;
+  const char *rom = nullptr;
+  for (int i = 1; i < argc; i++) {
+    if (strcmp(argv[i], "--ym2608-rom") == 0) {
+      if (++i >= argc) return usage();
+      rom = argv[i];
+    } else if (!dir) {
+      dir = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (!dir) return usage();
+  bool ok = true;
+
+  printf("data directory: %s\n", dir);
+  static const struct {
+    const char *name;
+    bool required;
+  } kFiles[] = {{"SGM1.DAT", true}, {"FPLAY.COM", true}, {"SONG.DAT", true},
+                {"VXRANK.DAT", false}, {"ym2608_adpcm_rom.bin", false}};
+  for (const auto &f : kFiles) {
+    long long size = file_size(std::string(dir) + "/" + f.name);
+    if (size >= 0)
+      printf("  %-22s found, %lld bytes\n", f.name, size);
+    else
+      printf("  %-22s missing%s\n", f.name, f.required ? "" : " (optional)");
+    if (size < 0 && f.required) ok = false;
+  }
+
+  AssetSet set{};
+  if (assets_load(&set, dir) == 0) {
+    printf("SGM1.DAT: %u chunks\n", set.chunk_count);
+    static uint8_t buf[VM_CHUNK_CAPACITY];
+    for (uint16_t k = 0; k < set.chunk_count; k++) {
+      uint32_t len = 0;
+      const uint8_t *packed = assets_chunk(&set, k, &len);
+      size_t unpacked = packed ? unpack_chunk(packed, len, buf, sizeof buf, nullptr) : 0;
+      printf("  chunk %2u: packed %u, unpacked %zu\n", k, len, unpacked);
+    }
+    Vm *vm = nullptr;
+    if (vm_create(&vm, &set) == 0) {
+      fflush(stdout);
+      int code = vm_self_test(vm);  // a failing check prints its own line
+      if (code == 0)
+        printf("self-test passed\n");
+      else
+        printf("self-test failed (check %d)\n", code);
+      if (code != 0) ok = false;
+      vm_destroy(vm);
+    } else {
+      printf("self-test not run: the VM could not be created\n");
+      ok = false;
+    }
+  } else {
+    printf("SGM1.DAT: not loaded\n");
+    ok = false;
+  }
+
+  if (rom) opna_set_rom_path(rom);
+  fflush(stdout);
+  if (fplay_load(dir) != 0) {  // prints the driver's load line
+    printf("music driver: not ready\n");
+    ok = false;
+  } else {
+    printf("music driver: ready\n");
+  }
+  if (opna_bridge()->rom_loaded) {
+    printf("rhythm ROM: loaded\n");
+  } else {
+    // A candidate that was found but refused counts as rejected.
+    char prog[1024];
+    const char *env = getenv("VEXLAN_YM2608_ROM");
+    bool candidate = rom || (env && *env) || file_size(std::string(dir) + "/" + rom_name) >= 0 ||
+                     (program_directory(prog, sizeof prog) == 0 &&
+                      file_size(std::string(prog) + "/" + rom_name) >= 0);
+    printf("rhythm ROM: %s\n", candidate ? "rejected (rhythm sounds stay silent)"
+                                         : "absent (rhythm sounds stay silent)");
+  }
+
+  printf("%s\n", ok ? "this copy will play" : "this copy will not play as it is");
+  assets_free(&set);
+  return ok ? 0 : 1;
+}
