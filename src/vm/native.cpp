@@ -38,6 +38,13 @@ constexpr std::array<uint8_t, 256> make_parity() {
 }
 constexpr std::array<uint8_t, 256> kParity = make_parity();
 
+constexpr std::array<uint8_t, 256> make_prefixes() {
+  std::array<uint8_t, 256> t{};
+  for (int b : {0x26, 0x2E, 0x36, 0x3E, 0xF0, 0xF2, 0xF3}) t[b] = 1;
+  return t;
+}
+constexpr std::array<uint8_t, 256> kIsPrefix = make_prefixes();
+
 struct NativeCpu {
   Vm *vm;
   uint8_t *code;  // the calling task's chunk: CS, read only
@@ -476,6 +483,7 @@ NV_INLINE bool step(NativeCpu &c) {
   for (int prefixes = 0;; prefixes++) {
     if (q >= c.size) return false;
     op = c.code[q];
+    if (!kIsPrefix[op]) break;
     switch (op) {
       case 0x26: c.seg_override = kES; break;
       case 0x2E: c.seg_override = kCS; break;
@@ -483,13 +491,11 @@ NV_INLINE bool step(NativeCpu &c) {
       case 0x3E: c.seg_override = kDS; break;
       case 0xF3: c.rep = 1; break;
       case 0xF2: c.rep = 2; break;
-      case 0xF0: break;
-      default: goto decoded;
+      default: break;  // F0 (LOCK) only counts
     }
     if (prefixes == kMaxPrefixes) return false;  // the seventh in a row
     q++;
   }
-decoded:
   if (!fits(c, q)) return false;
   c.ip = static_cast<uint16_t>(q + 1);
   uint16_t *r = c.r;
