@@ -530,6 +530,30 @@ TEST(NativeBudget, ARepeatedStringInstructionIsOneStepButItsElementsAreCharged) 
   EXPECT_EQ(m.vm()->stat_native_faults, 1u) << "4 steps a round: 49,999 rounds exceed 100,000";
 }
 
+TEST(NativeBudget, RepeatedElementsHaveTheirOwnAllowancePerCall) {
+  // a: mov cx,0xFFFF; rep stosb; jmp a -- one step per REP would allow 33,333 REPs of 65,535
+  NativeRig spin({0xB9, 0xFF, 0xFF, 0xF3, 0xAA, 0xEB, 0xF9});
+  testing::internal::CaptureStderr();
+  spin.call();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(spin.vm()->stat_native_faults, 1u) << "ends as the budget does";
+  // four full REPs (262,140 elements) and a mark stay within it
+  std::vector<uint8_t> four;
+  for (int k = 0; k < 4; k++) four.insert(four.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
+  NativeRig ok(cat({four, mark_and_retf()}));
+  ok.call();
+  EXPECT_EQ(ok.vm()->vars[0x180], 1);
+  EXPECT_EQ(ok.vm()->stat_native_faults, 0u);
+  // a fifth full REP runs out of elements after 4 of them and ends the call before the mark
+  std::vector<uint8_t> five = four;
+  five.insert(five.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
+  five.insert(five.end(), {0x36, 0x89, 0x0E, 0x80, 0x01, 0xC3});  // mov [ss:0x180],cx
+  NativeRig over(five);
+  over.call();
+  EXPECT_EQ(over.var(0x180), 0) << "the call ended inside the fifth REP";
+  EXPECT_EQ(over.vm()->stat_native_faults, 1u);
+}
+
 TEST(NativeEnd, EveryEndConditionKeepsWhatWasWritten) {
   {
     NativeRig n({0xC3});

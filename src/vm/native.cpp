@@ -57,6 +57,8 @@ struct NativeCpu {
   uint8_t rep;       // 0 none, 1 F3 (REP, REPE), 2 F2 (REPNE)
   int stack_index;   // VM_NATIVE_STACK_WORDS when empty, counts down on push
   uint64_t work;     // instructions and repeated string elements so far
+  uint32_t elements_left;  // repeated string elements this call may still run
+  bool elements_out;       // a repeat stopped for want of elements: the call ends
   uint16_t stack[VM_NATIVE_STACK_WORDS];
 };
 
@@ -433,24 +435,33 @@ template <int W, Str kind> NV_INLINE void string_element(NativeCpu &c, int src, 
 
 // Source: override or DS at SI; destination: ES at DI (no override). Under F3 or F2 the
 // element repeats while CX is not 0; CMPS and SCAS also stop on ZF = 0 (F3) or 1 (F2).
-template <int W, Str kind> NV_INLINE void string_op(NativeCpu &c) {
+// False when the call's allowance of repeated elements ran out (the call then ends).
+template <int W, Str kind> NV_INLINE bool string_op(NativeCpu &c) {
   int src = c.seg_override != kNoOverride ? c.seg_override : kDS;
   uint16_t step = static_cast<uint16_t>(c.df ? -(W / 8) : W / 8);
   if (!c.rep) {
     string_element<W, kind>(c, src, step);
-    return;
+    return true;
   }
   constexpr bool compares = kind == Str::Cmps || kind == Str::Scas;
   uint8_t stop_zf = c.rep == 1 ? 0 : 1;
   uint16_t &cx = c.r[kCpu86CX];
   uint32_t n = 0;
+  bool within = true;
   while (cx != 0) {
+    if (n == c.elements_left) {
+      within = false;
+      c.elements_out = true;
+      break;
+    }
     string_element<W, kind>(c, src, step);
     cx--;
     n++;
     if (compares && c.zf == stop_zf) break;
   }
+  c.elements_left -= n;
   c.work += n;
+  return within;
 }
 
 template <int W> NV_INLINE void alu_modrm(NativeCpu &c, uint8_t op) {
@@ -634,16 +645,16 @@ NV_INLINE bool step(NativeCpu &c) {
       else mem_write<16>(c, seg, off, r[kCpu86AX]);
       return true;
     }
-    case 0xA4: string_op<8, Str::Movs>(c); return true;
-    case 0xA5: string_op<16, Str::Movs>(c); return true;
-    case 0xA6: string_op<8, Str::Cmps>(c); return true;
-    case 0xA7: string_op<16, Str::Cmps>(c); return true;
-    case 0xAA: string_op<8, Str::Stos>(c); return true;
-    case 0xAB: string_op<16, Str::Stos>(c); return true;
-    case 0xAC: string_op<8, Str::Lods>(c); return true;
-    case 0xAD: string_op<16, Str::Lods>(c); return true;
-    case 0xAE: string_op<8, Str::Scas>(c); return true;
-    case 0xAF: string_op<16, Str::Scas>(c); return true;
+    case 0xA4: return string_op<8, Str::Movs>(c);
+    case 0xA5: return string_op<16, Str::Movs>(c);
+    case 0xA6: return string_op<8, Str::Cmps>(c);
+    case 0xA7: return string_op<16, Str::Cmps>(c);
+    case 0xAA: return string_op<8, Str::Stos>(c);
+    case 0xAB: return string_op<16, Str::Stos>(c);
+    case 0xAC: return string_op<8, Str::Lods>(c);
+    case 0xAD: return string_op<16, Str::Lods>(c);
+    case 0xAE: return string_op<8, Str::Scas>(c);
+    case 0xAF: return string_op<16, Str::Scas>(c);
     case 0xA8: flags_logic<8>(c, r[kCpu86AX] & fetch8(c) & 0xFF); return true;
     case 0xA9: flags_logic<16>(c, r[kCpu86AX] & fetch16(c)); return true;
 
@@ -757,6 +768,8 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
   c.cf = 0, c.zf = 1, c.sf = 0, c.of = 0, c.pf = 1, c.df = 0;
   c.stack_index = VM_NATIVE_STACK_WORDS;
   c.work = 0;
+  c.elements_left = VM_NATIVE_STRING_ELEMENTS;
+  c.elements_out = false;
 
   if ((entry & 0xFFF0) == 0x53A0 || entry == 0x53B1) vm->stat_native_watch1++;
   switch (entry) {
@@ -766,7 +779,10 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
 
   for (int budget = VM_NATIVE_BUDGET;;) {
     c.work++;
-    if (!step(c)) break;
+    if (!step(c)) {
+      if (c.elements_out) vm->stat_native_faults++;  // counted as the budget is
+      break;
+    }
     if (--budget == 0) {
       vm->stat_native_faults++;
       break;
