@@ -433,16 +433,9 @@ template <int W, Str kind> NV_INLINE void string_element(NativeCpu &c, int src, 
   }
 }
 
-// Source: override or DS at SI; destination: ES at DI (no override). Under F3 or F2 the
-// element repeats while CX is not 0; CMPS and SCAS also stop on ZF = 0 (F3) or 1 (F2).
-// False when the call's allowance of repeated elements ran out (the call then ends).
-template <int W, Str kind> NV_INLINE bool string_op(NativeCpu &c) {
-  int src = c.seg_override != kNoOverride ? c.seg_override : kDS;
-  uint16_t step = static_cast<uint16_t>(c.df ? -(W / 8) : W / 8);
-  if (!c.rep) {
-    string_element<W, kind>(c, src, step);
-    return true;
-  }
+// The repeated form, kept out of the instruction switch. False when the call's allowance
+// of repeated elements ran out (the call then ends).
+template <int W, Str kind> [[gnu::noinline]] bool string_repeat(NativeCpu &c, int src, uint16_t step) {
   constexpr bool compares = kind == Str::Cmps || kind == Str::Scas;
   uint8_t stop_zf = c.rep == 1 ? 0 : 1;
   uint16_t &cx = c.r[kCpu86CX];
@@ -462,6 +455,16 @@ template <int W, Str kind> NV_INLINE bool string_op(NativeCpu &c) {
   c.elements_left -= n;
   c.work += n;
   return within;
+}
+
+// Source: override or DS at SI; destination: ES at DI (no override). Under F3 or F2 the
+// element repeats while CX is not 0; CMPS and SCAS also stop on ZF = 0 (F3) or 1 (F2).
+template <int W, Str kind> NV_INLINE bool string_op(NativeCpu &c) {
+  int src = c.seg_override != kNoOverride ? c.seg_override : kDS;
+  uint16_t step = static_cast<uint16_t>(c.df ? -(W / 8) : W / 8);
+  if (c.rep) return string_repeat<W, kind>(c, src, step);
+  string_element<W, kind>(c, src, step);
+  return true;
 }
 
 template <int W> NV_INLINE void alu_modrm(NativeCpu &c, uint8_t op) {
