@@ -1,5 +1,6 @@
 // The host frame and its overlay drawing, the pacing rule, and the window under SDL's
 // dummy driver and under a real X server.
+#include "x11_rerun.h"
 #include <gtest/gtest.h>
 #include <SDL.h>
 
@@ -357,25 +358,10 @@ namespace {
 // square pixels and centred between black bars. Runs itself again under xvfb-run.
 TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
 {
-    if (!std::getenv("VEXLAN_TEST_X11")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available())
             GTEST_SKIP() << "skipped: xvfb-run not installed";
-        char self[1024];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        self[n] = '\0';
-        std::string cmd = std::string("xvfb-run -a -s '-screen 0 1600x1200x24' env SDL_VIDEODRIVER=x11 "
-                                      "SDL_RENDER_DRIVER=software VEXLAN_TEST_X11=1 "
-                                      "ASAN_OPTIONS=detect_leaks=0 '") +
-                          self + "' --gtest_filter=XWindow.* 2>&1";
-        FILE *run = popen(cmd.c_str(), "r");
-        ASSERT_NE(run, nullptr);
-        std::string out;
-        char buf[512];
-        while (size_t got = fread(buf, 1, sizeof buf, run))
-            out.append(buf, got);
-        EXPECT_EQ(pclose(run), 0) << out;
-        EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+        x11_rerun("XWindow.*", "1600x1200x24", "");
         return;
     }
     ASSERT_EQ(sys_init("Vexlan"), 0);
