@@ -1,0 +1,31 @@
+// The kit's bytecode assembler: a readable text form of the script instructions, actor
+// blocks, condition lists and text streams, assembled into one unpacked chunk.
+//
+// Source syntax (one statement per line, `;` starts a comment):
+//   name:                 label at the current offset
+//   name = expr           constant (may use earlier constants and labels)
+//   mnemonic a, b, ...    instruction or actor-block operation (tools/README.md lists them)
+//   .entries a, b, ...    entry table (words); the same bytes as dw, named for the reader
+//   db / dw a, "text", .. data bytes or words (strings only in db)
+//   .org expr             pad with zero bytes up to an offset (never backwards)
+//   .include "file"       assemble another source here (path relative to this file)
+//   .incbin "file"        copy a file's bytes here (for example a NASM-assembled routine)
+// Expressions: numbers (decimal, 0x hex, 'c'), symbols, joined by + and -.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Assembles the file at `path`. Returns 0 and fills `out`, or -1 with one line
+// "file:line: message" per error in `errors`.
+int kit_assemble_file(const std::string &path, std::vector<uint8_t> *out, std::string *errors);
+
+// Assembles source text; `name` stands for the file in messages and includes are found
+// relative to `dir`.
+int kit_assemble_text(const std::string &name, const std::string &text, const std::string &dir,
+                      std::vector<uint8_t> *out, std::string *errors);
+
+// Converts UTF-8 text to Shift-JIS pairs (two bytes per character). Returns -1 when a
+// character has no two-byte Shift-JIS form.
+int kit_utf8_to_sjis(const std::string &text, std::vector<uint8_t> *out);

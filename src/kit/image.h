@@ -1,0 +1,52 @@
+// The kit's image conversion: plain PPM/PGM pictures into the planar formats of the
+// image bank (tiles, sprite cells, monochrome cells, planar bitmaps, full-screen
+// pictures, glyph records) and palette records.
+//
+// Colour indices: a PGM's grey values are the indices themselves (0 to 15); a PPM's
+// colours are looked up in a 16-entry palette (4-bit components, as in palette records).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KitImage {
+  int width = 0;
+  int height = 0;
+  bool grey = false;             // read from a PGM
+  std::vector<uint8_t> pixels;   // grey: one value per pixel; colour: r, g, b per pixel
+};
+
+// Reads P2, P3, P5 or P6 (maximum value 255 or below). Returns 0, or -1 with a message.
+int kit_read_pnm(const std::string &path, KitImage *img, std::string *error);
+int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *error);
+
+// Palette: 16 entries of r, g, b, each 0 to 15.
+struct KitPalette {
+  uint8_t rgb[16][3] = {};
+  int count = 0;
+};
+
+// Collects the distinct colours of a PPM in order of first appearance (at most 16).
+int kit_palette_from_image(const KitImage &img, KitPalette *pal, std::string *error);
+// Palette records: index, red, green, blue (0 to 15) per colour, then 0xFF.
+std::vector<uint8_t> kit_palette_records(const KitPalette &pal);
+
+// Colour index of every pixel; fails when a colour is missing from the palette or an
+// index is above `max_index`.
+int kit_image_indices(const KitImage &img, const KitPalette *pal, int max_index,
+                      std::vector<uint8_t> *indices, std::string *error);
+
+enum KitFormat {
+  KIT_TILES,      // 16 x 16 blocks, 96 bytes, colours 0 to 7
+  KIT_SPRITES,    // 16 x 16 blocks, 128 bytes: mask plus three planes; 0 transparent, 8 to 15 drawn
+  KIT_MONO,       // 16 x 16 blocks, 32 bytes of mask (every nonzero pixel)
+  KIT_GLYPHS,     // 16 x 16 blocks, 32 bytes, every nonzero pixel set
+  KIT_PLANAR,     // one bitmap: planes 0 to 3, width a multiple of 8
+  KIT_PLANAR_MASKED,  // as KIT_PLANAR with a mask plane first
+  KIT_PICTURE,    // 640 x 400: four packed planes one after another
+};
+
+// Converts `img` into `out`. Returns 0, or -1 with a message that says what does not fit.
+int kit_convert_image(const KitImage &img, const KitPalette *pal, KitFormat format,
+                      std::vector<uint8_t> *out, std::string *error);
