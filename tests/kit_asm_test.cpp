@@ -192,9 +192,10 @@ TEST(KitAsm, LabelsEntriesConstantsAndData) {
 TEST(KitAsm, TextStreams) {
   std::vector<uint8_t> got = assemble(
       "t.at 3, 2\n t.attr 0x57\n t.jis 0x76, 0x21\n t.rep 5, 0x56, 0x22\n t.nl\n"
-      " t.atg 0x10, 0x11\n t.paint 2\n t.sjis \"あ\"\n t.end\n");
+      " t.atg 0x10, 0x11\n t.paint 2\n t.sjis \"あ\"\n t.glyphs \"A 1\"\n t.end\n");
   EXPECT_EQ(got, (std::vector<uint8_t>{0xFA, 3, 2, 0xFC, 0x57, 0xF8, 0x76, 0x21, 5, 0x56, 0x22, 0xFE,
-                                       0xFB, 0x10, 0x11, 0xFD, 2, 0xF9, 0x82, 0xA0, 0xFF, 0xFF}));
+                                       0xFB, 0x10, 0x11, 0xFD, 2, 0xF9, 0x82, 0xA0, 0xFF, 0xF8, 0x76, 0x2B, 1, 0x20, 0x20,
+                                       0xF8, 0x76, 0x22, 0xFF}));
   std::vector<uint8_t> sjis;
   EXPECT_EQ(kit_utf8_to_sjis("A", &sjis), -1) << "a half-width character has no full-width cell";
 }

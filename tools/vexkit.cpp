@@ -1,6 +1,6 @@
 // vexkit: the game-data kit. Assembles script chunks, converts images, builds SGM1.DAT.
 //
-//   vexkit asm IN.vxs OUT.bin
+//   vexkit asm [-IDIR ...] IN.vxs OUT.bin   (-I: more folders for .include and .incbin)
 //   vexkit image FORMAT IN.pgm|IN.ppm OUT.bin [PALETTE.ppm]
 //          FORMAT: tiles sprites mono glyphs planar planar-masked picture
 //   vexkit palette IN.ppm OUT.bin
@@ -22,7 +22,7 @@ namespace {
 
 int usage() {
   fprintf(stderr,
-          "usage: vexkit asm IN.vxs OUT.bin\n"
+          "usage: vexkit asm [-IDIR ...] IN.vxs OUT.bin\n"
           "       vexkit image FORMAT IN.pgm|IN.ppm OUT.bin [PALETTE.ppm]\n"
           "              FORMAT: tiles sprites mono glyphs planar planar-masked picture\n"
           "       vexkit palette IN.ppm OUT.bin\n"
@@ -91,14 +91,18 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
 int main(int argc, char **argv) {
   if (argc < 2) return usage();
   std::string cmd = argv[1];
-  if (cmd == "asm" && argc == 4) {
+  if (cmd == "asm" && argc >= 4) {
+    std::vector<std::string> dirs;
+    int i = 2;
+    while (i + 2 < argc && strncmp(argv[i], "-I", 2) == 0) dirs.push_back(argv[i++] + 2);
+    if (i + 2 != argc) return usage();
     std::vector<uint8_t> bytes;
     std::string errors;
-    if (kit_assemble_file(argv[2], &bytes, &errors) != 0) {
+    if (kit_assemble_file(argv[i], &bytes, &errors, dirs) != 0) {
       fputs(errors.c_str(), stderr);
       return 1;
     }
-    return write_file(argv[3], bytes);
+    return write_file(argv[i + 1], bytes);
   }
   if (cmd == "image" && (argc == 5 || argc == 6)) return run_image(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   if (cmd == "palette" && argc == 4) {

@@ -87,6 +87,7 @@ struct Assembler {
   int depth = 0;
   std::string file;
   int line = 0;
+  std::vector<std::string> include_dirs;
 
   void error(const std::string &msg) {
     if (pass != 2 && msg.rfind("undefined", 0) == 0) return;
@@ -354,8 +355,18 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
       if (args.size() != 1) a->error(mnemonic + " takes one quoted file name");
       return;
     }
-    if (path.empty() || path[0] != '/') path = dir + "/" + path;
     std::string body;
+    if (path.empty() || path[0] != '/') {
+      std::string first = dir + "/" + path;
+      std::string found = first;
+      if (!read_text(first, &body))
+        for (const std::string &d : a->include_dirs)
+          if (read_text(d + "/" + path, &body)) {
+            found = d + "/" + path;
+            break;
+          }
+      path = found;
+    }
     if (!read_text(path, &body)) {
       a->error("cannot read " + path);
       return;
@@ -392,6 +403,27 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
     a->out.push_back(0xF9);
     a->out.insert(a->out.end(), sjis.begin(), sjis.end());
     a->out.push_back(0xFF);
+    return;
+  }
+  if (mnemonic == "t.glyphs") {
+    // Digits and capital letters as the user-defined glyphs 0x7621 + 0..35, a space as
+    // two blank cells.
+    std::string s;
+    if (args.size() != 1 || !parse_string(a, args[0], &s)) {
+      if (args.size() != 1) a->error("t.glyphs takes one quoted string");
+      return;
+    }
+    for (char c : s) {
+      int code = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? 10 + c - 'A' : -1;
+      if (c == ' ') {
+        a->out.insert(a->out.end(), {1, 0x20, 0x20});
+      } else if (code < 0) {
+        a->error(std::string("t.glyphs has no glyph for '") + c + "'");
+        return;
+      } else {
+        a->out.insert(a->out.end(), {0xF8, 0x76, static_cast<uint8_t>(0x21 + code)});
+      }
+    }
     return;
   }
   if (mnemonic == "t.rep") {
@@ -509,8 +541,10 @@ int kit_utf8_to_sjis(const std::string &text, std::vector<uint8_t> *out) {
 }
 
 int kit_assemble_text(const std::string &name, const std::string &text, const std::string &dir,
-                      std::vector<uint8_t> *out, std::string *errors) {
+                      std::vector<uint8_t> *out, std::string *errors,
+                      const std::vector<std::string> &include_dirs) {
   Assembler a;
+  a.include_dirs = include_dirs;
   assemble_source(&a, name, text, dir);
   if (a.error_count == 0) {
     a.pass = 2;
@@ -523,11 +557,12 @@ int kit_assemble_text(const std::string &name, const std::string &text, const st
   return 0;
 }
 
-int kit_assemble_file(const std::string &path, std::vector<uint8_t> *out, std::string *errors) {
+int kit_assemble_file(const std::string &path, std::vector<uint8_t> *out, std::string *errors,
+                      const std::vector<std::string> &include_dirs) {
   std::string text;
   if (!read_text(path, &text)) {
     if (errors) *errors = path + ": cannot read\n";
     return -1;
   }
-  return kit_assemble_text(path, text, dir_of(path), out, errors);
+  return kit_assemble_text(path, text, dir_of(path), out, errors, include_dirs);
 }
