@@ -7,7 +7,7 @@ BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps configure build run test test-asan bench fuzz clean
+.PHONY: all deps configure build run demo test test-asan bench fuzz clean
 
 all: build
 
@@ -27,6 +27,10 @@ build: deps configure
 DATA ?=
 run: build
 	@scripts/run-demo $(BUILD) $(DATA)
+
+# Plays the demo game built with the kit (demo/ into $(BUILD)/demo).
+demo: build
+	@scripts/run-demo $(BUILD) $(BUILD)/demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
