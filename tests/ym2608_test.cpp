@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "sound/ym2608/tables.h"
 #include "sound/ym2608/ym2608.h"
 
 namespace {
@@ -296,6 +297,25 @@ TEST(Ym2608Robustness, RandomWritesStayInRangeAndRepeatExactly)
         run(seed, &second);
         EXPECT_EQ(first, second) << "seed " << seed;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The chip's two ROMs as stored in the source must equal their published formulas.
+TEST(Ym2608Tables, LogSineAndExponentRomsFollowTheirFormulas)
+{
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(opna::kLogSin[i], std::lround(-std::log2(std::sin((2 * i + 1) * pi / 1024.0)) * 256.0)) << i;
+        EXPECT_EQ(opna::kExp[i], std::lround(std::exp2((255 - i) / 256.0) * 1024.0) - 1024) << i;
+    }
+    // the full wave: quarter mirrored, negative second half
+    EXPECT_EQ(opna::kSineWave[0], opna::kLogSin[0]);
+    EXPECT_EQ(opna::kSineWave[0x1ff], opna::kLogSin[0]);
+    EXPECT_EQ(opna::kSineWave[0x200], opna::kLogSin[0] | 0x8000);
+    EXPECT_EQ(opna::kSineWave[0x100], opna::kLogSin[0xff]);
 }
 
 } // namespace

@@ -1,43 +1,6 @@
 #include "sound/ym2608/tables.h"
 
-#include <cmath>
-
 namespace opna {
-
-namespace {
-
-struct WaveTables {
-    uint16_t log_sin[256];
-    uint16_t exp[256];
-    uint16_t sine[1024];
-
-    WaveTables()
-    {
-        const double pi = std::acos(-1.0);
-        for (int i = 0; i < 256; i++) {
-            // the ROMs sample the middle of each step: (2i + 1) / 1024 of a period
-            log_sin[i] = uint16_t(std::lround(-std::log2(std::sin((2 * i + 1) * pi / 1024.0)) * 256.0));
-            exp[i] = uint16_t(std::lround(std::exp2((255 - i) / 256.0) * 1024.0) - 1024);
-        }
-        for (int i = 0; i < 1024; i++) {
-            // second quarter mirrors the first; the second half is the negative lobe
-            int q = (i & 0x100) ? (~i & 0xff) : (i & 0xff);
-            sine[i] = uint16_t(log_sin[q] | ((i & 0x200) << 6));
-        }
-    }
-};
-
-const WaveTables &wave_tables()
-{
-    static const WaveTables tables;
-    return tables;
-}
-
-} // namespace
-
-const uint16_t *const kLogSin = wave_tables().log_sin;
-const uint16_t *const kExp = wave_tables().exp;
-const uint16_t *const kSineWave = wave_tables().sine;
 
 // From the chip's data sheet: detune in F-number steps for DT1 = 0..3 by key code.
 const uint8_t kDetune[32][4] = {
