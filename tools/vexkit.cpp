@@ -1,9 +1,9 @@
 // vexkit: the game-data kit. Assembles script chunks, converts images, builds SGM1.DAT.
 //
 //   vexkit asm [-IDIR ...] IN.vxs OUT.bin   (-I: more folders for .include and .incbin)
-//   vexkit image FORMAT IN.pgm|IN.ppm OUT.bin [PALETTE.ppm]
+//   vexkit image FORMAT IN OUT.bin [PALETTE]
 //          FORMAT: tiles sprites mono glyphs planar planar-masked picture
-//   vexkit palette IN.ppm OUT.bin
+//   vexkit palette IN OUT.bin
 //   vexkit sgm1 OUT.DAT CHUNK0 [CHUNK1 ...]
 //          a chunk is a raw file (packed here), "-" (an empty chunk) or stored:FILE
 //          (already packed, such as a picture, stored as given)
@@ -23,9 +23,9 @@ namespace {
 int usage() {
   fprintf(stderr,
           "usage: vexkit asm [-IDIR ...] IN.vxs OUT.bin\n"
-          "       vexkit image FORMAT IN.pgm|IN.ppm OUT.bin [PALETTE.ppm]\n"
+          "       vexkit image FORMAT IN OUT.bin [PALETTE]\n"
           "              FORMAT: tiles sprites mono glyphs planar planar-masked picture\n"
-          "       vexkit palette IN.ppm OUT.bin\n"
+          "       vexkit palette IN OUT.bin\n"
           "       vexkit sgm1 OUT.DAT CHUNK0 [CHUNK1 ...]   (a chunk: FILE, - or stored:FILE)\n");
   return 2;
 }
@@ -69,12 +69,12 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
   KitPalette pal;
   if (palette) {
     KitImage pimg;
-    if (kit_read_pnm(palette, &pimg, &error) != 0 || kit_palette_from_image(pimg, &pal, &error) != 0) {
+    if (kit_read_image(palette, &pimg, &error) != 0 || kit_palette_from_image(pimg, &pal, &error) != 0) {
       fprintf(stderr, "vexkit: %s: %s\n", palette, error.c_str());
       return 1;
     }
   }
-  if (kit_read_pnm(in, &img, &error) != 0) {
+  if (kit_read_image(in, &img, &error) != 0) {
     fprintf(stderr, "vexkit: %s\n", error.c_str());
     return 1;
   }
@@ -109,7 +109,7 @@ int main(int argc, char **argv) {
     KitImage img;
     KitPalette pal;
     std::string error;
-    if (kit_read_pnm(argv[2], &img, &error) != 0 || kit_palette_from_image(img, &pal, &error) != 0) {
+    if (kit_read_image(argv[2], &img, &error) != 0 || kit_palette_from_image(img, &pal, &error) != 0) {
       fprintf(stderr, "vexkit: %s: %s\n", argv[2], error.c_str());
       return 1;
     }

@@ -80,19 +80,6 @@ int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *
   return 0;
 }
 
-int kit_read_pnm(const std::string &path, KitImage *img, std::string *error) {
-  uint8_t *data = nullptr;
-  size_t size = 0;
-  if (read_whole_file(path.c_str(), &data, &size) != 0) {
-    *error = path + ": cannot read";
-    return -1;
-  }
-  int rc = kit_parse_pnm(data, size, img, error);
-  free(data);
-  if (rc != 0) *error = path + ": " + *error;
-  return rc;
-}
-
 int kit_palette_from_image(const KitImage &img, KitPalette *pal, std::string *error) {
   *pal = KitPalette{};
   if (img.grey) {

@@ -1,9 +1,10 @@
-// The kit's image conversion: plain PPM/PGM pictures into the planar formats of the
+// The kit's image conversion: PPM/PGM or PNG pictures into the planar formats of the
 // image bank (tiles, sprite cells, monochrome cells, planar bitmaps, full-screen
 // pictures, glyph records) and palette records.
 //
-// Colour indices: a PGM's grey values are the indices themselves (0 to 15); a PPM's
-// colours are looked up in a 16-entry palette (4-bit components, as in palette records).
+// Colour indices: the grey values of a PGM or grey PNG are the indices themselves (0 to
+// 15); the colours of a PPM or colour PNG are looked up in a 16-entry palette (4-bit
+// components, as in palette records).
 #pragma once
 
 #include <cstdint>
@@ -13,13 +14,17 @@
 struct KitImage {
   int width = 0;
   int height = 0;
-  bool grey = false;             // read from a PGM
+  bool grey = false;             // read from a PGM or a grey PNG
   std::vector<uint8_t> pixels;   // grey: one value per pixel; colour: r, g, b per pixel
 };
 
-// Reads P2, P3, P5 or P6 (maximum value 255 or below). Returns 0, or -1 with a message.
-int kit_read_pnm(const std::string &path, KitImage *img, std::string *error);
+// Reads a PNG, or a P2, P3, P5 or P6 (maximum value 255 or below), told apart by the
+// PNG signature. Returns 0, or -1 with a message that starts with the path.
+int kit_read_image(const std::string &path, KitImage *img, std::string *error);
 int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *error);
+// PNG through libpng; images up to 4096 x 4096, 16-bit grey refused.
+bool kit_is_png(const uint8_t *data, size_t size);
+int kit_parse_png(const uint8_t *data, size_t size, KitImage *img, std::string *error);
 
 // Palette: 16 entries of r, g, b, each 0 to 15.
 struct KitPalette {
