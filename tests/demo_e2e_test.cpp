@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/paths.h"
+#include "golden_frame.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 
@@ -162,6 +163,31 @@ TEST(DemoEndToEnd, GoldenTrace) {
     write_bytes(fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_trace.txt", std::vector<uint8_t>(actual.begin(), actual.end()));
   }
   EXPECT_EQ(actual, expected) << "actual trace written to " << VEXLAN_TEST_OUTPUT_DIR << "/demo_trace.txt";
+}
+
+// Frames of `vexlan-shot` on the demo (tests/data/demo_*.ppm.gz; VEXLAN_UPDATE_GOLDEN=1
+// rewrites them, see golden_frame.h): the title flow over its full-screen picture, stage 1
+// in play with sprites, shots and the HUD, and stage 1's fade after its clear.
+TEST(DemoEndToEnd, GoldenFrames) {
+  struct Case {
+    const char *name, *stage, *frames, *keys;
+  } cases[] = {
+      {"demo_title", "title", "3", "0"},
+      {"demo_stage1_play", "1", "300", "0x10"},
+      {"demo_stage1_fade", "1", "358", "0x10"},
+  };
+  fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_frames";
+  fs::create_directories(dir);
+  for (const Case &c : cases) {
+    std::string out = (dir / (std::string(c.name) + ".ppm")).string();
+    DemoRun r = run("vexlan-shot", "", std::string("'") + VEXLAN_DEMO_DIR + "' " + c.stage + " " +
+                                           c.frames + " '" + out + "' " + c.keys, true);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(", screen"), std::string::npos) << c.name << ": the VM drew nothing\n" << r.err;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(golden::read_ppm(out, &rgb)) << out;
+    golden::expect_golden_frame(c.name, rgb);
+  }
 }
 
 TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {

@@ -4,62 +4,15 @@
 // binary PPM (view it with `zcat ... > frame.ppm`).
 //
 // Regenerate after a deliberate change: VEXLAN_UPDATE_GOLDEN=1 build/vexlan_tests
-// --gtest_filter='VmGoldenFrame.*' rewrites the file in the source tree. A failing
-// comparison writes the actual frame to test-output/vm_golden_frame.actual.ppm in the build.
+// --gtest_filter='VmGoldenFrame.*' rewrites the file in the source tree (golden_frame.h).
 #include <gtest/gtest.h>
-#include <zlib.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "gfx/compose.h"
 #include "gfx/gfx.h"
+#include "golden_frame.h"
 #include "vm_test_support.h"
 
 namespace {
-
-const std::string kGolden =
-    std::filesystem::path(__FILE__).parent_path().string() + "/data/vm_golden_frame.ppm.gz";
-
-std::vector<uint8_t> to_rgb(const std::vector<uint32_t> &frame) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(frame.size() * 3);
-  for (uint32_t p : frame) rgb.insert(rgb.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8)});
-  return rgb;
-}
-
-std::string ppm_header() { return "P6\n640 400\n255\n"; }
-
-bool write_ppm(const std::string &path, const std::vector<uint8_t> &rgb, bool gz) {
-  std::string head = ppm_header();
-  if (gz) {
-    gzFile f = gzopen(path.c_str(), "wb9");
-    if (!f) return false;
-    gzwrite(f, head.data(), static_cast<unsigned>(head.size()));
-    gzwrite(f, rgb.data(), static_cast<unsigned>(rgb.size()));
-    return gzclose(f) == Z_OK;
-  }
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  fwrite(head.data(), 1, head.size(), f);
-  fwrite(rgb.data(), 1, rgb.size(), f);
-  return fclose(f) == 0;
-}
-
-bool read_golden(std::vector<uint8_t> *rgb) {
-  gzFile f = gzopen(kGolden.c_str(), "rb");
-  if (!f) return false;
-  std::string head = ppm_header();
-  std::vector<char> h(head.size());
-  rgb->assign(640 * 400 * 3, 0);
-  bool ok = gzread(f, h.data(), static_cast<unsigned>(h.size())) == static_cast<int>(h.size()) &&
-            std::string(h.begin(), h.end()) == head &&
-            gzread(f, rgb->data(), static_cast<unsigned>(rgb->size())) == static_cast<int>(rgb->size());
-  gzclose(f);
-  return ok;
-}
 
 // 16 x 16 images drawn from a pattern function.
 std::vector<uint8_t> planes(int count, int first_plane, int nplanes, bool with_mask,
@@ -128,24 +81,7 @@ TEST(VmGoldenFrame, ProgramDrawsTheExpectedFrame) {
 
   std::vector<uint32_t> frame(640 * 400);
   vm_compose(rig.vm, frame.data(), 640, 400);
-  std::vector<uint8_t> rgb = to_rgb(frame);
-  const char *update = getenv("VEXLAN_UPDATE_GOLDEN");
-  if (update && *update && std::string(update) != "0") {
-    ASSERT_TRUE(write_ppm(kGolden, rgb, true)) << kGolden;
-    GTEST_SKIP() << "rewrote " << kGolden;
-  }
-  std::vector<uint8_t> expected;
-  bool have = read_golden(&expected);
-  size_t differ = 0;
-  if (have)
-    for (size_t i = 0; i < rgb.size(); i++) differ += rgb[i] != expected[i];
-  if (!have || differ) {
-    std::string out = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/vm_golden_frame.actual.ppm";
-    std::filesystem::create_directories(VEXLAN_TEST_OUTPUT_DIR);
-    write_ppm(out, rgb, false);
-    ADD_FAILURE() << (have ? std::to_string(differ) + " bytes differ" : "cannot read " + kGolden)
-                  << "; the actual frame is in " << out;
-  }
+  golden::expect_golden_frame("vm_golden_frame", golden::to_rgb(frame));
 }
 
 }  // namespace
