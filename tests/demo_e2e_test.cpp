@@ -201,6 +201,7 @@ TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {
     const char *name;
     const char *file;
     std::vector<uint8_t> bytes;
+    std::vector<const char *> says = {"assets: loaded SGM1 ("};  // lines the program prints
   };
   std::vector<Damage> damages;
   damages.push_back({"truncated", "SGM1.DAT", std::vector<uint8_t>(sgm1.begin(), sgm1.begin() + sgm1.size() / 2)});
@@ -227,7 +228,11 @@ TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {
     c[2].clear();
     damages.push_back({"zero_length_stage", "SGM1.DAT", container(c)});
   }
-  damages.push_back({"half_driver", "FPLAY.COM", std::vector<uint8_t>(fplay.begin(), fplay.begin() + fplay.size() / 2)});
+  // The driver's start-up runs into the missing half: it reports the fault and is not ready,
+  // and the disk-file box appears although every file is there.
+  damages.push_back({"half_driver", "FPLAY.COM", std::vector<uint8_t>(fplay.begin(), fplay.begin() + fplay.size() / 2),
+                     {"fplay: unknown opcode", "ready=0", "Vexlan \xE2\x80\x94 disk files needed",
+                      "FPLAY.COM    required   found"}});
 
   for (const Damage &d : damages) {
     fs::path dir = demo_copy(d.name);
@@ -235,6 +240,7 @@ TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {
     DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_FRAMES=400", dir.string());
     EXPECT_EQ(r.status, 0) << d.name << "\n" << r.err;
     EXPECT_NE(r.err.find("smoke: frame limit 400"), std::string::npos) << d.name << "\n" << r.err;
+    for (const char *line : d.says) EXPECT_NE(r.err.find(line), std::string::npos) << d.name << ": " << line << "\n" << r.err;
   }
 }
 
