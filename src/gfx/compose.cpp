@@ -1,5 +1,6 @@
 #include "gfx/compose.h"
 
+#include <bit>
 #include <cstring>
 
 #include "gfx/gfx.h"
@@ -25,8 +26,12 @@ inline uint32_t level(int16_t v) {
   return static_cast<uint32_t>(c * 17);
 }
 
-inline void convert_line(const uint8_t *src, uint32_t *dst, const uint32_t *table) {
-  for (int x = 0; x < GFX_WIDTH; x++) dst[x] = table[src[x] & 15];
+// Two pixels per lookup: pairs[a | b << 4] holds the colours of a and b side by side.
+inline void convert_line(const uint8_t *src, uint32_t *dst, const uint64_t *pairs) {
+  for (int x = 0; x < GFX_WIDTH; x += 2) {
+    uint64_t two = pairs[(src[x] & 15) | (src[x + 1] & 15) << 4];
+    memcpy(dst + x, &two, sizeof two);
+  }
 }
 
 void overlay_glyphs(const GfxContext *ctx, const uint8_t *text, uint32_t *out, int pitch) {
@@ -58,17 +63,20 @@ void overlay_glyphs(const GfxContext *ctx, const uint8_t *text, uint32_t *out, i
 void gfx_compose(const GfxContext *ctx, int scroll, const uint8_t *text, uint32_t *out,
                  int pitch, int height) {
   if (!ctx || !ctx->pixels || !out || pitch < GFX_WIDTH || height < GFX_HEIGHT) return;
-  // The three conversions depend only on the colour index: one table per frame.
+  // The three conversions depend only on the colour index: tables built once per frame.
   uint32_t table[16];
   for (int i = 0; i < 16; i++)
     table[i] = level(ctx->palette[i][0]) << 24 | level(ctx->palette[i][1]) << 16 |
                level(ctx->palette[i][2]) << 8 | 0xFF;
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t pairs[256];
+  for (int i = 0; i < 256; i++) pairs[i] = table[i & 15] | uint64_t{table[i >> 4]} << 32;
   int start = scroll < 0 ? 0 : scroll % GFX_HEIGHT;
   // Buffer lines start..399 come out on top, then 0..start-1.
   for (int k = 0; k < GFX_HEIGHT; k++) {
     int line = start + k;
     if (line >= GFX_HEIGHT) line -= GFX_HEIGHT;
-    convert_line(ctx->pixels + line * GFX_WIDTH, out + static_cast<long>(k) * pitch, table);
+    convert_line(ctx->pixels + line * GFX_WIDTH, out + static_cast<long>(k) * pitch, pairs);
   }
   if (text) overlay_glyphs(ctx, text, out, pitch);
 }

@@ -1,8 +1,10 @@
 // Masked 16 x 16 sprite cells with sub-byte shifts, and the actors' multi-cell sprites.
 #include <algorithm>
+#include <cstring>
 
 #include "gfx/draw.h"
 #include "gfx/gfx.h"
+#include "gfx/spread.h"
 
 namespace {
 
@@ -31,13 +33,26 @@ void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int
     if (!mask) continue;
     uint32_t p0 = 0, p1 = 0, p2 = 0;
     if (!mono) p0 = expand(src + 32, r, s), p1 = expand(src + 64, r, s), p2 = expand(src + 96, r, s);
-    int first = std::max(0, -x), last = std::min(width, 640 - x);
-    for (int p = first; p < last; p++) {
-      int bit = 23 - p;
-      if (!((mask >> bit) & 1)) continue;
-      dst[x + p] = mono ? 11
-                        : static_cast<uint8_t>(high | ((p0 >> bit) & 1) | ((p1 >> bit) & 1) << 1 |
-                                               ((p2 >> bit) & 1) << 2);
+    // Positions 8j .. 8j + 7 are bits 23 - 8j .. 16 - 8j: byte j from the top.
+    for (int j = 0; j < width / 8; j++) {
+      int down = 16 - 8 * j;
+      uint8_t mb = static_cast<uint8_t>(mask >> down);
+      if (!mb) continue;
+      uint64_t colour = mono ? 11 * kEveryByte
+                             : high * kEveryByte | gfx_spread3(static_cast<uint8_t>(p0 >> down),
+                                                               static_cast<uint8_t>(p1 >> down),
+                                                               static_cast<uint8_t>(p2 >> down));
+      int px = x + 8 * j;
+      if (px >= 0 && px + 8 <= GFX_WIDTH) {
+        uint64_t m = kSpread[mb] * 0xFF, d;
+        memcpy(&d, dst + px, 8);
+        d = (d & ~m) | (colour & m);
+        memcpy(dst + px, &d, 8);
+      } else {
+        for (int i = 0; i < 8; i++)  // at a screen edge: only the pixels on the line
+          if ((mb & (0x80 >> i)) && px + i >= 0 && px + i < GFX_WIDTH)
+            dst[px + i] = static_cast<uint8_t>(colour >> (8 * i));
+      }
     }
   }
   // Mark the background under the cell so the following refreshes erase it.

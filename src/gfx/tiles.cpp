@@ -3,6 +3,7 @@
 
 #include "gfx/draw.h"
 #include "gfx/gfx.h"
+#include "gfx/spread.h"
 
 namespace {
 
@@ -15,11 +16,20 @@ inline uint8_t tile_colour(const uint8_t *planes, int r, int p) {
 
 // Opaque tile with s leading pixels of colour 0 (s = 0 for a plain tile).
 void draw_tile_shifted(GfxContext *ctx, const uint8_t *src, int x, int y, int s) {
+  bool whole = s == 0 && x >= 0 && x + 16 <= GFX_WIDTH;  // the background's usual case
   for (int r = 0; r < 16; r++) {
     int line = y + r;
     if (line > 399) line -= 400;
     if (line < 0 || line > 399) continue;
     uint8_t *dst = ctx->pixels + line * GFX_WIDTH;
+    if (whole) {
+      for (int half = 0; half < 2; half++) {
+        int b = 2 * r + half;
+        uint64_t eight = gfx_spread3(src[b], src[32 + b], src[64 + b]);
+        memcpy(dst + x + 8 * half, &eight, sizeof eight);
+      }
+      continue;
+    }
     for (int p = 0; p < 16 + s; p++) {
       int px = x + p;
       if (px < 0 || px > 639) continue;
