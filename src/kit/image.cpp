@@ -83,7 +83,7 @@ int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *
 int kit_palette_from_image(const KitImage &img, KitPalette *pal, std::string *error) {
   *pal = KitPalette{};
   if (img.grey) {
-    *error = "a palette is taken from a PPM image";
+    *error = "a palette is taken from a colour image (PPM or colour PNG)";
     return -1;
   }
   for (size_t i = 0; i < img.pixels.size() / 3; i++) {
@@ -121,7 +121,7 @@ int kit_image_indices(const KitImage &img, const KitPalette *pal, int max_index,
         index = img.pixels[i];
       } else {
         if (!pal) {
-          *error = "a PPM image needs a palette";
+          *error = "a colour image needs a palette";
           return -1;
         }
         uint8_t c[3];
