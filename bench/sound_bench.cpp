@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
 
 namespace {
 
@@ -33,5 +34,69 @@ void BM_SoundPathTestSong(benchmark::State &state)
     state.counters["x_realtime"] = benchmark::Counter(double(frames) / 44100.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SoundPathTestSong)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A driver whose timer routine is JMP $ and whose Timer A gives a tick every 8 frames: the
+// worst a damaged FPLAY.COM can do to the audio callback. Set up in place, without files.
+void runaway_timer_machine()
+{
+    fplay_unload();
+    opna_clear();
+    opna_reset();
+    FplayMachine *m = fplay_machine();
+    FplayCpu *c = &m->cpu;
+    c->memory[0] = 0xF4;                  // host calls return here
+    c->memory[kFplayTracksAddr] = 1;
+    c->memory[kFplayTimerEntry] = 0xEB;   // JMP $
+    c->memory[kFplayTimerEntry + 1] = 0xFE;
+    c->flags = 0x0202;
+    c->reg[kFpSP] = 0xFFFE;
+    m->reg_shadow[0x24] = 0xFF;           // Timer A 1023: the shortest period, 8 frames
+    m->reg_shadow[0x25] = 0x03;
+    m->tick_countdown = fplay_timer_period(m->reg_shadow);
+    m->ready = 1;
+}
+
+// One 1,024-frame callback after another on the same machine, as the audio thread sees it.
+void BM_SoundPathRunawayTimer(benchmark::State &state)
+{
+    std::FILE *saved = stderr;   // the step-limit lines
+    stderr = std::fopen("/dev/null", "w");
+    runaway_timer_machine();
+    std::vector<int16_t> buffer(2 * 1024);
+    for (auto _ : state) {
+        fplay_render(buffer.data(), 1024);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::fclose(stderr);
+    stderr = saved;
+    fplay_unload();
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_SoundPathRunawayTimer)->Unit(benchmark::kMillisecond);
+
+// The worst a callback meets: the timer routine re-armed before every buffer, as a music
+// command that comes back from the driver does, so each buffer pays one runaway tick.
+void BM_SoundPathRunawayTimerRearmed(benchmark::State &state)
+{
+    std::FILE *saved = stderr;
+    stderr = std::fopen("/dev/null", "w");
+    runaway_timer_machine();
+    FplayMachine *m = fplay_machine();
+    std::vector<int16_t> buffer(2 * 1024);
+    for (auto _ : state) {
+        m->timer_stopped = 0;
+        fplay_render(buffer.data(), 1024);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    std::fclose(stderr);
+    stderr = saved;
+    fplay_unload();
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_SoundPathRunawayTimerRearmed)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -242,7 +242,7 @@ TEST_F(FplayMachineTest, UnsupportedInterruptInStartupMeansNotReady)
     EXPECT_EQ(word_at(0x0400), 1);  // INT 21h failed with AX = 1 and the start-up went on
 }
 
-TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimit)
+TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimitAndIsNotReady)
 {
     auto t0 = std::chrono::steady_clock::now();
     std::string log;
@@ -250,20 +250,25 @@ TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimit)
     ASSERT_FALSE(com.empty());
     Bytes song = pattern(64, 0);
     files(&com, &song);
-    load(&log);
+    // The start-up wrote its two tracks before it began to loop, yet it never finished.
+    EXPECT_EQ(load(&log), -1);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_TRUE(contains(log, "fplay: step limit at ip 0BD")) << log;
     // 4,000,000 instructions: three per round after the first, which was the XOR.
     EXPECT_EQ(word_at(0x0400), static_cast<uint16_t>((kFplayStartupLimit - 1) / 3));
-    EXPECT_TRUE(contains(log, "fplay: 2 tracks, writes=0 unknown=00@0000 ready=1\n")) << log;
+    EXPECT_EQ(fplay_machine()->cpu.steps, kFplayStartupLimit);
+    EXPECT_TRUE(contains(log, "fplay: 2 tracks, writes=0 unknown=00@0000 ready=0\n")) << log;
+    EXPECT_EQ(fplay_machine()->ready, 0);
+    EXPECT_EQ(fplay_machine()->unusable_files, 0u);  // both files were there and read
     EXPECT_LT(seconds, 60.0);
 
-    // The machine goes on being usable within its limits.
-    std::vector<int16_t> frames(2 * 1024);
-    testing::internal::CaptureStderr();
+    // Not ready: commands are dropped and the callback gets silence.
+    std::vector<int16_t> frames(2 * 1024, 0x2222);
+    const uint64_t steps = fplay_machine()->cpu.steps;
     fplay_command(0, 1);
     fplay_render(frames.data(), 1024);
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(fplay_machine()->cpu.steps, steps);
+    EXPECT_EQ(frames[0], 0);
     EXPECT_EQ(fplay_machine()->busy, 0);
 }
 
@@ -420,15 +425,114 @@ TEST_F(FplayMachineTest, RoutinesThatNeverReturnStopAtTheirStepLimit)
     EXPECT_EQ(log, "fplay: step limit at ip 0801\n");
     EXPECT_EQ(m->cpu.reg[kFpAX], static_cast<uint16_t>(kFplayCallLimit / 2));  // INC AX every other instruction
     EXPECT_EQ(m->busy, 0);
-    EXPECT_EQ(m->cpu.reg[kFpSP], static_cast<uint16_t>(sp - 6));  // the frame stays
+    EXPECT_EQ(m->cpu.reg[kFpSP], sp);  // the host's frame went with the cut-off call
 
-    // No Timer A programmed: NA 0, a tick every 814 frames, each stopped at the limit.
+    // No Timer A programmed: NA 0, a tick every 814 frames. The first is cut off at the limit
+    // and the timer routine is not entered again; a music command that runs away itself does
+    // not bring it back.
     std::vector<int16_t> frames(2 * 1700);
     testing::internal::CaptureStderr();
     fplay_render(frames.data(), 1700);
+    fplay_command(0, 1);
+    fplay_render(frames.data(), 1700);
     log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "fplay: step limit at ip 1000\nfplay: step limit at ip 1000\n");
+    EXPECT_EQ(log, "fplay: step limit at ip 1000\n"
+                   "fplay: timer routine stopped; no music until the next track\n"
+                   "fplay: step limit at ip 0801\n");
+    EXPECT_EQ(m->timer_stopped, 1);
     EXPECT_EQ(m->ready, 1);
+    EXPECT_EQ(m->cpu.reg[kFpSP], sp);
+}
+
+TEST_F(FplayMachineTest, CutOffCallsLeaveTheStackBalanced)
+{
+    // Each cut-off call used to leave its 6-byte frame behind: 60 calls would have walked the
+    // stack 360 bytes down into the driver's memory.
+    std::string log;
+    load_program("fplay_runaway_timer", &log, 0);
+    FplayMachine *m = fplay_machine();
+    const uint16_t sp = m->cpu.reg[kFpSP];
+    const uint16_t ss = m->cpu.seg[kFpSS];
+    std::vector<int16_t> frames(2 * 16);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 60; ++i) {
+        fplay_command(0, i);                // comes back and re-arms the timer routine
+        fplay_render(frames.data(), 16);    // whose next tick runs away
+        ASSERT_EQ(m->cpu.reg[kFpSP], sp) << "call " << i;
+        ASSERT_EQ(m->cpu.seg[kFpSS], ss) << "call " << i;
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(word_at(kTicks), 60);
+    EXPECT_EQ(word_at(kCommands), 60);
+    // Nothing was written below the one frame a host call pushes.
+    for (unsigned a = 0xF000; a < static_cast<uint16_t>(sp - 6); ++a)
+        ASSERT_EQ(m->cpu.memory[a], 0) << std::hex << a;
+}
+
+TEST_F(FplayMachineTest, StepLimitLinesAreRationed)
+{
+    std::string log;
+    load_program("fplay_spin", &log, 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10; ++i)
+        fplay_command(1, i);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 0801\n"
+                   "fplay: step limit at ip 0801\n"
+                   "fplay: step limit at ip 0801\n"
+                   "fplay: step limit at ip 0801 again; later ones are not reported\n");
+    EXPECT_EQ(fplay_machine()->limit_hits, 10u);
+
+    // A new load starts the count again.
+    fplay_unload();
+    load_program("fplay_spin", &log, 0);
+    testing::internal::CaptureStderr();
+    fplay_command(1, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "fplay: step limit at ip 0801\n");
+}
+
+TEST_F(FplayMachineTest, RunawayTimerCostsOneLimitPerMusicCommandNotPerTick)
+{
+    std::string log;
+    load_program("fplay_runaway_timer", &log, 0);
+    FplayMachine *m = fplay_machine();
+    ASSERT_EQ(m->tick_countdown, 8);
+    std::vector<int16_t> frames(2 * 1024);
+    auto render_steps = [&](int count) {
+        uint64_t before = m->cpu.steps;
+        fplay_render(frames.data(), count);
+        return m->cpu.steps - before;
+    };
+
+    testing::internal::CaptureStderr();
+    // One callback: 128 ticks fall due, the first runs into the limit and is the only one.
+    EXPECT_EQ(render_steps(1024), kFplayCallLimit);
+    EXPECT_EQ(word_at(kTicks), 1);
+    EXPECT_EQ(m->timer_stopped, 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(render_steps(1024), 0u) << "callback " << i;
+    EXPECT_EQ(word_at(kTicks), 1);
+
+    // Commands still run, each under its own limit; only a music command re-arms the timer.
+    fplay_command(1, 3);
+    fplay_command(3, 0);
+    fplay_command(4, 9);
+    EXPECT_EQ(word_at(kCommands), 3);
+    EXPECT_EQ(render_steps(1024), 0u);
+    fplay_command(0, 2);
+    EXPECT_EQ(word_at(kLastAx), 0x0002);
+    EXPECT_EQ(render_steps(1024), kFplayCallLimit);
+    EXPECT_EQ(word_at(kTicks), 2);
+    EXPECT_EQ(render_steps(1024), 0u);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 1004\n"
+                   "fplay: timer routine stopped; no music until the next track\n"
+                   "fplay: step limit at ip 1004\n"
+                   "fplay: timer routine stopped; no music until the next track\n");
+    EXPECT_EQ(m->ready, 1);
+    EXPECT_EQ(m->busy, 0);
+    // The chip goes on producing frames throughout.
+    EXPECT_EQ(m->tick_countdown, 0);
 }
 
 TEST_F(FplayMachineTest, LaterFaultKeepsReadyAndTheFirstRecord)

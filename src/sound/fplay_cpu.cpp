@@ -919,25 +919,33 @@ int fplay_cpu_run(FplayCpu *cpu, uint32_t limit)
         return kFplayLimit;
     uint32_t n = 0;
     uint32_t prefixes = 0;
+    int result = kFplayLimit;
     cpu->override_active = 0;
     cpu->repeat_mode = 0;
     for (;;) {
         int res = step(cpu);
         if (res == kPrefixStep) {
             if (++prefixes >= 0x10000)
-                return kFplayLimit;
+                break;
             continue;
         }
-        if (res != 0)
-            return kFplayStopped;
+        ++n;  // the instruction ran, also when it stopped the processor
+        if (res != 0) {
+            result = kFplayStopped;
+            break;
+        }
         if (prefixes) {  // only a prefix sets the prefix state
             prefixes = 0;
             cpu->override_active = 0;
             cpu->repeat_mode = 0;
         }
-        if (cpu->ip == 0 && cpu->memory[0] == 0xF4)
-            return kFplayReturned;
-        if (++n == limit)
-            return kFplayLimit;
+        if (cpu->ip == 0 && cpu->memory[0] == 0xF4) {
+            result = kFplayReturned;
+            break;
+        }
+        if (n == limit)
+            break;
     }
+    cpu->steps += n;
+    return result;
 }

@@ -33,6 +33,7 @@ struct FplayCpu {
     uint8_t repeat_mode;        // 0 none, 1 REP/REPE (F3), 2 REPNE (F2)
     uint32_t fault_value;       // 0, the first unknown opcode, or 0xCD for the first bad INT
     uint16_t fault_addr;        // where the instruction that set fault_value starts
+    uint64_t steps;             // instructions fplay_cpu_run has executed (prefixes not counted)
 };
 
 // Executes the prefix byte or the instruction at IP. Returns 0 to go on, 1 to stop

@@ -46,8 +46,8 @@ void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
 }
 
 // Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed.
-// Registers and memory carry over from the previous call.
-void host_call(uint16_t entry)
+// Registers and memory carry over from the previous call. Returns fplay_run's result.
+int host_call(uint16_t entry)
 {
     FplayCpu *c = &g_machine.cpu;
     g_machine.busy = 1;
@@ -58,8 +58,23 @@ void host_call(uint16_t entry)
     write_word(c, ss, static_cast<uint16_t>(sp - 6), 0);
     c->reg[kFpSP] = static_cast<uint16_t>(sp - 6);
     c->ip = entry;
-    fplay_run(kFplayCallLimit);
+    int res = fplay_run(kFplayCallLimit);
+    if (res != kFplayReturned) {
+        // A routine that never came back would leave the host's 6-byte frame behind on every
+        // call, and the stack would creep down through the driver's memory.
+        c->seg[kFpSS] = ss;
+        c->reg[kFpSP] = sp;
+    }
     g_machine.busy = 0;
+    return res;
+}
+
+// "%s/name" into out; 0 when it does not fit (the file then counts as missing, rather than
+// a cut name being opened).
+int file_path(char *out, size_t capacity, const char *dir, const char *name)
+{
+    int n = std::snprintf(out, capacity, "%s/%s", dir, name);
+    return n > 0 && static_cast<size_t>(n) < capacity;
 }
 
 } // namespace
@@ -92,17 +107,20 @@ int fplay_load(const char *data_dir)
     FplayMachine *m = &g_machine;
     FplayCpu *c = &m->cpu;
     m->ready = 0;
+    m->unusable_files = kFplayComUnusable | kFplaySongUnusable;
     if (!data_dir || !data_dir[0])
         return -1;
 
-    char com_path[1024];
-    char song_path[1024];
-    std::snprintf(com_path, sizeof com_path, "%s/FPLAY.COM", data_dir);
-    std::snprintf(song_path, sizeof song_path, "%s/SONG.DAT", data_dir);
+    // room for a 1023-character data directory and the longest name
+    char com_path[1100];
+    char song_path[1100];
     uint32_t com_size = 0;
     uint32_t song_size = 0;
-    uint8_t *com = read_whole(com_path, &com_size);
-    uint8_t *song = read_whole(song_path, &song_size);
+    uint8_t *com = file_path(com_path, sizeof com_path, data_dir, "FPLAY.COM")
+                       ? read_whole(com_path, &com_size) : nullptr;
+    uint8_t *song = file_path(song_path, sizeof song_path, data_dir, "SONG.DAT")
+                        ? read_whole(song_path, &song_size) : nullptr;
+    m->unusable_files = (com ? 0 : kFplayComUnusable) | (song ? 0 : kFplaySongUnusable);
     if (!com || !song) {
         std::free(com);
         std::free(song);
@@ -117,6 +135,8 @@ int fplay_load(const char *data_dir)
     c->fault_value = 0;
     c->fault_addr = 0;
     m->port_writes = 0;
+    m->limit_hits = 0;
+    m->timer_stopped = 0;
     c->memory[0] = 0xF4;  // every host call returns here
 
     // SONG.DAT goes in last, over any part of the driver at 0x4000 or above.
@@ -136,10 +156,11 @@ int fplay_load(const char *data_dir)
     c->ip = kFplayStartupEntry;
     c->reg[kFpSP] = 0xFFFC;
     write_word(c, 0, 0xFFFC, 0);
-    fplay_run(kFplayStartupLimit);
+    int res = fplay_run(kFplayStartupLimit);
 
+    // A start-up cut off at its limit did not finish, whatever it left at 0x0280.
     unsigned tracks = c->memory[kFplayTracksAddr];
-    m->ready = (c->fault_value == 0 && tracks != 0) ? 1 : 0;
+    m->ready = (c->fault_value == 0 && tracks != 0 && res != kFplayLimit) ? 1 : 0;
     m->tick_countdown = fplay_timer_period(m->reg_shadow);
     std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks,
                  m->port_writes, c->fault_value, c->fault_addr, m->ready);
@@ -148,10 +169,18 @@ int fplay_load(const char *data_dir)
 
 int fplay_run(uint32_t limit)
 {
-    FplayCpu *c = &g_machine.cpu;
+    FplayMachine *m = &g_machine;
+    FplayCpu *c = &m->cpu;
     int res = fplay_cpu_run(c, limit);
-    if (res == kFplayLimit)
-        std::fprintf(stderr, "fplay: step limit at ip %04X\n", c->ip);
+    if (res == kFplayLimit) {
+        // A runaway timer routine hits its limit on every tick; a few lines tell the story.
+        ++m->limit_hits;
+        if (m->limit_hits <= kFplayLimitReports)
+            std::fprintf(stderr, "fplay: step limit at ip %04X\n", c->ip);
+        else if (m->limit_hits == kFplayLimitReports + 1)
+            std::fprintf(stderr, "fplay: step limit at ip %04X again; later ones are not reported\n",
+                         c->ip);
+    }
     return res;
 }
 
@@ -161,7 +190,11 @@ void fplay_command(int function, int argument)
     if (!m->ready || m->busy)
         return;
     m->cpu.reg[kFpAX] = static_cast<uint16_t>(((function & 0xFF) << 8) | (argument & 0xFF));
-    host_call(kFplayCommandEntry);
+    int res = host_call(kFplayCommandEntry);
+    // A new track gives a timer routine that ran away one more chance: the driver has just
+    // set its music state afresh. One runaway tick per music command stays bounded.
+    if ((function & 0xFF) == 0 && res == kFplayReturned)
+        m->timer_stopped = 0;
 }
 
 void fplay_render(int16_t *frames, int count)
@@ -174,8 +207,14 @@ void fplay_render(int16_t *frames, int count)
         return;
     }
     for (int i = 0; i < count; ++i) {
-        if (m->tick_countdown <= 0 && !m->busy) {
-            host_call(kFplayTimerEntry);
+        if (m->tick_countdown <= 0 && !m->busy && !m->timer_stopped) {
+            // 400,000 instructions take milliseconds; a tick that needs them all every
+            // 8 frames would hold the device lock for far longer than a 23 ms buffer.
+            if (host_call(kFplayTimerEntry) == kFplayLimit) {
+                m->timer_stopped = 1;
+                if (m->limit_hits <= kFplayLimitReports)
+                    std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
+            }
             // The driver may have reprogrammed Timer A during the tick.
             m->tick_countdown = fplay_timer_period(m->reg_shadow);
         }

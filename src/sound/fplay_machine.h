@@ -18,6 +18,11 @@ constexpr uint16_t kFplayTimerEntry = 0x1000;    // entered like an interrupt
 constexpr uint32_t kFplayStartupLimit = 4000000; // instructions
 constexpr uint32_t kFplayCallLimit = 400000;     // instructions per command or timer tick
 constexpr uint32_t kFplayMaxFile = 1024 * 1024;  // larger files count as missing
+constexpr uint32_t kFplayLimitReports = 3;       // step-limit lines before the summary line
+
+// FplayMachine::unusable_files: the driver files a load could not use.
+constexpr unsigned kFplayComUnusable = 1;   // FPLAY.COM missing, empty, over 1 MiB or unreadable
+constexpr unsigned kFplaySongUnusable = 2;  // the same for SONG.DAT
 
 // The PC-98's OPNA ports.
 constexpr uint16_t kFplayPortAddr0 = 0x188;
@@ -33,24 +38,34 @@ struct FplayMachine {
     uint8_t reg_shadow[512];  // last value written per chip register: bank * 256 + register
     uint8_t addr_latch[2];    // register number last written to each bank's address port
     uint32_t port_writes;     // data-port writes since the last load
+    int timer_stopped;        // the timer routine ran into its step limit: no ticks until a
+                              // music command comes back from the driver
+    uint32_t limit_hits;      // routines cut off at their step limit since the last load
+    unsigned unusable_files;  // kFplayComUnusable | kFplaySongUnusable, set by the last load
 };
 
 // The one machine of the process.
 FplayMachine *fplay_machine();
 
 // Loads FPLAY.COM and SONG.DAT from data_dir, finds the rhythm ROM, resets the chip and runs
-// the driver's start-up routine. Returns 0 when the driver is ready, -1 otherwise.
+// the driver's start-up routine. Returns 0 when the driver is ready, -1 otherwise: a file
+// could not be used (unusable_files says which), or the start-up faulted, left no tracks or
+// ran into its step limit without finishing.
 int fplay_load(const char *data_dir);
 
 // Runs the command routine with AH = function, AL = argument. Dropped when not ready or busy.
+// A music command (function 0) that comes back from the driver lets the timer routine run
+// again after it was stopped at its step limit.
 void fplay_command(int function, int argument);
 
 // Fills count interleaved stereo frames (left, right), running the timer routine on time.
-// Silence when the driver is not ready.
+// Silence when the driver is not ready. A timer routine cut off at its step limit is not
+// entered again (the chip keeps sounding what it was given) until a music command re-arms it.
 void fplay_render(int16_t *frames, int count);
 
 // Runs the processor from IP until the routine returns to address 0 (0), the processor stops
-// (1) or limit instructions have run (logged; 2).
+// (1) or limit instructions have run (2). Step limits are logged: the first few with their
+// IP, then one line saying that later ones are not reported.
 int fplay_run(uint32_t limit);
 
 // OUT DX from the processor: the chip ports update the shadow and go on to the chip.
