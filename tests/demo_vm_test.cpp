@@ -1,11 +1,13 @@
 // The demo's stage 1 run inside the test, with the VM's memory in view: sturdy foes that
 // take three hits, the score carried from the low word into the high word by the foes'
-// native burst routine, and that routine's sound requests through INT 7Fh.
+// native burst routine, that routine's sound requests through INT 7Fh, and sprites that
+// leave nothing behind as the screen ring scrolls.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "assets/assets.h"
+#include "gfx/gfx.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
 #include "vm/vm.h"
@@ -120,6 +122,35 @@ TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine) {
   EXPECT_EQ(CountingHost::commands, 6);
   EXPECT_GT(score(), before);
   EXPECT_EQ(vm_->stat_native_faults, 0u);
+}
+
+// Each frame's tile refresh erases the sprite cells of the frames before, also the rows of a
+// cell drawn across line 399 of the ring, which land under map row 0. Before each frame
+// every pixel in a sprite colour (8-15) is tagged with bit 4, which the composition ignores
+// and which cells and tiles do not keep (they write whole pixels); a pixel still tagged and
+// in a sprite colour after the frame is one that no drawing of that frame put there.
+TEST_F(DemoStage, SpritesLeaveNothingBehindAsTheRingScrolls) {
+  uint8_t *px = vm_->gfx->pixels;
+  int frames_with_leftovers = 0, first = -1;
+  long leftovers = 0, drawn = 0, drawn_at_top = 0;
+  for (int f = 0; f < 1500; f++) {
+    for (int i = 0; i < GFX_PIXELS; i++) px[i] = static_cast<uint8_t>((px[i] & 15) | (px[i] & 8) << 1);
+    frame();
+    int left = 0;
+    for (int i = 0; i < GFX_PIXELS; i++) {
+      if ((px[i] & 0x18) == 0x18) left++;
+      if ((px[i] & 0x18) == 0x08) {
+        drawn++;
+        drawn_at_top += i < 16 * GFX_WIDTH;  // under map row 0
+      }
+    }
+    if (left && first < 0) first = f;
+    frames_with_leftovers += left > 0;
+    leftovers += left;
+  }
+  ASSERT_GT(drawn_at_top, 0) << "sprite cells were drawn across the ring's end";
+  EXPECT_GT(drawn, drawn_at_top);
+  EXPECT_EQ(frames_with_leftovers, 0) << leftovers << " pixels left over, the first after frame " << first;
 }
 
 }  // namespace

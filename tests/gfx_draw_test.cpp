@@ -2,6 +2,7 @@
 // actors' sprites, cell grids and planar bitmaps, on small images made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -157,18 +158,21 @@ TEST(GfxCell, ShiftedCellCoversItsPixelsAndMarksTileColumns) {
     }
 }
 
-TEST(GfxCell, TileMarksFollowTheSpanAndStayInTheMap) {
+TEST(GfxCell, TileMarksFollowTheSpanAndTheScreenRing) {
   struct Case {
     int x, y, shift;
-    int r0, r1, c0, c1;  // marked rectangle, inclusive; c1 < c0 for none
+    std::vector<int> rows;  // marked map rows
+    int c0, c1;             // marked columns, inclusive; c1 < c0 for none
   } cases[] = {
-      {80, 0, 0, 0, 0, 0, 0},         // aligned: one row, one column
-      {81, 8, 0, 0, 1, 0, 1},         // straddling
-      {50, 0, 0, 0, 0, 0, 0},         // (50 + 16 - 81) / 16 truncates to 0
-      {-8, 0, 0, 0, 0, 0, -1},        // nothing: (-8 + 16 - 81) / 16 < 0
-      {544, 392, 7, 24, 24, 29, 29},  // last row and column at most
-      {552, -3, 0, 24, 24, 29, 29},   // y reduced to 397
-      {624, 0, 0, 0, 0, 34, 29},      // first column 34: none (only the last is limited)
+      {80, 0, 0, {0}, 0, 0},           // aligned: one row, one column
+      {81, 8, 0, {0, 1}, 0, 1},        // straddling
+      {50, 0, 0, {0}, 0, 0},           // (50 + 16 - 81) / 16 truncates to 0
+      {-8, 0, 0, {0}, 0, -1},          // nothing: (-8 + 16 - 81) / 16 < 0
+      {100, 384, 0, {24}, 1, 2},       // ends on line 399: the last row alone
+      {544, 392, 7, {24, 0}, 29, 29},  // across line 399: rows 8-15 lie under map row 0
+      {552, -3, 0, {24, 0}, 29, 29},   // y reduced to 397
+      {100, 399, 0, {24, 0}, 1, 2},    // one line at the bottom, fifteen at the top
+      {624, 0, 0, {0}, 34, 29},        // first column 34: none (only the last is limited)
   };
   auto src = cell([](int, int) { return 0; });
   for (const Case &k : cases) {
@@ -176,7 +180,8 @@ TEST(GfxCell, TileMarksFollowTheSpanAndStayInTheMap) {
     gfx_draw_cell(c.g, src.data(), 128, k.x, k.y, k.shift, 0);
     for (int r = 0; r < 25; r++)
       for (int col = 0; col < 30; col++) {
-        bool marked = r >= k.r0 && r <= k.r1 && col >= k.c0 && col <= k.c1;
+        bool row = std::find(k.rows.begin(), k.rows.end(), r) != k.rows.end();
+        bool marked = row && col >= k.c0 && col <= k.c1;
         ASSERT_EQ(c.g->tile_map[r][col] != 0, marked) << "x " << k.x << " y " << k.y << " at " << r << "," << col;
       }
   }

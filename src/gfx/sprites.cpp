@@ -55,12 +55,13 @@ void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int
       }
     }
   }
-  // Mark the background under the cell so the following refreshes erase it.
-  int row_last = std::min((m + 15) / 16, GFX_MAP_ROWS - 1);
+  // Mark the background under the cell so the following refreshes erase it. The rows follow
+  // the screen ring: a cell drawn across line 399 has its lower rows at the top, under map
+  // row 0 (m = 392 marks rows 24 and 0).
   int col_first = std::max(x - GFX_MAP_LEFT, 0) / 16;
   int col_last = std::min((x + width - GFX_MAP_LEFT - 1) / 16, GFX_MAP_COLS - 1);  // toward zero
-  for (int r = m / 16; r <= row_last; r++)
-    for (int c = col_first; c <= col_last; c++) ctx->tile_map[r][c] |= 0x8000;
+  for (int r = m / 16; r <= (m + 15) / 16; r++)
+    for (int c = col_first; c <= col_last; c++) ctx->tile_map[r % GFX_MAP_ROWS][c] |= 0x8000;
 }
 
 void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride,
