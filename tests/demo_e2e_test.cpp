@@ -146,6 +146,33 @@ TEST(DemoEndToEnd, SelfTestPassesAndCatchesAnAlteredMover) {
   EXPECT_NE(bad.err.find("vm self-test: mover 102,12"), std::string::npos) << bad.err;
 }
 
+// The rhythm-ROM line of vexlan-check: a ROM named on the command line or in the environment
+// that does not exist is missing, one that exists but is refused is rejected.
+TEST(DemoEndToEnd, CheckToolTellsAMissingRhythmRomFromARejectedOne) {
+  fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "check_rom";
+  fs::create_directories(dir);
+  fs::path bad = dir / "short_rom.bin";
+  write_bytes(bad, std::vector<uint8_t>(100, 0x55));
+  const std::string nowhere = (dir / "no_such_rom.bin").string();
+  struct Case {
+    std::string env, args, line;
+  } cases[] = {
+      {"", "--ym2608-rom '" + nowhere + "'", "rhythm ROM: missing, " + nowhere + " not found"},
+      {"VEXLAN_YM2608_ROM='" + nowhere + "'", "", "rhythm ROM: missing, " + nowhere + " not found"},
+      {"", "--ym2608-rom '" + bad.string() + "'", "rhythm ROM: rejected, " + bad.string()},
+      {"", "--ym2608-rom '" + dir.string() + "'", "rhythm ROM: rejected, " + dir.string()},
+      {"", "", "rhythm ROM: absent"},
+  };
+  for (const Case &c : cases) {
+    DemoRun r = run("vexlan-check", c.env, std::string("'") + VEXLAN_DEMO_DIR + "' " + c.args, true);
+    EXPECT_NE(r.err.find(c.line + " (rhythm sounds stay silent)\n"), std::string::npos) << c.args << c.env << "\n" << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;  // the ROM is optional
+  }
+  // The driver files missing does not turn a ROM that is not there into a rejected one.
+  DemoRun r = run("vexlan-check", "", "'" + dir.string() + "' --ym2608-rom '" + nowhere + "'", true);
+  EXPECT_NE(r.err.find("rhythm ROM: missing, " + nowhere + " not found"), std::string::npos) << r.err;
+}
+
 // The trace of a fixed run. When the game's behaviour changes on purpose, regenerate with
 //   cp build/test-output/demo_trace.txt tests/data/demo_trace.txt
 // after this test has failed once and the difference has been read.

@@ -104,6 +104,20 @@ TEST_F(ProgramTest, HostShellFailureIsStatusOne)
     EXPECT_NE(r.err.find("sys_init failed\n"), std::string::npos) << r.err;
 }
 
+// No usable audio back end: the window, the input and the game go on without sound.
+TEST_F(ProgramTest, NoAudioDeviceRunsSilently)
+{
+    ProgramRun r = run("SDL_AUDIODRIVER=no-such-driver VEXLAN_HOLD=FIRE VEXLAN_FRAMES=30",
+                       VEXLAN_TEST_DRIVER_DIR);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count(r.err, "audio_sdl2: no audio ("), 1) << r.err;
+    EXPECT_EQ(r.err.find("sys_init failed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("audio_sdl2: open failed"), std::string::npos) << r.err;
+    // the game started, with its music command, without a device
+    EXPECT_NE(r.err.find("audio_sdl2: play music track 0\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("smoke: frame limit 30\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ProgramTest, DataDirectorySearchOrder)
 {
     // a copy of the program in a folder of its own, so "beside the program" can be arranged

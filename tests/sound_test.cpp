@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "env_guard.h"
 #include "platform/audio_sdl2.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
@@ -144,6 +145,44 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
         sound |= buf[i] != 0 || buf[i + 1] != 0;
     EXPECT_TRUE(sound) << "the A4 track is heard";
     SDL_UnlockAudioDevice(audio_device_id());
+    audio_close();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// No usable audio back end: one line, and from then on the commands neither try to open a
+// device nor take a lock; the driver still runs them.
+TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
+{
+    sound_set_host(audio_sdl2_host());
+    audio_close();
+    {
+        EnvGuard driver("SDL_AUDIODRIVER", "no-such-driver");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(audio_start_subsystem(), -1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("audio_sdl2: no audio (", 0), 0u) << err;
+        EXPECT_NE(err.find("); the game runs without sound\n"), std::string::npos) << err;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sound_start(kDriverDir.c_str()), 0);
+    sound_play_music(1);
+    sound_play_effect(0);
+    sound_play_effect(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("audio_sdl2: open failed"), std::string::npos) << err;
+    EXPECT_NE(err.find("audio_sdl2: play music track 1\n"), std::string::npos) << err;
+    EXPECT_EQ(audio_is_open(), 0);
+    EXPECT_EQ(audio_device_id(), 0u);
+    EXPECT_EQ(fplay_machine()->cpu.memory[0], 0xF4);   // the driver ran the commands and came back
+    EXPECT_EQ(fplay_machine()->busy, 0);
+
+    // A start that works afterwards makes the device available again.
+    EnvGuard driver("SDL_AUDIODRIVER", "dummy");
+    ASSERT_EQ(audio_start_subsystem(), 0) << SDL_GetError();
+    testing::internal::CaptureStderr();
+    sound_play_effect(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(audio_is_open(), 1);
     audio_close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -34,6 +34,12 @@ long long file_size(const std::string &path) {
   return st.st_size;
 }
 
+// 1 when something of that name exists (a folder named like the ROM is refused, not missing).
+bool path_exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 const char *rom_name = "ym2608_adpcm_rom.bin";
 
 }  // namespace
@@ -106,17 +112,28 @@ int main(int argc, char **argv) {
   } else {
     printf("music driver: ready\n");
   }
+  // Without both driver files the load stops before its ROM search; the ROM is its own question.
+  if (fplay_machine()->unusable_files) opna_find_rom(dir);
   if (opna_bridge()->rom_loaded) {
     printf("rhythm ROM: loaded\n");
   } else {
-    // A candidate that was found but refused counts as rejected.
-    char prog[1024];
+    // The search stops at a ROM named on the command line or in VEXLAN_YM2608_ROM: one that
+    // does not exist is missing; a file that was there but refused counts as rejected.
     const char *env = getenv("VEXLAN_YM2608_ROM");
-    bool candidate = rom || (env && *env) || file_size(std::string(dir) + "/" + rom_name) >= 0 ||
-                     (program_directory(prog, sizeof prog) == 0 &&
-                      file_size(std::string(prog) + "/" + rom_name) >= 0);
-    printf("rhythm ROM: %s\n", candidate ? "rejected (rhythm sounds stay silent)"
-                                         : "absent (rhythm sounds stay silent)");
+    const char *named = rom && *rom ? rom : (env && *env ? env : nullptr);
+    if (named) {
+      if (path_exists(named))
+        printf("rhythm ROM: rejected, %s (rhythm sounds stay silent)\n", named);
+      else
+        printf("rhythm ROM: missing, %s not found (rhythm sounds stay silent)\n", named);
+    } else {
+      char prog[1024];
+      bool candidate = path_exists(std::string(dir) + "/" + rom_name) ||
+                       (program_directory(prog, sizeof prog) == 0 &&
+                        path_exists(std::string(prog) + "/" + rom_name));
+      printf("rhythm ROM: %s\n", candidate ? "rejected (rhythm sounds stay silent)"
+                                           : "absent (rhythm sounds stay silent)");
+    }
   }
 
   printf("%s\n", ok ? "this copy will play" : "this copy will not play as it is");

@@ -6,19 +6,24 @@
 
 namespace {
 
-SDL_AudioDeviceID g_device;
-int g_opened;
+struct AudioState {
+    SDL_AudioDeviceID device;   // 0 when no device is open
+    int opened;                 // a device is open and playing
+    int unavailable;            // SDL's audio subsystem could not start: no device will open
+};
+
+AudioState g_audio;
 
 void lock_device()
 {
-    if (g_device)
-        SDL_LockAudioDevice(g_device);
+    if (g_audio.device)
+        SDL_LockAudioDevice(g_audio.device);
 }
 
 void unlock_device()
 {
-    if (g_device)
-        SDL_UnlockAudioDevice(g_device);
+    if (g_audio.device)
+        SDL_UnlockAudioDevice(g_audio.device);
 }
 
 const SoundHost kHost = {audio_open, audio_is_open, lock_device, unlock_device};
@@ -30,9 +35,21 @@ const SoundHost *audio_sdl2_host()
     return &kHost;
 }
 
+int audio_start_subsystem()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "audio_sdl2: no audio (%s); the game runs without sound\n", SDL_GetError());
+        g_audio.unavailable = 1;
+        return -1;
+    }
+    g_audio.unavailable = 0;
+    return 0;
+}
+
 void audio_open()
 {
-    if (g_opened)
+    // Without the subsystem every open would fail the same way; the one line said so.
+    if (g_audio.opened || g_audio.unavailable)
         return;
     SDL_AudioSpec want{}, got{};
     want.freq = 44100;
@@ -47,19 +64,19 @@ void audio_open()
         std::fprintf(stderr, "audio_sdl2: open failed: %s\n", SDL_GetError());
         return;
     }
-    g_device = id;
+    g_audio.device = id;
     SDL_PauseAudioDevice(id, 0);
-    g_opened = 1;
+    g_audio.opened = 1;
 }
 
 int audio_is_open()
 {
-    return g_opened;
+    return g_audio.opened;
 }
 
 SDL_AudioDeviceID audio_device_id()
 {
-    return g_device;
+    return g_audio.device;
 }
 
 void audio_callback(void *, Uint8 *stream, int len)
@@ -70,8 +87,7 @@ void audio_callback(void *, Uint8 *stream, int len)
 
 void audio_close()
 {
-    if (g_device)
-        SDL_CloseAudioDevice(g_device);
-    g_device = 0;
-    g_opened = 0;
+    if (g_audio.device)
+        SDL_CloseAudioDevice(g_audio.device);
+    g_audio = AudioState{};
 }

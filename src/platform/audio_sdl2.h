@@ -8,12 +8,18 @@
 // The device as the sound commands see it; pass to sound_set_host at start-up.
 const SoundHost *audio_sdl2_host();
 
-// Opens and starts the default playback device unless one is open; logs a failure.
+// Starts SDL's audio subsystem. When it cannot start (no usable back end) one line says the
+// program runs without sound, audio_open does nothing from then on and -1 is returned;
+// the rest of the program goes on silently.
+int audio_start_subsystem();
+// Opens and starts the default playback device unless one is open or the subsystem could not
+// start; logs a failed open.
 void audio_open();
 // 1 once a device is open and playing.
 int audio_is_open();
 SDL_AudioDeviceID audio_device_id();
 // SDL's callback: fills len bytes with whole frames from the driver machine.
 void audio_callback(void *userdata, Uint8 *stream, int len);
-// Closes the device and forgets it. The program leaves that to SDL_Quit; tests use it.
+// Closes the device and forgets it and any failed subsystem start. The program leaves that to
+// SDL_Quit; tests use it.
 void audio_close();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/env.h"
+#include "platform/audio_sdl2.h"
 
 namespace {
 
@@ -39,10 +40,12 @@ int sys_init(const char *title)
     if (!title)
         title = "Vexlan";
     SDL_SetMainReady();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return -1;
     }
+    // No usable audio back end is no reason to stop: the game runs silently.
+    audio_start_subsystem();
     g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
                                 kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!g_window) {

@@ -5,8 +5,9 @@
 #include "app/frame.h"
 #include "app/message_box.h"
 
-// Starts SDL (video, audio, game controller), opens the resizable window with a renderer and a
-// streaming texture, and allocates the frame. Returns 0, or -1 after logging the failed call.
+// Starts SDL (video and game controller, then audio on its own, whose failure only costs the
+// sound), opens the resizable window with a renderer and a streaming texture, and allocates
+// the frame. Returns 0, or -1 after logging the failed call.
 // A null title reads "Vexlan".
 int sys_init(const char *title);
 // Frees the frame, destroys texture, renderer and window, and quits SDL.
