@@ -1,5 +1,6 @@
 // Drawing and composition: a full composition with a busy text layer, a refresh of all
-// 750 tiles, 256 actors of 4 x 4 cells, a whole frame of the three, and planar blits.
+// 750 tiles, 256 actors of 4 x 4 cells, a whole frame of the three, and planar blits
+// (full-screen and masked).
 // Each checks that it leaves the heap as it found it.
 #include <benchmark/benchmark.h>
 
@@ -111,15 +112,32 @@ void BM_WholeFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_WholeFrame)->Unit(benchmark::kMicrosecond);
 
-// A 40-byte by 100-line bitmap with mask and four planes: byte-aligned and shifted.
+// A full-screen picture, 80 bytes by 400 lines with four planes: byte-aligned (planes
+// replaced) and shifted by 3 (clear pass, then the planes ORed in). The shifted form takes
+// at most 96 bytes a row, so the whole screen fits.
 void BM_BlitPlanar(benchmark::State &state) {
+  Scene s;
+  std::vector<uint8_t> img(4 * 80 * 400);
+  for (size_t i = 0; i < img.size(); i++) img[i] = static_cast<uint8_t>(i * 13 + (i >> 7));
+  uint8_t shift = static_cast<uint8_t>(state.range(0));
+  checked(state, [&] {
+    gfx_blit_planar(s.g, img.data(), img.size(), 0, 80, 400, 0x0F, 0x0F, shift);
+    benchmark::DoNotOptimize(s.g->pixels);
+  });
+}
+BENCHMARK(BM_BlitPlanar)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// The transparent form: mask plane and four planes, 40 bytes by 100 lines, aligned and shifted.
+void BM_BlitPlanarMasked(benchmark::State &state) {
   Scene s;
   std::vector<uint8_t> img(5 * 40 * 100);
   for (size_t i = 0; i < img.size(); i++) img[i] = static_cast<uint8_t>(i * 13);
   uint8_t shift = static_cast<uint8_t>(state.range(0));
-  uint8_t present = 0x1F, draw = shift ? 0x1F : 0x0F;
-  checked(state, [&] { gfx_blit_planar(s.g, img.data(), img.size(), 1610, 40, 100, present, draw, shift); });
+  checked(state, [&] {
+    gfx_blit_planar(s.g, img.data(), img.size(), 1610, 40, 100, 0x1F, 0x1F, shift);
+    benchmark::DoNotOptimize(s.g->pixels);
+  });
 }
-BENCHMARK(BM_BlitPlanar)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlitPlanarMasked)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -165,6 +165,28 @@ TEST_F(DataDir, LongPathsAreCutAt1023Characters)
     EXPECT_EQ(got, long_dir.substr(0, 1023));
 }
 
+TEST_F(DataDir, ProgramSubfolderThatDoesNotFitIsNotUsedCut)
+{
+    // A program directory of 1020 characters fits; its VEXLAN subfolder (1027) does not. It
+    // holds SGM1.DAT, but a cut name would be some other folder: the search goes on without it.
+    fs::path prog = root_;
+    while (prog.string().size() + 1 + 200 < 1020)
+        prog /= std::string(200, 'p');
+    prog /= std::string(1020 - prog.string().size() - 1, 'q');
+    ASSERT_EQ(prog.string().size(), 1020u);
+    touch(prog / "VEXLAN" / "SGM1.DAT");
+    const fs::path old_cwd = fs::current_path();
+    ASSERT_EQ(chdir(root_.c_str()), 0);   // no assets/raw/VEXLAN here
+    std::string got = search(nullptr, nullptr, prog.c_str());
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+    EXPECT_EQ(got, prog.string());
+
+    // one that fits is still found
+    fs::path shorter = root_ / "short";
+    touch(shorter / "VEXLAN" / "SGM1.DAT");
+    EXPECT_EQ(search(nullptr, nullptr, shorter.c_str()), (shorter / "VEXLAN").string());
+}
+
 TEST_F(DataDir, ResolveUsesTheEnvironmentStoresAndLogs)
 {
     const std::string env_dir = (root_ / "from env").string();

@@ -86,9 +86,11 @@ void entry_search_data_directory(const char *candidate, const char *assets_env,
         copy_text(out, capacity, program_dir);
         return;
     }
-    char sub[1100];
-    std::snprintf(sub, sizeof sub, "%s/VEXLAN", program_dir);
-    if (dir_has_sgm1(sub)) {
+    // A subfolder whose path does not fit the data directory whole is not used: a cut path
+    // would name some other folder than the one probed.
+    char sub[kDataDirCapacity];
+    int n = std::snprintf(sub, sizeof sub, "%s/VEXLAN", program_dir);
+    if (n > 0 && size_t(n) < capacity && size_t(n) < sizeof sub && dir_has_sgm1(sub)) {
         copy_text(out, capacity, sub);
         return;
     }

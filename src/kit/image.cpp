@@ -38,7 +38,16 @@ struct Reader {
   }
 };
 
-std::string at(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string at(int x, int y) {
+  // Appended piece by piece: GCC 12 at -O3 misreads the inlined "(" + string as an
+  // overlapping copy (-Wrestrict), which a Release build would turn into an error.
+  std::string s = "(";
+  s += std::to_string(x);
+  s += ", ";
+  s += std::to_string(y);
+  s += ")";
+  return s;
+}
 
 }  // namespace
 
