@@ -153,14 +153,17 @@ TEST(DemoEndToEnd, CheckToolTellsAMissingRhythmRomFromARejectedOne) {
   fs::create_directories(dir);
   fs::path bad = dir / "short_rom.bin";
   write_bytes(bad, std::vector<uint8_t>(100, 0x55));
+  // Paths as named strings: GCC 12 at -O3 misreads "text" + a temporary string as an
+  // overlapping copy (-Wrestrict).
   const std::string nowhere = (dir / "no_such_rom.bin").string();
+  const std::string bad_rom = bad.string(), folder = dir.string();
   struct Case {
     std::string env, args, line;
   } cases[] = {
       {"", "--ym2608-rom '" + nowhere + "'", "rhythm ROM: missing, " + nowhere + " not found"},
       {"VEXLAN_YM2608_ROM='" + nowhere + "'", "", "rhythm ROM: missing, " + nowhere + " not found"},
-      {"", "--ym2608-rom '" + bad.string() + "'", "rhythm ROM: rejected, " + bad.string()},
-      {"", "--ym2608-rom '" + dir.string() + "'", "rhythm ROM: rejected, " + dir.string()},
+      {"", "--ym2608-rom '" + bad_rom + "'", "rhythm ROM: rejected, " + bad_rom},
+      {"", "--ym2608-rom '" + folder + "'", "rhythm ROM: rejected, " + folder},
       {"", "", "rhythm ROM: absent"},
   };
   for (const Case &c : cases) {
@@ -169,7 +172,7 @@ TEST(DemoEndToEnd, CheckToolTellsAMissingRhythmRomFromARejectedOne) {
     EXPECT_EQ(r.status, 0) << r.err;  // the ROM is optional
   }
   // The driver files missing does not turn a ROM that is not there into a rejected one.
-  DemoRun r = run("vexlan-check", "", "'" + dir.string() + "' --ym2608-rom '" + nowhere + "'", true);
+  DemoRun r = run("vexlan-check", "", "'" + folder + "' --ym2608-rom '" + nowhere + "'", true);
   EXPECT_NE(r.err.find("rhythm ROM: missing, " + nowhere + " not found"), std::string::npos) << r.err;
 }
 

@@ -122,7 +122,14 @@ TEST(KitImage, ImagesThatDoNotFitAreRefusedWithAReason) {
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
   std::string seventeen = "P3 17 1 255";
-  for (int i = 0; i < 17; i++) seventeen += " " + std::to_string(i % 16 * 16) + " " + std::to_string(i / 16 * 16) + " 0";
+  for (int i = 0; i < 17; i++) {
+    // piece by piece: GCC 12 at -O3 misreads " " + a temporary string as an overlapping copy
+    seventeen += " ";
+    seventeen += std::to_string(i % 16 * 16);
+    seventeen += " ";
+    seventeen += std::to_string(i / 16 * 16);
+    seventeen += " 0";
+  }
   KitImage img;
   ASSERT_EQ(kit_parse_pnm(reinterpret_cast<const uint8_t *>(seventeen.data()), seventeen.size(), &img, &error), 0);
   KitPalette pal;
