@@ -234,35 +234,41 @@ TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {
     std::vector<const char *> says = {"assets: loaded SGM1 ("};  // lines the program prints
   };
   std::vector<Damage> damages;
+  const char *kDamaged = "SGM1.DAT     required   damaged";  // refused: the scaffold plays
   damages.push_back({"truncated", "SGM1.DAT", std::vector<uint8_t>(sgm1.begin(), sgm1.begin() + sgm1.size() / 2)});
   {
     // Directory offsets that fall: entries 3 and 4 swapped.
     std::vector<uint8_t> b = sgm1;
     for (int i = 0; i < 4; i++) std::swap(b[12 + i], b[16 + i]);
-    damages.push_back({"falling_offsets", "SGM1.DAT", b});
+    damages.push_back({"falling_offsets", "SGM1.DAT", b, {"assets: loaded SGM1 (", kDamaged}});
   }
-  {
-    // Random bytes through the packed stage 1 (chunk 2).
+  // Random bytes through the packed stage 1 (chunk 2), from its first byte (`skip` 0: the
+  // entry word goes too, and the copy is refused as damaged) or past its first 16 bytes (the
+  // VM runs the garbled stage).
+  auto random_stage = [&](uint32_t skip) {
     std::vector<uint8_t> b = sgm1;
     // Directory entry 2: high word first, each word little-endian.
-    uint32_t at = uint32_t(b[9]) << 24 | uint32_t(b[8]) << 16 | uint32_t(b[11]) << 8 | b[10];
+    uint32_t at = (uint32_t(b[9]) << 24 | uint32_t(b[8]) << 16 | uint32_t(b[11]) << 8 | b[10]) + skip;
     uint32_t seed = 12345;
     for (uint32_t i = at; i < at + 600 && i < b.size(); i++) {
       seed = seed * 1103515245 + 12345;
       if ((seed >> 16) % 3 == 0) b[i] = static_cast<uint8_t>(seed >> 24);
     }
-    damages.push_back({"random_stage_bytes", "SGM1.DAT", b});
-  }
+    return b;
+  };
+  damages.push_back({"random_stage_bytes", "SGM1.DAT", random_stage(0),
+                     {"assets: loaded SGM1 (", "assets: SGM1.DAT has no playable stage in chunk 2", kDamaged}});
+  damages.push_back({"random_stage_body", "SGM1.DAT", random_stage(16)});
   {
     std::vector<std::vector<uint8_t>> c = chunks;
     c[2].clear();
-    damages.push_back({"zero_length_stage", "SGM1.DAT", container(c)});
+    damages.push_back({"zero_length_stage", "SGM1.DAT", container(c), {"assets: loaded SGM1 (", kDamaged}});
   }
   // The driver's start-up runs into the missing half: it reports the fault and is not ready,
-  // and the disk-file box appears although every file is there.
+  // and the disk-file box names the driver although every file is there.
   damages.push_back({"half_driver", "FPLAY.COM", std::vector<uint8_t>(fplay.begin(), fplay.begin() + fplay.size() / 2),
                      {"fplay: unknown opcode", "ready=0", "Vexlan \xE2\x80\x94 disk files needed",
-                      "FPLAY.COM    required   found"}});
+                      "FPLAY.COM    required   did not start", "SGM1.DAT     required   found"}});
 
   for (const Damage &d : damages) {
     fs::path dir = demo_copy(d.name);

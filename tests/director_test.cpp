@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "app/director.h"
 #include "app/frame.h"
 #include "app/stages.h"
+#include "assets/assets.h"
+#include "assets/packing.h"
 #include "env_guard.h"
 
 namespace {
@@ -68,13 +72,197 @@ TEST_F(DirectorTest, InitEntersTitleInScaffoldMode)
     EXPECT_EQ(g_d.state, kStateTitle);   // the QUIT key leaves the state alone
 }
 
-TEST_F(DirectorTest, LongDataDirectoryIsCut)
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes read_bytes(const fs::path &p)
 {
-    std::string dir(700, 'd');
+    std::ifstream f(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+void write_bytes(const fs::path &p, const Bytes &b)
+{
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// A fresh folder under the test output.
+fs::path scratch(const std::string &name)
+{
+    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "director" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A real folder whose path is exactly `length` characters, made under base.
+fs::path folder_of_length(const fs::path &base, size_t length)
+{
+    fs::path dir = base;
+    while (dir.string().size() + 1 + 200 < length)
+        dir /= std::string(200, 'p');
+    dir /= std::string(length - dir.string().size() - 1, 'q');
+    fs::create_directories(dir);
+    return dir;
+}
+
+void copy_demo_files(const fs::path &dir, std::initializer_list<const char *> names)
+{
+    for (const char *f : names)
+        fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
+}
+
+// director_init on dir, with what it printed.
+std::string init_on(const std::string &dir)
+{
     ::testing::internal::CaptureStderr();
     director_init(&g_d, dir.c_str());
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::strlen(g_d.data_dir), 511u);
+    return ::testing::internal::GetCapturedStderr();
+}
+
+bool has(const std::string &text, const std::string &what)
+{
+    return text.find(what) != std::string::npos;
+}
+
+const char *kBoxTitle = "Vexlan \xE2\x80\x94 disk files needed\n";
+
+// The director loads and checks the very folder the entry resolved and logged, whatever its
+// length up to the entry's 1023 characters.
+TEST_F(DirectorTest, LongDataDirectoryIsUsedWhole)
+{
+    std::string dir(700, 'd');
+    init_on(dir);
+    EXPECT_EQ(std::strlen(g_d.data_dir), 700u);
+    std::string longer(2000, 'd');
+    init_on(longer);
+    EXPECT_EQ(std::string(g_d.data_dir), longer.substr(0, 1023)) << "the entry keeps 1023 too";
+
+    // A 700-character folder holding the three files plays them.
+    fs::path full = folder_of_length(scratch("long_full"), 700);
+    copy_demo_files(full, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
+    std::string log = init_on(full.string());
+    EXPECT_EQ(std::string(g_d.data_dir), full.string());
+    EXPECT_NE(director_vm(), nullptr) << log;
+    EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
+    EXPECT_FALSE(has(log, "MISSING")) << log;
+
+    // An empty folder below a 511-character one that holds the files: nothing is found, and
+    // nothing of the parent's is loaded.
+    fs::path parent = folder_of_length(scratch("long_parent"), 511);
+    copy_demo_files(parent, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
+    fs::path mine = parent / "mine";
+    fs::create_directories(mine);
+    log = init_on(mine.string());
+    EXPECT_EQ(director_vm(), nullptr) << log;
+    EXPECT_FALSE(director_assets()->loaded);
+    EXPECT_TRUE(has(log, "assets: SGM1.DAT was not loaded from " + mine.string() + "\n")) << log;
+    EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT missing in " + mine.string() + "\n")) << log;
+    for (const char *row : {"  SGM1.DAT     required   MISSING\n", "  FPLAY.COM    required   MISSING\n",
+                            "  SONG.DAT     required   MISSING\n"})
+        EXPECT_TRUE(has(log, row)) << row << log;
+}
+
+// An SGM1.DAT that is there but cannot be played is named on its row of the message, and the
+// scaffold shooter plays instead of a VM that would show nothing but the HUD.
+TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
+{
+    AssetSet demo{};
+    ASSERT_EQ(assets_load(&demo, VEXLAN_DEMO_DIR), 0);
+    std::vector<Bytes> first_two;
+    for (uint16_t k = 0; k < 2; k++) {
+        uint32_t len = 0;
+        const uint8_t *p = assets_chunk(&demo, k, &len);
+        first_two.emplace_back(p, p + len);
+    }
+    assets_free(&demo);
+    std::string text = "This is a letter, not the game's container.\n";
+    Bytes foreign;
+    for (int i = 0; i < 40; i++)
+        foreign.insert(foreign.end(), text.begin(), text.end());
+
+    struct Case {
+        const char *name;
+        Bytes sgm1;        // ignored for the folder case
+        bool folder;
+        const char *word;
+    };
+    const Case cases[] = {
+        {"three_bytes", {1, 2, 3}, false, "damaged"},
+        {"foreign", foreign, false, "damaged"},
+        {"no_stage_chunks", assets_build_container(first_two), false, "damaged"},
+        {"folder", {}, true, "unreadable"},
+    };
+    for (const Case &c : cases) {
+        fs::path dir = scratch(c.name);
+        copy_demo_files(dir, {"FPLAY.COM", "SONG.DAT"});
+        if (c.folder)
+            fs::create_directories(dir / "SGM1.DAT");
+        else
+            write_bytes(dir / "SGM1.DAT", c.sgm1);
+        std::string log = init_on(dir.string());
+        EXPECT_EQ(director_vm(), nullptr) << c.name << "\n" << log;
+        EXPECT_TRUE(has(log, kBoxTitle)) << c.name << "\n" << log;
+        EXPECT_TRUE(has(log, std::string("  SGM1.DAT     required   ") + c.word + "\n")) << c.name << "\n" << log;
+        EXPECT_TRUE(has(log, "  FPLAY.COM    required   found\n")) << c.name << "\n" << log;
+        EXPECT_FALSE(has(log, "SGM1.DAT, FPLAY.COM, and SONG.DAT found")) << c.name;
+        // the scaffold game starts and its foes come
+        ::testing::internal::CaptureStderr();
+        step(kKeyFire);
+        for (int i = 0; i < 60; i++)
+            step(0);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_d.state, kStatePlay) << c.name;
+        EXPECT_GT(director_foes()->count, 0) << c.name;
+    }
+
+    // The demo's own container is used as it always was.
+    fs::path dir = scratch("valid");
+    copy_demo_files(dir, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
+    std::string log = init_on(dir.string());
+    EXPECT_NE(director_vm(), nullptr) << log;
+    EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
+    EXPECT_FALSE(has(log, kBoxTitle)) << log;
+}
+
+// A music driver that is there but does not start, or a driver file that cannot be loaded, is
+// named on its row rather than reading "found" above "Copy these files".
+TEST_F(DirectorTest, DriverThatDoesNotStartIsNamedOnItsRow)
+{
+    auto program = [](const char *name) {
+        return read_bytes(fs::path(VEXLAN_TEST_ASM_DIR) / (std::string(name) + ".bin"));
+    };
+    const Bytes song = read_bytes(fs::path(VEXLAN_DEMO_DIR) / "SONG.DAT");
+    ASSERT_FALSE(song.empty());
+    struct Case {
+        const char *name;
+        Bytes com, song;
+        const char *fplay_row, *song_row;
+    };
+    const Case cases[] = {
+        {"no_tracks", program("fplay_no_tracks"), song, "did not start", "found"},
+        {"fault", program("fplay_int_startup"), song, "did not start", "found"},
+        {"stuck", program("fplay_stuck_startup"), song, "did not start", "found"},
+        {"empty_driver", {}, song, "unusable", "found"},
+        {"empty_song", program("fplay_mini"), {}, "found", "unusable"},
+        {"ready", program("fplay_mini"), song, "found", "found"},
+    };
+    for (const Case &c : cases) {
+        fs::path dir = scratch(std::string("driver_") + c.name);
+        copy_demo_files(dir, {"SGM1.DAT"});
+        write_bytes(dir / "FPLAY.COM", c.com);
+        write_bytes(dir / "SONG.DAT", c.song);
+        std::string log = init_on(dir.string());
+        bool ready = std::string(c.name) == "ready";
+        EXPECT_EQ(has(log, kBoxTitle), !ready) << c.name << "\n" << log;
+        if (!ready) {
+            EXPECT_TRUE(has(log, "  SGM1.DAT     required   found\n")) << c.name << "\n" << log;
+            EXPECT_TRUE(has(log, std::string("  FPLAY.COM    required   ") + c.fplay_row + "\n")) << c.name << "\n" << log;
+            EXPECT_TRUE(has(log, std::string("  SONG.DAT     required   ") + c.song_row + "\n")) << c.name << "\n" << log;
+        }
+        EXPECT_NE(director_vm(), nullptr) << c.name << ": the game plays without its music";
+    }
 }
 
 TEST_F(DirectorTest, HeldFireStartsExactlyOneGame)
@@ -277,6 +465,9 @@ TEST_F(DirectorTest, FrameLimit)
 {
     struct Case { const char *value; int quit_at; } cases[] = {
         {"100", 100}, {"3frames", 3}, {"0", 0}, {"many", 0}, {"", 0},
+        // beyond the counter's range: capped, never reached, not wrapped to 1 or 100
+        {"18446744073709551617", 0}, {"18446744073709551716", 0}, {"99999999999999999999999", 0},
+        {"18446744073709551615", 0},
     };
     for (const Case &c : cases) {
         director_init(&g_d, "/nonexistent/vexlan-data");

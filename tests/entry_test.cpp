@@ -299,6 +299,53 @@ TEST_F(DiskCheck, MessageNamesEachFileFoundMissingOrAbsent)
     EXPECT_EQ(message(d), expected(d, "found", "found", "found", "found"));
 }
 
+// What start-up made of a file that the probe finds replaces "found" on its row; a file the
+// probe does not find reads MISSING whatever start-up said.
+TEST_F(DiskCheck, RowsNameFilesThatAreThereButUnusable)
+{
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
+        touch(root_ / f);
+    const std::string d = root_.string();
+    struct Case { unsigned flags; const char *sgm, *fplay, *song; };
+    const Case cases[] = {
+        {kDiskDriverReady, "found", "found", "found"},
+        {kDiskDriverReady | kDiskSgm1Damaged, "damaged", "found", "found"},
+        {kDiskDriverReady | kDiskSgm1Unreadable, "unreadable", "found", "found"},
+        {kDiskSgm1Unreadable | kDiskSgm1Damaged, "unreadable", "found", "found"},
+        {kDiskDriverNoStart, "found", "did not start", "found"},
+        {kDiskFplayUnusable, "found", "unusable", "found"},
+        {kDiskSongUnusable, "found", "found", "unusable"},
+        {kDiskFplayUnusable | kDiskSongUnusable | kDiskSgm1Damaged, "damaged", "unusable", "unusable"},
+    };
+    for (const Case &c : cases) {
+        char out[1400];
+        disk_files_message(d.c_str(), out, sizeof out, c.flags);
+        EXPECT_EQ(std::string(out), expected(d, c.sgm, c.fplay, c.song, "absent")) << c.flags;
+    }
+    fs::remove(root_ / "SGM1.DAT");
+    char out[1400];
+    disk_files_message(d.c_str(), out, sizeof out, kDiskSgm1Unreadable | kDiskSgm1Damaged);
+    EXPECT_EQ(std::string(out), expected(d, "MISSING", "found", "found", "absent"));
+}
+
+TEST_F(DiskCheck, UnusableFileShowsTheBoxEvenWithTheDriverReady)
+{
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
+        touch(root_ / f);
+    EnvGuard fast("VEXLAN_FAST", nullptr), stop("VEXLAN_STOP", nullptr), trace("VEXLAN_TRACE", nullptr);
+    for (unsigned bad : {kDiskSgm1Damaged, kDiskSgm1Unreadable}) {
+        g_windows = 0;
+        testing::internal::CaptureStderr();
+        check_disk_files(root_.c_str(), kDiskDriverReady | bad);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found"), std::string::npos) << err;
+        EXPECT_EQ(g_windows, 1) << bad;
+        EXPECT_NE(g_window_text.find(bad == kDiskSgm1Damaged ? "SGM1.DAT     required   damaged\n"
+                                                            : "SGM1.DAT     required   unreadable\n"),
+                  std::string::npos) << g_window_text;
+    }
+}
+
 TEST_F(DiskCheck, MessageIsCutAt1399Characters)
 {
     const std::string long_dir(1500, 'z');

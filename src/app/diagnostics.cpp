@@ -34,12 +34,18 @@ void stop_here(Director *d)
     d->state = kStateQuit;
 }
 
-// Leading decimal digits; none gives 0.
+// Leading decimal digits; none gives 0. A number beyond the counter's range is capped rather
+// than wrapped (2^64 + 1 must not become a limit of 1).
 unsigned long leading_number(const char *text)
 {
+    constexpr unsigned long kMax = ~0UL;
     unsigned long n = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        n = n * 10 + static_cast<unsigned long>(*text - '0');
+    for (; *text >= '0' && *text <= '9'; text++) {
+        unsigned long digit = static_cast<unsigned long>(*text - '0');
+        if (n > (kMax - digit) / 10)
+            return kMax;
+        n = n * 10 + digit;
+    }
     return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/diagnostics.h"
 #include "app/entry.h"
@@ -9,7 +10,9 @@
 #include "app/frame.h"
 #include "app/stages.h"
 #include "assets/assets.h"
+#include "assets/packing.h"
 #include "gfx/compose.h"
+#include "sound/fplay_machine.h"
 #include "sound/sound.h"
 #include "vm/queries.h"
 #include "vm/vm.h"
@@ -30,6 +33,35 @@ constexpr uint32_t kGameOverPixel = 0xFFFF4040;
 constexpr uint32_t kHudSecondPixel = 0xFFC0C0C0;
 
 constexpr const char *kSubtitle = "Plays your own disk files";
+
+// The first of the stage chunks 2 to 6 that cannot start a stage, or 0 when all five can. A
+// stage chunk must unpack to at least the word that is its main task's entry, and that entry
+// must lie inside it. A file that fails this is not the game's container, or lost its stages:
+// a VM on it would draw nothing but the HUD for ever.
+unsigned first_unplayable_stage(const AssetSet *set)
+{
+    std::vector<uint8_t> chunk(VM_CHUNK_CAPACITY);
+    for (unsigned c = 2; c <= 6; c++) {
+        uint32_t len = 0;
+        const uint8_t *packed = assets_chunk(set, static_cast<uint16_t>(c), &len);
+        size_t size = packed ? unpack_chunk(packed, len, chunk.data(), chunk.size(), nullptr) : 0;
+        if (size < 2 || static_cast<size_t>(chunk[0] | chunk[1] << 8) >= size)
+            return c;
+    }
+    return 0;
+}
+
+// What start-up made of the driver files, for the disk-file check.
+unsigned driver_disk_flags(bool ready)
+{
+    if (ready)
+        return kDiskDriverReady;
+    unsigned unusable = fplay_machine()->unusable_files;
+    if (!unusable)
+        return kDiskDriverNoStart;
+    return ((unusable & kFplayComUnusable) ? kDiskFplayUnusable : 0) |
+           ((unusable & kFplaySongUnusable) ? kDiskSongUnusable : 0);
+}
 
 // Set now and up in the previous frame; only the low byte of the keys takes part.
 bool newly_pressed(const Director *d, KeyBits bits)
@@ -200,7 +232,7 @@ void director_init(Director *d, const char *dir)
     foes_clear(&g_foes);
     shots_clear(&g_shots);
 
-    bool driver_ready = sound_start(d->data_dir) == 0;
+    unsigned disk_flags = driver_disk_flags(sound_start(d->data_dir) == 0);
 
     // A second start in the same process (tests) lets go of the first one's data.
     vm_destroy(g_vm);
@@ -208,16 +240,22 @@ void director_init(Director *d, const char *dir)
     assets_free(&g_assets);
     if (assets_load(&g_assets, d->data_dir) != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
+        disk_flags |= kDiskSgm1Unreadable;   // shown only when the file is there
     } else {
         std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n",
                      g_assets.chunk_count, g_assets.sgm1_size, d->data_dir);
-        if (vm_create(&g_vm, &g_assets) != 0) {
+        unsigned bad = first_unplayable_stage(&g_assets);
+        if (bad) {
+            std::fprintf(stderr, "assets: SGM1.DAT has no playable stage in chunk %u, using the "
+                         "scaffold director\n", bad);
+            disk_flags |= kDiskSgm1Damaged;
+        } else if (vm_create(&g_vm, &g_assets) != 0) {
             g_vm = nullptr;
             std::fprintf(stderr, "vm: create failed, using the scaffold director\n");
         }
     }
 
-    check_disk_files(d->data_dir, driver_ready ? kDiskDriverReady : 0);
+    check_disk_files(d->data_dir, disk_flags);
     d->state = kStateTitle;
     diagnostics_announce(d);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/entry.h"
 #include "app/keymap.h"
 #include "app/scaffold.h"
 
@@ -17,7 +18,9 @@ enum DirectorState : int32_t {
     kStateQuit = 4,
 };
 
-constexpr int kDirectorDataDirCapacity = 512;   // 511 characters and the terminator
+// The whole path the entry resolved: a shorter copy would load and check some other folder
+// than the one the entry logged.
+constexpr size_t kDirectorDataDirCapacity = kDataDirCapacity;
 
 struct Director {
     DirectorState state;
@@ -32,8 +35,8 @@ struct Director {
     char data_dir[kDirectorDataDirCapacity];
 };
 
-// Loads the disk data, starts the sound and the VM (or chooses the scaffold shooter), checks
-// the disk files and enters the title. Cannot fail.
+// Loads the disk data, starts the sound and the VM (or chooses the scaffold shooter, also for
+// an SGM1.DAT without playable stages), checks the disk files and enters the title. Cannot fail.
 void director_init(Director *d, const char *dir);
 void director_update(Director *d);
 void director_render(Director *d);

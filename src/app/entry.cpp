@@ -34,6 +34,32 @@ const char *found_or(int present, const char *otherwise)
     return present ? "found" : otherwise;
 }
 
+// A required file's status word: the probe first, then what start-up made of the file
+// (problem, null when nothing went wrong).
+const char *required_status(const char *dir, const char *name, const char *problem)
+{
+    if (!dir_has_file(dir, name))
+        return "MISSING";
+    return problem ? problem : "found";
+}
+
+const char *sgm1_problem(unsigned flags)
+{
+    if (flags & kDiskSgm1Unreadable)
+        return "unreadable";
+    return (flags & kDiskSgm1Damaged) ? "damaged" : nullptr;
+}
+
+const char *fplay_problem(unsigned flags)
+{
+    if (flags & kDiskFplayUnusable)
+        return "unusable";
+    return (flags & kDiskDriverNoStart) ? "did not start" : nullptr;
+}
+
+constexpr unsigned kDiskUnusable = kDiskSgm1Unreadable | kDiskSgm1Damaged | kDiskFplayUnusable |
+                                   kDiskSongUnusable | kDiskDriverNoStart;
+
 }  // namespace
 
 void entry_scan_args(int argc, char **argv, EntryArgs *out)
@@ -138,7 +164,7 @@ int dir_has_sgm1(const char *dir)
     return dir_has_file(dir, "SGM1.DAT");
 }
 
-void disk_files_message(const char *dir, char *out, size_t capacity)
+void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags)
 {
     if (!out || capacity == 0)
         return;
@@ -155,9 +181,10 @@ void disk_files_message(const char *dir, char *out, size_t capacity)
                   "\n"
                   "SGC.COM, READJS.COM, and VEXLAN.BAT are on the disk and are not read.\n"
                   "ym2608_adpcm_rom.bin is optional (8192 bytes, CRC32 23c9e0d8).\n",
-                  dir ? dir : "", found_or(dir_has_file(dir, "SGM1.DAT"), "MISSING"),
-                  found_or(dir_has_file(dir, "FPLAY.COM"), "MISSING"),
-                  found_or(dir_has_file(dir, "SONG.DAT"), "MISSING"),
+                  dir ? dir : "",
+                  required_status(dir, "SGM1.DAT", sgm1_problem(flags)),
+                  required_status(dir, "FPLAY.COM", fplay_problem(flags)),
+                  required_status(dir, "SONG.DAT", (flags & kDiskSongUnusable) ? "unusable" : nullptr),
                   found_or(dir_has_file(dir, "VXRANK.DAT"), "absent"));
 }
 
@@ -165,12 +192,11 @@ void check_disk_files(const char *dir, unsigned flags)
 {
     int all = dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") &&
               dir_has_file(dir, "SONG.DAT");
-    if (all && (flags & kDiskDriverReady)) {
+    if (all && (flags & kDiskDriverReady) && !(flags & kDiskUnusable)) {
         std::fprintf(stderr, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
         return;
     }
-    // a driver that did not start is reported too, with every file reading "found"
     char message[1400];
-    disk_files_message(dir, message, sizeof message);
+    disk_files_message(dir, message, sizeof message, flags);
     sys_message_box(kDiskBoxTitle, message);
 }

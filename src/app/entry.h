@@ -31,10 +31,18 @@ const char *entry_data_directory();
 int dir_has_file(const char *dir, const char *name);
 int dir_has_sgm1(const char *dir);
 
-constexpr unsigned kDiskDriverReady = 1;   // check_disk_files flags: the music driver started
+// check_disk_files flags: what start-up made of the files. A file the probe does not find
+// reads "MISSING" whatever the flags say.
+constexpr unsigned kDiskDriverReady = 1;        // the music driver started
+constexpr unsigned kDiskSgm1Unreadable = 2;     // SGM1.DAT is there but could not be read
+constexpr unsigned kDiskSgm1Damaged = 4;        // SGM1.DAT was read but has no playable stages
+constexpr unsigned kDiskFplayUnusable = 8;      // FPLAY.COM is there but could not be loaded
+constexpr unsigned kDiskSongUnusable = 16;      // SONG.DAT is there but could not be loaded
+constexpr unsigned kDiskDriverNoStart = 32;     // both were loaded; the driver did not start
 
-// The message listing the disk files and their state, at most capacity - 1 characters.
-void disk_files_message(const char *dir, char *out, size_t capacity);
-// Logs that the required files are there, or shows the message when one is missing or the
-// music driver is not ready.
+// The message listing the disk files and their state, at most capacity - 1 characters. Each
+// required row reads "found", "MISSING", or what the flags say went wrong with the file.
+void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags = 0);
+// Logs that the required files are there, or shows the message when one is missing or
+// unusable or the music driver is not ready.
 void check_disk_files(const char *dir, unsigned flags);
