@@ -90,9 +90,13 @@ inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
 int skip_block(Vm *vm, int s, uint16_t *pos);
 
-// The running task's turn. The record's ip holds p + 1 while the instruction at p runs,
-// as the bytecode may read it; where execution goes next is kept here and written to the
-// record when the turn ends.
+// The running task's turn. Where execution goes next is kept here and written to the
+// record when the turn ends; the instructions that can read the record's ip (through a
+// local operand, a block or a native routine) first store p + 1 there.
+//
+// One countdown per instruction serves both limits: `budget` runs down to whichever comes
+// first, the turn's 20000 instructions or the frame's work. The frame's work is `charged`
+// (units other than instructions) plus the instructions run, start - budget.
 struct Turn {
   Vm *vm;
   int s;
@@ -100,16 +104,31 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
-  int64_t left;  // the frame's work allowance, kept here while the turn runs
+  int64_t left;  // the frame's work at the start of the turn, less what was charged
+  int start, budget;
 
-  // Block runs and native calls take their work from vm->work_left.
-  void run_block(int target, uint16_t *pos) {
-    vm->work_left = left;
-    run_actor_block(vm, s, target, pos);
-    left = vm->work_left;
+  int64_t frame_left() const { return left - (start - budget); }
+  void charge(int64_t units) {
+    left -= units;
+    int64_t room = frame_left();
+    if (room < budget) {  // the frame now ends first: run down to it (at least this one)
+      int b = room > 1 ? static_cast<int>(room) : 1;
+      start -= budget - b;
+      budget = b;
+    }
   }
-  void skip_block(uint16_t *pos) { left -= ::skip_block(vm, s, pos); }
-  void charge(int64_t units) { left -= units; }
+  // Block runs and native calls take their work from vm->work_left.
+  template <typename F> void with_frame_work(F f) {
+    int64_t before = frame_left();
+    vm->work_left = before;
+    f();
+    charge(before - vm->work_left);
+  }
+  void run_block(int target, uint16_t *pos) {
+    with_frame_work([&] { run_actor_block(vm, s, target, pos); });
+  }
+  void skip_block(uint16_t *pos) { charge(::skip_block(vm, s, pos)); }
+  void show_ip(uint16_t p) { wr16(rec + ACTOR_IP, at(p, 1)); }
 
   void load_chunk_view() {
     unsigned c = vm->task_chunk[s];
@@ -144,6 +163,7 @@ struct Turn {
 // start), then continues after the block.
 template <typename Match>
 Flow for_each_actor(Turn &t, uint16_t block, Match match) {
+  t.show_ip(static_cast<uint16_t>(block - 3));
   t.charge(VM_SLOTS);
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
@@ -160,6 +180,7 @@ Flow for_each_actor(Turn &t, uint16_t block, Match match) {
 // ended; with no match the block is skipped.
 template <typename Match>
 Flow first_actor(Turn &t, uint16_t block, Match match) {
+  t.show_ip(static_cast<uint16_t>(block - 3));
   uint16_t pos = block;
   for (int j = 0; j < VM_SLOTS; j++) {
     t.charge(1);
@@ -288,9 +309,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       // The routine sees ip = p + 3 in the record and may change it.
       t.set_ip(at(p, 3));
       t.store_ip();
-      vm->work_left = t.left;
-      vm_call_native(vm, s, o.w(1));
-      t.left = vm->work_left;
+      t.with_frame_work([&] { vm_call_native(vm, s, o.w(1)); });
       if (rd16(t.rec + ACTOR_TYPE) == 0) return Flow::Yield;
       t.ip = rd16(t.rec + ACTOR_IP);
       return Flow::Continue;
@@ -332,17 +351,20 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       if (op == 0x19 && o.w(5) < s) f = s;
       return t.spawn(task_alloc(vm, f, VM_SLOTS - f), o.w(1), o.w(3));
     }
-    case 0x1A: return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
-    case 0x1B: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
-    case 0x1C: return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
-    case 0x1D: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
+    case 0x1A: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
+    case 0x1B: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
+    case 0x1C: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
+    case 0x1D: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
     case 0x1E:
+      t.show_ip(p);
       if (compare(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
     case 0x1F:
+      t.show_ip(p);
       if (compare(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
     case 0x20: {
+      t.show_ip(p);
       uint16_t pos = at(p, 1);
       t.run_block(s, &pos);
       t.set_ip(pos);
@@ -395,11 +417,13 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       return Flow::Continue;
     }
     case 0x2F: {
+      t.show_ip(p);
       uint8_t k = o.b(1);
       vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
       return Flow::Continue;
     }
     case 0x30: {
+      t.show_ip(p);
       uint8_t k = o.b(1);
       set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
       return Flow::Continue;
@@ -410,7 +434,9 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     report_bad_opcode(vm, s, op, p);
     return Flow::Yield;
   }
-  // Screen, text and sound instructions, with their drawing and sound as frame work.
+  // Screen, text and sound instructions, with their drawing and sound as frame work. The
+  // pixel-position forms and the collision scans read the task's own record.
+  t.show_ip(p);
   if (op >= 0x34 && op <= 0x39) t.charge(vm_grid_work(vm, s, o.w(3)));  // cell grids
   switch (op) {
     case 0x31: vm_op_picture(vm, s, o.w(1)); t.charge(VM_PICTURE_WORK); break;
@@ -500,13 +526,16 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
 
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, vm->work_left};
+  int64_t left = vm->work_left;
+  int budget = left < VM_TASK_BUDGET ? static_cast<int>(left > 1 ? left : 1) : VM_TASK_BUDGET;
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, left, budget, budget};
   t.load_chunk_view();
-  int budget = VM_TASK_BUDGET;
+  bool out = false;  // the countdown ran out
+  uint16_t p = t.ip;
   for (;;) {
     if (rd16(rec + ACTOR_TYPE) == 0) break;  // freed: the record is all zero already
     if (vm->vars[VAR_HALT] || vm->task_state[s] != TASK_RUNNABLE) break;
-    uint16_t p = t.ip;
+    p = t.ip;
     const uint8_t *code = t.code;
     uint32_t size = t.size;
     if (p >= size) {  // fetch outside the chunk, or no chunk: the task stops
@@ -515,22 +544,21 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
       break;
     }
     uint8_t op = code[p];
-    wr16(rec + ACTOR_IP, at(p, 1));  // what the instruction reads as its task's own ip
     t.ip = at(p, kNext[op]);
     bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
-    if (--t.left <= 0) {
-      cut_frame(vm, s, p);
-      break;
-    }
     if (flow == Flow::Yield) break;
-    if (--budget == 0) {
-      vm->stat_budget_hits++;
+    if (--t.budget == 0) {
+      out = true;
       break;
     }
   }
-  vm->work_left = t.left;
+  vm->work_left = t.frame_left();
+  if (vm->work_left <= 0)
+    cut_frame(vm, s, p);
+  else if (out)
+    vm->stat_budget_hits++;
   if (rd16(rec + ACTOR_TYPE) != 0) t.store_ip();
 }
 
