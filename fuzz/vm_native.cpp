@@ -52,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   uint32_t faults = vm->stat_native_faults;
   int work = vm_call_native_work(vm, slot, entry);
-  if (vm->stat_native_faults - faults > 1 || work < 0 || work > VM_TASK_BUDGET) abort();
+  if (vm->stat_native_faults - faults > 1 || work < 0 || work > VM_FRAME_WORK_LIMIT) abort();
   return 0;
 }

@@ -196,6 +196,26 @@ TEST(VmActorBlock, ImmediateCutByTheChunkEndReadsZero) {
   EXPECT_EQ(actor_word(r.vm, 1, ACTOR_X), 0);
 }
 
+TEST(VmActorBlock, ImmediateAtTheTopOfA64KChunkWrapsToItsStart) {
+  // Positions are 16-bit: operation 2 at 0xFFFC reads its immediate from 0xFFFF and 0x0000,
+  // and the run goes on at 0x0001.
+  ActorRig r;
+  auto *big = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
+  ASSERT_NE(big, nullptr);
+  const uint8_t op[] = {2, ACTOR_X, MOV, 0x34};
+  memcpy(big + 0xFFFC, op, sizeof op);
+  big[0x0000] = 0x12;
+  big[0x0001] = 0xFF;
+  big[0x10000] = 0x77;  // past the chunk: must not be read
+  r.vm->chunk[5] = big;  // the VM frees it
+  r.vm->chunk_size[5] = 0x10000;
+  r.vm->task_chunk[1] = 5;
+  uint16_t ip = 0xFFFC;
+  run_actor_block(r.vm, 1, 1, &ip);
+  EXPECT_EQ(actor_word(r.vm, 1, ACTOR_X), 0x1234);
+  EXPECT_EQ(ip, 0x0002);
+}
+
 TEST(VmActorBlock, SkipStepsOverOperations) {
   ActorRig r;
   std::vector<uint8_t> block = {2, 0, 0, 0, 0, 7, 0, 1, 2, 3, 44, 0xFF, 9};

@@ -744,9 +744,61 @@ TEST(VmInstructionLengths, NativeCallContinuesAfterItsOperand) {
   EXPECT_EQ(r.var(V), 1);
 }
 
-// Actor-block operations and skip steps count against the turn's budget like
-// instructions, so one turn cannot repeat 20000 searches over 256 actors.
-TEST(VmBudget, BlockOperationsAreCharged) {
+// ---- the running task's own ip ---------------------------------------------------------
+
+// An instruction at p that reads its task's ip (local word 8) sees p + 1, however it reads it.
+TEST(VmOwnIp, EveryReadSeesTheFollowingPosition) {
+  struct Case {
+    const char *name;
+    bool byte;                  // the instruction reads the low byte only
+    void (*emit)(Bytecode &b);  // one instruction that leaves what it read in vars at V
+  };
+  const Case cases[] = {
+      {"0x30 GW = LW", false, [](Bytecode &b) { b.var_word_op_local(V, MOV, ACTOR_IP); }},
+      {"0x2F G = L", true, [](Bytecode &b) { b.var_op_local(V, MOV, ACTOR_IP); }},
+      {"0x20 block on itself", false,
+       [](Bytecode &b) { b.on_self().v_word_a(V, MOV, ACTOR_IP).block_end(); }},
+      {"0x21 block on each match", false,
+       [](Bytecode &b) { b.on_each_class(0x4000).v_word_a(V, MOV, ACTOR_IP).block_end(); }},
+      {"0x22 block on the first match", false,
+       [](Bytecode &b) { b.on_first_class(0x4000).v_word_a(V, MOV, ACTOR_IP).block_end(); }},
+  };
+  for (const Case &c : cases) {
+    Bytecode b;
+    b.store_word(0x90, 0).store_word(0x92, 0);  // the turn has moved on from its first ip
+    uint16_t p = b.here();
+    c.emit(b);
+    b.stop();
+    VmRig r(b);
+    r.frames(1);
+    uint16_t got = c.byte ? r.vm->vars[V] : r.var(V);
+    EXPECT_EQ(got, c.byte ? (p + 1) & 0xFF : p + 1) << c.name;
+  }
+  // a conditional jump comparing its own ip with p + 1 jumps
+  Bytecode b;
+  Label yes = b.label();
+  b.store_word(0x90, 0);
+  uint16_t p = b.here();
+  b.if_local_word(ACTOR_IP, 0, static_cast<uint16_t>(p + 1), yes).stop();
+  b.bind(yes).store_word(V, 1).stop();
+  VmRig r(b);
+  r.frames(1);
+  EXPECT_EQ(r.var(V), 1) << "0x1B";
+}
+
+TEST(VmOwnIp, ABlockWritingItsOwnIpIsOverriddenByTheSearch) {
+  // The search sets ip to the end of the block afterwards, so the write does not steer.
+  Bytecode b;
+  b.on_self().a_word(ACTOR_IP, MOV, 0x7000).block_end().store_word(V, 1).stop();
+  VmRig r(b);
+  r.frames(1);
+  EXPECT_EQ(r.var(V), 1);
+  EXPECT_EQ(r.vm->task_state[0], TASK_STOPPED);
+}
+
+// The turn's budget counts instructions only; everything a frame does also counts toward
+// one frame limit, which legitimate loads stay far below.
+TEST(VmBudget, BlockOperationsDoNotShortenTheTurn) {
   Bytecode b;
   Label top = b.label();
   b.bind(top).on_self();
@@ -754,23 +806,80 @@ TEST(VmBudget, BlockOperationsAreCharged) {
   b.block_end().add_word(V, 1).jump(top);
   VmRig r(b);
   r.frames(1);
-  // 13 per pass (1 + 10 operations, the add, the jump): 1538 passes use 19994, and the
-  // next search overdraws the rest.
-  EXPECT_EQ(r.var(V), 1538);
+  // three instructions a pass: 6,666 passes use 19,998, the search and the add of the
+  // next reach 20,000
+  EXPECT_EQ(r.var(V), 6667);
   EXPECT_EQ(r.vm->stat_budget_hits, 1u);
 }
 
-TEST(VmBudget, SkipStepsAreCharged) {
+TEST(VmBudget, SkipStepsAndSearchedSlotsAreFrameWork) {
   Bytecode b;
   Label top = b.label();
   b.bind(top).on_each_class(0x0040);  // matches nobody: the block is only skipped
   for (int i = 0; i < 300; i++) b.byte(44);
   b.block_end().add_word(V, 1).jump(top);
   VmRig r(b);
+  testing::internal::CaptureStderr();
   r.frames(1);
-  // 304 per pass (1 + 301 steps, the add, the jump): 65 passes, then the search overdraws.
-  EXPECT_EQ(r.var(V), 65);
+  std::string log = testing::internal::GetCapturedStderr();
+  // 560 units a pass (the search: 1 + 256 slots + 301 steps; the add; the jump): 3,571
+  // passes leave 240 units, and the next search ends the frame
+  EXPECT_EQ(r.var(V), 3571);
   EXPECT_EQ(r.vm->stat_budget_hits, 1u);
+  EXPECT_NE(log.find("vm: frame work limit reached in slot 0 (chunk 2 ip "), std::string::npos) << log;
+  r.frames(1);
+  // the search that reached the limit finished; the next frame goes on with its add
+  EXPECT_EQ(r.var(V), 3571 + 1 + 3571) << "the task went on from its ip";
+}
+
+// Heavy but legitimate turns: each finishes in its frame with no budget hit and no fault.
+TEST(VmBudget, LegitimateHeavyTurnsFinishInTheirFrame) {
+  struct Case {
+    const char *name;
+    int calls;                    // native calls of the routine at 0x200
+    std::vector<uint8_t> routine;
+    int scans;                    // searches over 200 actors with a 10-operation block
+  };
+  const Case cases[] = {
+      {"one routine of 20,000 steps", 1, {0xB9, 0x1E, 0x4E, 0xE2, 0xFE, 0xC3}, 0},
+      {"four calls of 6,002 steps", 4, {0xB9, 0x70, 0x17, 0xE2, 0xFE, 0xC3}, 0},
+      // mov ax,0xA000; mov es,ax; mov cx,2000; rep stosw; mov di,0x2000; mov cx,2000;
+      // rep stosw; ret: clears the text screen's cells and attributes
+      {"six text-screen clears",
+       6,
+       {0xB8, 0x00, 0xA0, 0x8E, 0xC0, 0xB9, 0xD0, 0x07, 0xF3, 0xAB, 0xBF, 0x00, 0x20, 0xB9,
+        0xD0, 0x07, 0xF3, 0xAB, 0xC3},
+       0},
+      {"ten scans of 200 actors", 0, {0xC3}, 10},
+      // five times mov cx,0xFFFF; rep lodsb
+      {"five REP LODSB of 65,535",
+       1,
+       {0xB9, 0xFF, 0xFF, 0xF3, 0xAC, 0xB9, 0xFF, 0xFF, 0xF3, 0xAC, 0xB9, 0xFF, 0xFF, 0xF3,
+        0xAC, 0xB9, 0xFF, 0xFF, 0xF3, 0xAC, 0xB9, 0xFF, 0xFF, 0xF3, 0xAC, 0xC3},
+       0},
+  };
+  for (const Case &c : cases) {
+    Bytecode b;
+    Label idle = b.label();
+    if (c.scans) {
+      b.loop(200).spawn_after(idle, 0x0001).loop_end();
+      b.loop(static_cast<uint16_t>(c.scans)).on_each_class(0x0001);
+      for (int i = 0; i < 10; i++) b.a_word(ACTOR_X, ADD, 1);
+      b.block_end().loop_end();
+    }
+    if (c.calls) b.loop(static_cast<uint16_t>(c.calls)).native(0x200).loop_end();
+    b.store_word(V, 1).stop();
+    b.bind(idle).stop();
+    b.pad_to(0x200).data(c.routine);
+    VmRig r(b);
+    r.frames(1);
+    EXPECT_EQ(r.var(V), 1) << c.name;
+    EXPECT_EQ(r.vm->stat_budget_hits, 0u) << c.name;
+    EXPECT_EQ(r.vm->stat_native_faults, 0u) << c.name;
+    if (c.scans) {
+      EXPECT_EQ(r.word(200, ACTOR_X), 10 * c.scans) << c.name;
+    }
+  }
 }
 
 TEST(VmBudget, ShortTurnsWithBlocksAreUnaffected) {
@@ -784,15 +893,18 @@ TEST(VmBudget, ShortTurnsWithBlocksAreUnaffected) {
 }
 
 TEST(VmMalformed, ChunkWithoutEndBytesFinishesItsFrames) {
-  // Every task scans every actor with a block that never ends; each frame still finishes.
+  // Every task scans every actor with a block that never ends: 256 x 256 operations and a
+  // skip of 65,536 steps each. The frame stops at its work limit, once a frame.
   Bytecode b;
   Label body = b.label();
-  b.loop(40).spawn_after(body, 0x0001).loop_end();
+  b.loop(255).spawn_after(body, 0x0001).loop_end().yield();
   b.bind(body).on_each_class(0xC000);  // zeros to the end of the chunk and beyond
   VmRig r(b);
+  testing::internal::CaptureStderr();
   r.frames(3);
-  EXPECT_GE(r.vm->stat_budget_hits, 40u);
-  EXPECT_GE(r.vm->stat_spawns, 40u);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.vm->stat_spawns, 255u);
+  EXPECT_EQ(r.vm->stat_budget_hits, 3u);
 }
 
 }  // namespace

@@ -508,7 +508,7 @@ TEST(NativeBudget, OneHundredThousandInstructionsPerCall) {
                  static_cast<uint8_t>(n2 >> 8), 0xE2, 0xFE, 0xC3});
     int work = n.call();
     EXPECT_EQ(n.vm()->stat_native_faults, n2 == 34462 ? 0u : 1u) << n2;
-    EXPECT_EQ(work, VM_TASK_BUDGET) << "the charge is capped at one turn";
+    EXPECT_EQ(work, VM_NATIVE_BUDGET) << "each step is a unit of the frame's work";
   }
   NativeRig spin({0xEB, 0xFE});
   testing::internal::CaptureStderr();
@@ -517,7 +517,7 @@ TEST(NativeBudget, OneHundredThousandInstructionsPerCall) {
   EXPECT_EQ(spin.vm()->stat_native_faults, 1u);
 }
 
-TEST(NativeBudget, ARepeatedStringInstructionIsOneStepButItsElementsAreCharged) {
+TEST(NativeBudget, ARepeatedStringInstructionIsOneStepButItsElementsAreFrameWork) {
   // mov cx,1000; rep stosb (ES = 0: dropped); ret
   NativeRig n({0xB9, 0xE8, 0x03, 0xF3, 0xAA, 0xC3});
   EXPECT_EQ(n.call(), 3 + 1000);
@@ -526,32 +526,41 @@ TEST(NativeBudget, ARepeatedStringInstructionIsOneStepButItsElementsAreCharged) 
   NativeRig m({0xBA, 0x4F, 0xC3,              // mov dx,49999
                0xB9, 0x04, 0x00, 0xF3, 0xAA,  // a: mov cx,4; rep stosb
                0x4A, 0x75, 0xF8, 0xC3});      // dec dx; jnz a; ret
-  EXPECT_EQ(m.call(), VM_TASK_BUDGET);
+  // 100,000 steps: the mov, 24,999 rounds and three steps of the next, so 25,000 REPs
+  EXPECT_EQ(m.call(), 100000 + 25000 * 4);
   EXPECT_EQ(m.vm()->stat_native_faults, 1u) << "4 steps a round: 49,999 rounds exceed 100,000";
 }
 
-TEST(NativeBudget, RepeatedElementsHaveTheirOwnAllowancePerCall) {
-  // a: mov cx,0xFFFF; rep stosb; jmp a -- one step per REP would allow 33,333 REPs of 65,535
-  NativeRig spin({0xB9, 0xFF, 0xFF, 0xF3, 0xAA, 0xEB, 0xF9});
-  testing::internal::CaptureStderr();
-  spin.call();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(spin.vm()->stat_native_faults, 1u) << "ends as the budget does";
-  // four full REPs (262,140 elements) and a mark stay within it
-  std::vector<uint8_t> four;
-  for (int k = 0; k < 4; k++) four.insert(four.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
-  NativeRig ok(cat({four, mark_and_retf()}));
+TEST(NativeBudget, RepeatedElementsAreBoundedOnlyByTheFrame) {
+  // five full REPs and a mark: a legitimate call, whole
+  std::vector<uint8_t> five;
+  for (int k = 0; k < 5; k++) five.insert(five.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
+  NativeRig ok(cat({five, mark_and_retf()}));
   ok.call();
   EXPECT_EQ(ok.vm()->vars[0x180], 1);
   EXPECT_EQ(ok.vm()->stat_native_faults, 0u);
-  // a fifth full REP runs out of elements after 4 of them and ends the call before the mark
-  std::vector<uint8_t> five = four;
-  five.insert(five.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
-  five.insert(five.end(), {0x36, 0x89, 0x0E, 0x80, 0x01, 0xC3});  // mov [ss:0x180],cx
-  NativeRig over(five);
-  over.call();
-  EXPECT_EQ(over.var(0x180), 0) << "the call ended inside the fifth REP";
-  EXPECT_EQ(over.vm()->stat_native_faults, 1u);
+
+  // a: mov cx,0xFFFF; rep stosb; jmp a -- 33,333 REPs would fit the step budget; the frame's
+  // allowance ends the call inside a REP, counted as the budget is and without a message
+  NativeRig spin({0xB9, 0xFF, 0xFF, 0xF3, 0xAA, 0xEB, 0xF9});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(spin.call(), VM_FRAME_WORK_LIMIT);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(spin.vm()->stat_native_faults, 1u);
+  EXPECT_LE(spin.vm()->work_left, 0);
+
+  // inside a scheduler pass with 100 units left: mov ax,1; mov es,ax; mov al,0x55;
+  // mov cx,0x1F0; rep stosb (into vars); mark. Five steps, then 95 elements, then the end.
+  NativeRig part(cat({{0xB8, 0x01, 0x00, 0x8E, 0xC0, 0xB0, 0x55, 0xB9, 0xF0, 0x01, 0xF3, 0xAA},
+                      mark_and_retf()}));
+  part.vm()->in_pass = 1;
+  part.vm()->work_left = 100;
+  EXPECT_EQ(part.call(), 100);
+  EXPECT_EQ(part.vm()->vars[94], 0x55);
+  EXPECT_EQ(part.vm()->vars[95], 0) << "the REP stopped where the frame's work ran out";
+  EXPECT_EQ(part.vm()->vars[0x180], 0) << "and the call ended there";
+  EXPECT_EQ(part.vm()->stat_native_faults, 1u);
+  EXPECT_EQ(part.vm()->work_left, 0);
 }
 
 TEST(NativeEnd, EveryEndConditionKeepsWhatWasWritten) {
@@ -699,28 +708,38 @@ TEST(NativeSound, Int7FIssuesMusicOrEffectUnlessMuted) {
   sound_set_host(nullptr);
 }
 
-// ---- the interpreter charges native work to the task ------------------------------------
+// ---- native work in the interpreter's frame ---------------------------------------------
 
-TEST(NativeCharge, NativeWorkCountsAgainstTheTurn) {
-  // ten calls of a routine of 5001 instructions, then a store: the turn cannot hold them all
+TEST(NativeFrameWork, CallsDoNotShortenTheTurn) {
+  // ten calls of a routine of 5001 steps, then a store: all in the first frame
   Bytecode b;
   b.loop(10).native(0x200).loop_end().store_word(0x80, 1).stop();
   b.pad_to(0x200).bytes({0xB9, 0x87, 0x13, 0xE2, 0xFE, 0xC3});  // mov cx,4999; loop $; ret
   VmRig rig(b);
   rig.frames(1);
-  EXPECT_EQ(rig.var(0x80), 0);
-  EXPECT_GE(rig.vm->stat_budget_hits, 1u);
-  rig.frames(3);
-  EXPECT_EQ(rig.var(0x80), 1) << "the task goes on in the next frames";
+  EXPECT_EQ(rig.var(0x80), 1);
+  EXPECT_EQ(rig.vm->stat_budget_hits, 0u);
+  EXPECT_EQ(rig.vm->stat_native_faults, 0u);
+}
 
-  // a routine that never returns costs one call per turn, not 20000
+TEST(NativeFrameWork, ARoutineThatNeverReturnsEndsTheFrame) {
+  // slot 0 calls "jmp $" for ever; slot 1 counts its frames. Each call uses its 100,000
+  // steps, twenty of them use the frame's work, and slot 1 never gets a turn.
   Bytecode spin;
-  Label top = spin.label();
+  Label top = spin.label(), counter = spin.label();
+  spin.spawn_after(counter, 0x0001);
   spin.bind(top).native(0x200).jump(top);
+  spin.bind(counter).add_word(0x80, 1).yield().jump(counter);
   spin.pad_to(0x200).bytes({0xEB, 0xFE});
-  VmRig r2(spin);
-  r2.frames(1);
-  EXPECT_EQ(r2.vm->stat_native_faults, 1u);
+  VmRig r(spin);
+  testing::internal::CaptureStderr();
+  r.frames(3);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.vm->stat_native_faults, 3u * (VM_FRAME_WORK_LIMIT / VM_NATIVE_BUDGET));
+  EXPECT_EQ(r.vm->stat_budget_hits, 3u) << "one frame cut a frame";
+  EXPECT_EQ(r.var(0x80), 0) << "the tasks after the cut wait";
+  EXPECT_NE(log.find("vm: frame work limit reached in slot 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("vm: frame work limit"), log.rfind("vm: frame work limit")) << "told once";
 }
 
 }  // namespace

@@ -59,8 +59,10 @@ void gfx_fill_cells(GfxContext *ctx, uint16_t address, uint16_t width, uint16_t 
                     int colour) {
   if (!ctx || !ctx->pixels || width == 0 || height == 0) return;
   uint8_t bits = static_cast<uint8_t>(colour & 15);
-  // Rectangles wrap bottom to top and right edge to next line, as plane memory does.
-  for (uint32_t i = 0; i < height; i++) {
+  // Rectangles wrap bottom to top and right edge to next line, as plane memory does; line
+  // 400 of a fill lands on line 0 again, so taller fills repeat the first 400 lines.
+  uint32_t lines = height < 400 ? height : 400;
+  for (uint32_t i = 0; i < lines; i++) {
     uint32_t base = (static_cast<uint32_t>(address) + 80 * i) % GFX_PLANE_BYTES;
     for (uint32_t k = 0; k < width; k++)
       memset(group_at(ctx, (base + k) % GFX_PLANE_BYTES), bits, 8);

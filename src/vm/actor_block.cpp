@@ -114,12 +114,11 @@ bool actors_overlap(const Vm *vm, int a, int b) {
                        w(b, ACTOR_BOX_BOTTOM));
 }
 
+// Each operation is a unit of the frame's work. A run is short (256 operations at most),
+// so it always finishes; the interpreter ends the frame after the instruction.
 void run_actor_block(Vm *vm, int code, int target, uint16_t *ip) {
-  run_actor_block_steps(vm, code, target, ip);
-}
-
-int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip) {
-  if (!vm || !ip) return 0;
+  if (!vm || !ip) return;
+  vm_work_open(vm);
   uint8_t c = vm->task_chunk[code & 0xFF];
   const uint8_t *chunk = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
   uint32_t size = chunk ? vm->chunk_size[c] : 0;
@@ -127,15 +126,20 @@ int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip) {
   uint8_t *v = vm->vars;
   uint16_t pos = *ip;
   auto b = [&](int k) { return rd8b(chunk, size, static_cast<uint16_t>(pos + k)); };
+  // Both bytes of an immediate must lie inside the chunk; positions are 16-bit, so one
+  // at 0xFFFF takes its high byte from 0x0000.
   auto w = [&](int k) {
-    uint16_t at = static_cast<uint16_t>(pos + k);
-    return at + 1u < size ? rd16(chunk + at) : uint16_t{0};
+    uint16_t at = static_cast<uint16_t>(pos + k), next = static_cast<uint16_t>(at + 1);
+    return at < size && next < size ? static_cast<uint16_t>(chunk[at] | (chunk[next] << 8))
+                                    : uint16_t{0};
   };
 
-  for (int n = 0; n < 256; n++) {
+  int n = 0;
+  for (; n < 256; n++) {
     if (pos < size && chunk[pos] == 0xFF) {
       *ip = static_cast<uint16_t>(pos + 1);
-      return n;
+      vm->work_left -= n;
+      return;
     }
     uint8_t op = b(0), x = b(1), t = b(2), y = b(3), z = b(4);
     switch (op) {
@@ -178,5 +182,5 @@ int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip) {
     pos = static_cast<uint16_t>(pos + op_length(op));
   }
   *ip = pos;
-  return 256;
+  vm->work_left -= n;
 }

@@ -88,8 +88,15 @@ constexpr uint8_t kNext[256] = {
 
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
-// The running task's turn. Its ip is kept here while the turn runs and written to the
-// record when the turn ends, and around anything that may read or change the record's ip.
+int skip_block(Vm *vm, int s, uint16_t *pos);
+
+// The running task's turn. Where execution goes next is kept here and written to the
+// record when the turn ends; the instructions that can read the record's ip (through a
+// local operand, a block or a native routine) first store p + 1 there.
+//
+// One countdown per instruction serves both limits: `budget` runs down to whichever comes
+// first, the turn's 20000 instructions or the frame's work. The frame's work is `charged`
+// (units other than instructions) plus the instructions run, start - budget.
 struct Turn {
   Vm *vm;
   int s;
@@ -97,14 +104,31 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
-  // Actor-block operations run and skip steps taken by the current instruction. They are
-  // charged to the task's budget like instructions: one search instruction may run 256
-  // blocks of 256 operations and skip 65536 steps, and without the charge 20000 of them
-  // would fit in one turn (a frame of minutes on bad data).
-  int work;
+  int64_t left;  // the frame's work at the start of the turn, less what was charged
+  int start, budget;
 
-  void run_block(int target, uint16_t *pos) { work += run_actor_block_steps(vm, s, target, pos); }
-  void skip_block(uint16_t *pos) { work += skip_actor_block_steps(vm, s, pos); }
+  int64_t frame_left() const { return left - (start - budget); }
+  void charge(int64_t units) {
+    left -= units;
+    int64_t room = frame_left();
+    if (room < budget) {  // the frame now ends first: run down to it (at least this one)
+      int b = room > 1 ? static_cast<int>(room) : 1;
+      start -= budget - b;
+      budget = b;
+    }
+  }
+  // Block runs and native calls take their work from vm->work_left.
+  template <typename F> void with_frame_work(F f) {
+    int64_t before = frame_left();
+    vm->work_left = before;
+    f();
+    charge(before - vm->work_left);
+  }
+  void run_block(int target, uint16_t *pos) {
+    with_frame_work([&] { run_actor_block(vm, s, target, pos); });
+  }
+  void skip_block(uint16_t *pos) { charge(::skip_block(vm, s, pos)); }
+  void show_ip(uint16_t p) { wr16(rec + ACTOR_IP, at(p, 1)); }
 
   void load_chunk_view() {
     unsigned c = vm->task_chunk[s];
@@ -129,6 +153,7 @@ struct Turn {
     return Flow::Continue;
   }
   Flow spawn(int slot, uint16_t entry, uint16_t bits) {
+    charge(VM_SLOTS);  // the search for a free slot
     task_start(vm, s, slot, entry, bits);
     return Flow::Continue;
   }
@@ -138,7 +163,8 @@ struct Turn {
 // start), then continues after the block.
 template <typename Match>
 Flow for_each_actor(Turn &t, uint16_t block, Match match) {
-  t.store_ip();
+  t.show_ip(static_cast<uint16_t>(block - 3));
+  t.charge(VM_SLOTS);
   for (int j = 0; j < VM_SLOTS; j++) {
     if (!match(j)) continue;
     uint16_t pos = block;
@@ -154,9 +180,10 @@ Flow for_each_actor(Turn &t, uint16_t block, Match match) {
 // ended; with no match the block is skipped.
 template <typename Match>
 Flow first_actor(Turn &t, uint16_t block, Match match) {
-  t.store_ip();
+  t.show_ip(static_cast<uint16_t>(block - 3));
   uint16_t pos = block;
   for (int j = 0; j < VM_SLOTS; j++) {
+    t.charge(1);
     if (!match(j)) continue;
     t.run_block(j, &pos);
     t.set_ip(pos);
@@ -235,6 +262,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     case 0x02:
       for (int j = 0; j < VM_SLOTS; j++)
         if (j != s) task_free(vm, j);
+      t.charge(VM_SLOTS);
       return Flow::Continue;
     case 0x03:
       set_var_word(vm, VAR_KEYS, var_word(vm, VAR_KEYS) | 0x8000);
@@ -281,9 +309,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       // The routine sees ip = p + 3 in the record and may change it.
       t.set_ip(at(p, 3));
       t.store_ip();
-      // The routine's work counts against the turn like actor-block work: without the
-      // charge 20000 calls of 100000 steps each would fit in one turn.
-      t.work += vm_call_native_work(vm, s, o.w(1));
+      t.with_frame_work([&] { vm_call_native(vm, s, o.w(1)); });
       if (rd16(t.rec + ACTOR_TYPE) == 0) return Flow::Yield;
       t.ip = rd16(t.rec + ACTOR_IP);
       return Flow::Continue;
@@ -325,18 +351,20 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       if (op == 0x19 && o.w(5) < s) f = s;
       return t.spawn(task_alloc(vm, f, VM_SLOTS - f), o.w(1), o.w(3));
     }
-    case 0x1A: return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
-    case 0x1B: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
-    case 0x1C: return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
-    case 0x1D: return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
+    case 0x1A: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
+    case 0x1B: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
+    case 0x1C: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
+    case 0x1D: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
     case 0x1E:
+      t.show_ip(p);
       if (compare(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
     case 0x1F:
+      t.show_ip(p);
       if (compare(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
     case 0x20: {
-      t.store_ip();
+      t.show_ip(p);
       uint16_t pos = at(p, 1);
       t.run_block(s, &pos);
       t.set_ip(pos);
@@ -389,11 +417,13 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       return Flow::Continue;
     }
     case 0x2F: {
+      t.show_ip(p);
       uint8_t k = o.b(1);
       vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
       return Flow::Continue;
     }
     case 0x30: {
+      t.show_ip(p);
       uint8_t k = o.b(1);
       set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
       return Flow::Continue;
@@ -404,10 +434,12 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     report_bad_opcode(vm, s, op, p);
     return Flow::Yield;
   }
-  // Screen, text and sound instructions; they see ip = p + length in the record.
-  t.store_ip();
+  // Screen, text and sound instructions, with their drawing and sound as frame work. The
+  // pixel-position forms and the collision scans read the task's own record.
+  t.show_ip(p);
+  if (op >= 0x34 && op <= 0x39) t.charge(vm_grid_work(vm, s, o.w(3)));  // cell grids
   switch (op) {
-    case 0x31: vm_op_picture(vm, s, o.w(1)); break;
+    case 0x31: vm_op_picture(vm, s, o.w(1)); t.charge(VM_PICTURE_WORK); break;
     case 0x32: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
     case 0x33: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
     case 0x34: vm_op_grid_shifted(vm, s, o.w(1), o.w(3), o.b(5)); break;
@@ -417,30 +449,38 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     case 0x38: vm_op_grid_masked(vm, s, o.w(1), o.w(3)); break;
     case 0x39: vm_op_grid_masked_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
     case 0x3A:
-      vm_op_blit(vm, s, o.w(1), o.b(3), o.w(4), o.w(6), o.b(8), o.w(9), o.w(11));
+      t.charge(vm_op_blit(vm, s, o.w(1), o.b(3), o.w(4), o.w(6), o.b(8), o.w(9), o.w(11)));
       break;
-    case 0x3B: vm_op_blit_at(vm, s, o.b(1), o.b(2), o.w(3), o.w(5), o.b(7), o.w(8), o.w(10)); break;
-    case 0x3C: vm_op_fill(vm, s, o.w(1), o.b(3), o.w(4), o.b(6)); break;
-    case 0x3D: vm_op_fill_at(vm, s, o.b(1), o.b(2), o.b(3), o.w(4), o.b(6)); break;
+    case 0x3B:
+      t.charge(vm_op_blit_at(vm, s, o.b(1), o.b(2), o.w(3), o.w(5), o.b(7), o.w(8), o.w(10)));
+      break;
+    case 0x3C:
+      vm_op_fill(vm, s, o.w(1), o.b(3), o.w(4), o.b(6));
+      t.charge(vm_fill_work(o.b(3), o.w(4)));
+      break;
+    case 0x3D:
+      vm_op_fill_at(vm, s, o.b(1), o.b(2), o.b(3), o.w(4), o.b(6));
+      t.charge(vm_fill_work(o.b(3), o.w(4)));
+      break;
     case 0x3E: break;  // its word operand is ignored
     case 0x3F: vm_op_set_palette(vm, s, o.w(1)); break;
     case 0x40: vm_op_fade_target(vm, s, o.w(1)); break;
     case 0x41: vm_op_fade_step(vm, s, o.b(1)); break;
-    case 0x42: vm_op_music(vm, s, o.b(1)); break;
-    case 0x43: vm_op_effect(vm, s, o.b(1)); break;
-    case 0x44: vm_op_effect_var(vm, s, o.b(1)); break;
-    case 0x45: vm_op_stop_sound(vm, s); break;
-    case 0x46: vm_op_sound4(vm, s, o.b(1)); break;
-    case 0x47: vm_op_print_text(vm, s, o.w(1)); break;
+    case 0x42: vm_op_music(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case 0x43: vm_op_effect(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case 0x44: vm_op_effect_var(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case 0x45: vm_op_stop_sound(vm, s); t.charge(VM_SOUND_WORK); break;
+    case 0x46: vm_op_sound4(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case 0x47: t.charge(vm_op_print_text(vm, s, o.w(1))); break;
     case 0x48: vm_op_print2(vm, s, o.w(1), o.b(3), o.w(4)); break;
     case 0x49: vm_op_print5(vm, s, o.w(1), o.b(3), o.w(4)); break;
     case 0x4A: vm_op_print8(vm, s, o.w(1), o.b(3), o.b(4), o.w(5)); break;
     case 0x4B: vm_op_scroll_step(vm, s); break;
-    case 0x4C: vm_op_refresh_tiles(vm, s); break;
-    case 0x4D: vm_op_fill_map(vm, s); break;
-    case 0x4E: vm_op_draw_actors(vm, s); break;
+    case 0x4C: vm_op_refresh_tiles(vm, s); t.charge(VM_TILES_WORK); break;
+    case 0x4D: vm_op_fill_map(vm, s); t.charge(VM_MAP_WORK); break;
+    case 0x4E: t.charge(vm_sprites_work(vm)); vm_op_draw_actors(vm, s); break;
     case 0x4F: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp
-      t.store_ip();
+      t.charge(VM_SLOTS);
       uint16_t mask = o.w(1), block = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
         if (!collision_candidate(vm, s, j, mask)) continue;
@@ -453,10 +493,10 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       return Flow::Continue;
     }
     case 0x50: {
-      t.store_ip();
       uint16_t mask = o.w(1);
       uint16_t pos = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
+        t.charge(1);
         if (!collision_candidate(vm, s, j, mask)) continue;
         wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
         t.run_block(j, &pos);
@@ -472,15 +512,30 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
   return Flow::Continue;
 }
 
+// The frame's work ran out in slot s: no further task runs this frame.
+void cut_frame(Vm *vm, int s, uint16_t ip) {
+  vm->frame_cut = 1;
+  vm->stat_budget_hits++;
+  if (vm->frame_cut_told) return;
+  vm->frame_cut_told = 1;
+  fprintf(stderr,
+          "vm: frame work limit reached in slot %d (chunk %u ip %04X); the tasks after it wait "
+          "for the next frame (further cuts are only counted)\n",
+          s, static_cast<unsigned>(vm->task_chunk[s]), static_cast<unsigned>(ip));
+}
+
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, 0};
+  int64_t left = vm->work_left;
+  int budget = left < VM_TASK_BUDGET ? static_cast<int>(left > 1 ? left : 1) : VM_TASK_BUDGET;
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, left, budget, budget};
   t.load_chunk_view();
-  int budget = VM_TASK_BUDGET;
+  bool out = false;  // the countdown ran out
+  uint16_t p = t.ip;
   for (;;) {
-    if (rd16(rec + ACTOR_TYPE) == 0) return;  // freed: the record is all zero already
+    if (rd16(rec + ACTOR_TYPE) == 0) break;  // freed: the record is all zero already
     if (vm->vars[VAR_HALT] || vm->task_state[s] != TASK_RUNNABLE) break;
-    uint16_t p = t.ip;
+    p = t.ip;
     const uint8_t *code = t.code;
     uint32_t size = t.size;
     if (p >= size) {  // fetch outside the chunk, or no chunk: the task stops
@@ -494,13 +549,16 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
-    budget -= 1 + t.work;
-    t.work = 0;
-    if (budget <= 0) {
-      vm->stat_budget_hits++;
+    if (--t.budget == 0) {
+      out = true;
       break;
     }
   }
+  vm->work_left = t.frame_left();
+  if (vm->work_left <= 0)
+    cut_frame(vm, s, p);
+  else if (out)
+    vm->stat_budget_hits++;
   if (rd16(rec + ACTOR_TYPE) != 0) t.store_ip();
 }
 
@@ -508,10 +566,10 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
 
 bool compare_code(uint8_t c, uint16_t a, uint16_t b) { return compare(c, a, b); }
 
-void skip_actor_block(Vm *vm, int s, uint16_t *pos) { skip_actor_block_steps(vm, s, pos); }
+namespace {
 
-int skip_actor_block_steps(Vm *vm, int s, uint16_t *pos) {
-  if (!vm || !pos) return 0;
+// Answers the steps taken, each a unit of the frame's work.
+int skip_block(Vm *vm, int s, uint16_t *pos) {
   uint8_t c = vm->task_chunk[s & 0xFF];
   const uint8_t *code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
   uint32_t size = code ? vm->chunk_size[c] : 0;
@@ -534,9 +592,20 @@ int skip_actor_block_steps(Vm *vm, int s, uint16_t *pos) {
   return 65536;
 }
 
+}  // namespace
+
+void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
+  if (!vm || !pos) return;
+  vm_work_open(vm);
+  vm->work_left -= skip_block(vm, s, pos);
+}
+
 void vm_run_tasks(Vm *vm) {
   if (!vm) return;
-  for (int s = 0; s < VM_SLOTS; s++) {
+  vm->work_left = VM_FRAME_WORK_LIMIT;
+  vm->frame_cut = 0;
+  vm->in_pass = 1;
+  for (int s = 0; s < VM_SLOTS && !vm->frame_cut; s++) {
     uint8_t *rec = actor(vm, s);
     if (rd16(rec + ACTOR_TYPE) == 0) continue;
     switch (vm->task_state[s]) {
@@ -562,6 +631,7 @@ void vm_run_tasks(Vm *vm) {
     }
     run_turn(vm, s);
   }
+  vm->in_pass = 0;
 
   uint16_t state = var_word(vm, VAR_RNG_STATE);
   set_var_word(vm, VAR_RNG_DELTA, static_cast<uint16_t>(state - var_word(vm, VAR_RNG_PREV)));

@@ -56,9 +56,8 @@ struct NativeCpu {
   int seg_override;  // kNoOverride or a segment number, for the current instruction
   uint8_t rep;       // 0 none, 1 F3 (REP, REPE), 2 F2 (REPNE)
   int stack_index;   // VM_NATIVE_STACK_WORDS when empty, counts down on push
-  uint64_t work;     // instructions and repeated string elements so far
-  uint32_t elements_left;  // repeated string elements this call may still run
-  bool elements_out;       // a repeat stopped for want of elements: the call ends
+  int64_t left;      // frame work still allowed: steps and repeated string elements
+  bool cut;          // the frame's work ran out inside a repeat: the call ends
   uint16_t stack[VM_NATIVE_STACK_WORDS];
 };
 
@@ -433,18 +432,19 @@ template <int W, Str kind> NV_INLINE void string_element(NativeCpu &c, int src, 
   }
 }
 
-// The repeated form, kept out of the instruction switch. False when the call's allowance
-// of repeated elements ran out (the call then ends).
+// The repeated form, kept out of the instruction switch. Every element is a unit of the
+// frame's work; false when the frame's allowance ran out inside it (the call then ends,
+// CX telling how many elements were left).
 template <int W, Str kind> [[gnu::noinline]] bool string_repeat(NativeCpu &c, int src, uint16_t step) {
   constexpr bool compares = kind == Str::Cmps || kind == Str::Scas;
   uint8_t stop_zf = c.rep == 1 ? 0 : 1;
   uint16_t &cx = c.r[kCpu86CX];
-  uint32_t n = 0;
+  int64_t n = 0;
   bool within = true;
   while (cx != 0) {
-    if (n == c.elements_left) {
+    if (n == c.left) {
       within = false;
-      c.elements_out = true;
+      c.cut = true;
       break;
     }
     string_element<W, kind>(c, src, step);
@@ -452,8 +452,7 @@ template <int W, Str kind> [[gnu::noinline]] bool string_repeat(NativeCpu &c, in
     n++;
     if (compares && c.zf == stop_zf) break;
   }
-  c.elements_left -= n;
-  c.work += n;
+  c.left -= n;
   return within;
 }
 
@@ -757,6 +756,7 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
   slot &= 0xFF;
   unsigned k = vm->task_chunk[slot];
   if (k >= VM_CHUNK_SLOTS || !vm->chunk[k]) return 0;
+  vm_work_open(vm);
 
   NativeCpu c;
   c.vm = vm;
@@ -770,9 +770,9 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
   c.r[kCpu86SI] = static_cast<uint16_t>(slot * ACTOR_BYTES);
   c.cf = 0, c.zf = 1, c.sf = 0, c.of = 0, c.pf = 1, c.df = 0;
   c.stack_index = VM_NATIVE_STACK_WORDS;
-  c.work = 0;
-  c.elements_left = VM_NATIVE_STRING_ELEMENTS;
-  c.elements_out = false;
+  const int64_t start = vm->work_left > 0 ? vm->work_left : 0;
+  c.left = start;
+  c.cut = false;
 
   if ((entry & 0xFFF0) == 0x53A0 || entry == 0x53B1) vm->stat_native_watch1++;
   switch (entry) {
@@ -780,10 +780,17 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
     default: break;
   }
 
+  // The call's own budget counts steps, a whole repeated instruction as one; the frame's
+  // allowance counts every step and every repeated element. Running out of either ends
+  // the call the same way.
   for (int budget = VM_NATIVE_BUDGET;;) {
-    c.work++;
+    if (c.left <= 0) {
+      vm->stat_native_faults++;
+      break;
+    }
+    c.left--;
     if (!step(c)) {
-      if (c.elements_out) vm->stat_native_faults++;  // counted as the budget is
+      if (c.cut) vm->stat_native_faults++;
       break;
     }
     if (--budget == 0) {
@@ -791,7 +798,8 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
       break;
     }
   }
-  return c.work < VM_TASK_BUDGET ? static_cast<int>(c.work) : VM_TASK_BUDGET;
+  vm->work_left = c.left;
+  return static_cast<int>(start - c.left);
 }
 
 void vm_call_native(Vm *vm, int slot, uint16_t entry) { vm_call_native_work(vm, slot, entry); }

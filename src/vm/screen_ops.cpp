@@ -84,6 +84,18 @@ void vm_draw_tiled(Vm *vm, int actor, uint16_t offset, uint16_t address, int shi
                  shift);
 }
 
+int64_t vm_grid_work(const Vm *vm, int s, uint16_t grid) {
+  uint32_t n = 0;
+  const uint8_t *code = task_code(vm, s, &n);
+  if (!code || grid + 2u >= n) return 0;
+  uint32_t image_size = 0;
+  if (!gfx_get_slot(vm->gfx, code[grid], &image_size)) return 0;
+  int64_t w = code[grid + 1] ? code[grid + 1] : 256;
+  int64_t h = code[grid + 2] ? code[grid + 2] : 256;
+  int64_t cells = w * h, listed = n - grid - 3;
+  return VM_CELL_WORK * (cells < listed ? cells : listed);
+}
+
 void vm_op_grid_shifted(Vm *vm, int s, uint16_t address, uint16_t grid, uint8_t shift) {
   vm_draw_tiled(vm, s, grid, address, shift, 0);
 }
@@ -110,27 +122,34 @@ void vm_op_grid_masked_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid) 
   vm_draw_tiled(vm, s, grid, pixel_address(vm, s, kx, ky), 0, 1);
 }
 
-void vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address, uint16_t width,
-                    uint16_t height, uint16_t planes, uint8_t shift) {
+int64_t vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address,
+                       uint16_t width, uint16_t height, uint16_t planes, uint8_t shift) {
   uint32_t size = 0;
   const uint8_t *data = gfx_get_slot(vm->gfx, slot, &size);
-  if (!data || offset >= size) return;
-  gfx_blit_planar(vm->gfx, data + offset, size - offset, address, width, height,
-                  static_cast<uint8_t>(planes >> 8), static_cast<uint8_t>(planes), shift);
+  if (!data || offset >= size) return 0;
+  uint8_t present = static_cast<uint8_t>(planes >> 8), draw = static_cast<uint8_t>(planes);
+  gfx_blit_planar(vm->gfx, data + offset, size - offset, address, width, height, present, draw,
+                  shift);
+  // A clearing pass and up to four planes of width x height bytes; the byte-aligned form
+  // stops at the end of the data, the shifted one ignores widths above 96.
+  int64_t bytes = 5 * int64_t{width} * height;
+  bool aligned = shift == 0 && !(present & draw & 0x10);
+  if (aligned) return bytes < size - offset ? bytes : size - offset;
+  return width > 96 ? 0 : bytes;
 }
 
-void vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width, uint16_t height,
-                uint8_t k, uint16_t offset, uint16_t planes) {
+int64_t vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width,
+                   uint16_t height, uint8_t k, uint16_t offset, uint16_t planes) {
   (void)s;
-  vm_blit_planar(vm, G(vm, k), offset, address, width, height, planes, shift);
+  return vm_blit_planar(vm, G(vm, k), offset, address, width, height, planes, shift);
 }
 
-void vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height,
-                   uint8_t k, uint16_t offset, uint16_t planes) {
+int64_t vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height,
+                      uint8_t k, uint16_t offset, uint16_t planes) {
   // The shift is what the last fill (or a task's first turn) left in blit_shift.
   vm->blit_shift &= 7;
-  vm_blit_planar(vm, G(vm, k), offset, pixel_address(vm, s, kx, ky), width, height, planes,
-                 vm->blit_shift);
+  return vm_blit_planar(vm, G(vm, k), offset, pixel_address(vm, s, kx, ky), width, height,
+                        planes, vm->blit_shift);
 }
 
 void vm_op_fill(Vm *vm, int s, uint16_t address, uint8_t width, uint16_t height, uint8_t colour) {
@@ -270,6 +289,18 @@ void vm_op_fill_map(Vm *vm, int s) {
     set_var_word(vm, VAR_MAP_POS, static_cast<uint16_t>(16 * e));
     vm_load_map_row(vm);
   }
+}
+
+int64_t vm_sprites_work(const Vm *vm) {
+  int64_t cells = 0;
+  for (int i = 0; i < VM_SLOTS; i++) {
+    const uint8_t *a = vm->actors + ACTOR_BYTES * i;
+    if (rd16(a + ACTOR_TYPE) == 0) continue;
+    int w = a[ACTOR_SPRITE_W] < 8 ? a[ACTOR_SPRITE_W] : 8;
+    int h = a[ACTOR_SPRITE_H] < 8 ? a[ACTOR_SPRITE_H] : 8;
+    cells += w * h;
+  }
+  return VM_CELL_WORK * cells;
 }
 
 void vm_op_draw_actors(Vm *vm, int s) {

@@ -17,9 +17,9 @@ void vm_op_grid(Vm *vm, int s, uint16_t address, uint16_t grid);                
 void vm_op_grid_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);                 // 0x37
 void vm_op_grid_masked(Vm *vm, int s, uint16_t address, uint16_t grid);                   // 0x38
 void vm_op_grid_masked_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);          // 0x39
-void vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width,
+int64_t vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width,
                 uint16_t height, uint8_t k, uint16_t offset, uint16_t planes);  // 0x3A
-void vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height,
+int64_t vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height,
                    uint8_t k, uint16_t offset, uint16_t planes);                // 0x3B
 void vm_op_fill(Vm *vm, int s, uint16_t address, uint8_t width, uint16_t height,
                 uint8_t colour);                                                // 0x3C
@@ -33,7 +33,7 @@ void vm_op_effect(Vm *vm, int s, uint8_t effect);                           // 0
 void vm_op_effect_var(Vm *vm, int s, uint8_t k);                            // 0x44
 void vm_op_stop_sound(Vm *vm, int s);                                       // 0x45
 void vm_op_sound4(Vm *vm, int s, uint8_t n);                                // 0x46
-void vm_op_print_text(Vm *vm, int s, uint16_t offset);                      // 0x47
+int vm_op_print_text(Vm *vm, int s, uint16_t offset);                       // 0x47
 void vm_op_print2(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);   // 0x48
 void vm_op_print5(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);   // 0x49
 void vm_op_print8(Vm *vm, int s, uint16_t pos, uint8_t khigh, uint8_t klow,
@@ -49,13 +49,33 @@ void vm_op_draw_actors(Vm *vm, int s);                                      // 0
 // then the cell numbers row by row.
 void vm_draw_tiled(Vm *vm, int actor, uint16_t offset, uint16_t address, int shift, int mode);
 // planes: high byte the planes present in the data, low byte the planes drawn.
-void vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address, uint16_t width,
-                    uint16_t height, uint16_t planes, uint8_t shift);
+// Answers the frame work: the bytes it may read and the clearing pass, 0 when it draws
+// nothing.
+int64_t vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address,
+                       uint16_t width, uint16_t height, uint16_t planes, uint8_t shift);
 // kind 0 music, 1 effect, 3 stop, 4 driver function 4; muted by sound_opts bit 0x04.
 void vm_sound(Vm *vm, int kind, uint8_t n);
-// Prints the text stream at `offset` of task s's chunk into the text screen.
-void text_print(Vm *vm, int s, uint16_t offset);
+// Prints the text stream at `offset` of task s's chunk into the text screen; answers the
+// codes read and characters written.
+int text_print(Vm *vm, int s, uint16_t offset);
 // One digit (glyph 0x7621 + d), or two blank cells for a leading zero while *seen is 0.
 void text_digit(Vm *vm, uint16_t pos, uint8_t *seen, int digit, uint16_t attr);
 // Loads map row map_pos / 16 into the tile-map row shown at the scroll line.
 void vm_load_map_row(Vm *vm);
+
+// Frame work of the heavier screen and sound instructions, in the units of the frame
+// watchdog (about one bytecode instruction's time: eight pixels drawn, a byte unpacked).
+// Reckoned from the operands before drawing, as upper bounds.
+constexpr int64_t VM_PICTURE_WORK = 4 * 32000;  // four planes unpacked and ORed in
+constexpr int64_t VM_TILES_WORK = 750 * 32;     // every tile: 16 rows of two 8-pixel groups
+constexpr int64_t VM_MAP_WORK = 25 * 30;        // 25 map rows loaded
+constexpr int64_t VM_SOUND_WORK = 1000;         // one command of the FM driver
+constexpr int64_t VM_CELL_WORK = 48;            // one 16 x 16 cell, up to 3 groups a row
+// Cells a grid instruction may draw from the description at `grid`.
+int64_t vm_grid_work(const Vm *vm, int s, uint16_t grid);
+// Cells the actors' sprites may draw.
+int64_t vm_sprites_work(const Vm *vm);
+// A fill: lines past the 400th repeat the first 400 exactly.
+inline int64_t vm_fill_work(uint8_t width, uint16_t height) {
+  return int64_t{width} * (height < 400 ? height : 400);
+}

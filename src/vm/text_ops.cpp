@@ -51,18 +51,20 @@ void sjis_to_jis(uint8_t s1, uint8_t s2, uint8_t *j1, uint8_t *j2) {
 
 }  // namespace
 
-void text_print(Vm *vm, int s, uint16_t offset) {
+int text_print(Vm *vm, int s, uint16_t offset) {
   unsigned c = vm->task_chunk[s];
-  if (c >= VM_CHUNK_SLOTS || !vm->chunk[c]) return;
+  if (c >= VM_CHUNK_SLOTS || !vm->chunk[c]) return 0;
   const uint8_t *code = vm->chunk[c];
   uint32_t size = vm->chunk_size[c];
   uint32_t i = offset;
-  if (i >= size) return;
+  if (i >= size) return 0;
+  int work = 0;
   uint16_t cursor = vm->text_cursor;
   // Parameters of the code at i must all lie inside the chunk.
   auto have = [&](uint32_t n) { return i + 1 + n <= size; };
   for (int codes = 0; codes < kMaxCodes && i < size; codes++) {
     uint8_t op = code[i];
+    work += 1 + (op <= 0xEF ? op : 0) + (op == 0xFD && i + 1 < size ? code[i + 1] : 0);
     if (op == 0xFF) break;
     if (op <= 0xEF) {
       if (!have(2)) break;
@@ -86,6 +88,7 @@ void text_print(Vm *vm, int s, uint16_t offset) {
         put_jis(vm, cursor, j1, j2, false);
         cursor = static_cast<uint16_t>(cursor + 4);
         i += 2;
+        work++;
       }
       if (i < size && code[i] == 0xFF) i += 1;
       else i = size;
@@ -111,9 +114,10 @@ void text_print(Vm *vm, int s, uint16_t offset) {
     }
   }
   vm->text_cursor = cursor;
+  return work;
 }
 
-void vm_op_print_text(Vm *vm, int s, uint16_t offset) { text_print(vm, s, offset); }
+int vm_op_print_text(Vm *vm, int s, uint16_t offset) { return text_print(vm, s, offset); }
 
 void text_digit(Vm *vm, uint16_t pos, uint8_t *seen, int digit, uint16_t attr) {
   if (digit != 0 || *seen != 0) {

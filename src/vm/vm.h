@@ -24,6 +24,15 @@ constexpr int VM_VARS_BYTES = 512;
 constexpr int VM_SCRIPT_BYTES = VM_ACTOR_TABLE_BYTES + VM_VARS_BYTES;
 constexpr int VM_TEXT_VRAM_BYTES = 16384;
 constexpr int VM_TASK_BUDGET = 20000;  // instructions per task turn
+// Work one frame may do, all tasks together: instructions, native steps, repeated string
+// elements, actor-block operations, skip steps, slots searched and the drawing and sound
+// done for the screen and sound instructions, each unit a few nanoseconds of our time.
+// The original machine ran at most a few hundred thousand 8086 instructions a frame (about
+// 177,000 clocks at 10 MHz and 56 frames/s, two clocks for the quickest instruction), and
+// each bytecode instruction took dozens of them, so its heaviest frames stay far below
+// this; bad data that would otherwise run 256 tasks x 20,000 instructions of searches,
+// REPs and native loops is cut here, near 10 ms of work.
+constexpr int64_t VM_FRAME_WORK_LIMIT = 2000000;
 
 // Actor record: byte offsets of its little-endian words.
 constexpr int ACTOR_TYPE = 0;     // 0 = free; 0x8000 spawned, 0x4000 main; class bits; 0x0100 no collision
@@ -129,6 +138,12 @@ struct Vm {
   uint16_t text_attr;
   uint8_t blit_shift;
   uint8_t task_started[VM_SLOTS];
+  // Frame work watchdog: units this frame may still use (VM_FRAME_WORK_LIMIT at the start
+  // of each scheduler pass); outside a pass every native call or block run starts afresh.
+  int64_t work_left;
+  uint8_t in_pass;
+  uint8_t frame_cut;       // the limit was reached: no further task runs this frame
+  uint8_t frame_cut_told;  // the one message about it was printed
   GfxContext *gfx;  // owned
 };
 
@@ -189,13 +204,14 @@ int task_alloc(Vm *vm, int first, int count);
 void task_start(Vm *vm, int parent, int s, uint16_t entry, uint16_t bits);
 bool compare_code(uint8_t c, uint16_t a, uint16_t b);
 void skip_actor_block(Vm *vm, int s, uint16_t *pos);
-// As skip_actor_block, answering the number of steps taken (at most 65536).
-int skip_actor_block_steps(Vm *vm, int s, uint16_t *pos);
+// Work units of the frame watchdog: a native call, a block run or a skip consumes
+// work_left; outside a scheduler pass it starts with the whole frame's allowance.
+inline void vm_work_open(Vm *vm) {
+  if (!vm->in_pass) vm->work_left = VM_FRAME_WORK_LIMIT;
+}
 
 // ---- actor blocks, motion and collision (actor_block.cpp) --------------------------
 void run_actor_block(Vm *vm, int code, int target, uint16_t *ip);
-// As run_actor_block, answering the number of operations run (at most 256).
-int run_actor_block_steps(Vm *vm, int code, int target, uint16_t *ip);
 uint8_t actor_block_op_length(uint8_t op);  // 4 or 5 for operations with operands, else 1
 int16_t actor_velocity(uint16_t angle, uint16_t speed);
 uint16_t angle_to_point(const Vm *vm, int slot, int16_t tx, int16_t ty);
