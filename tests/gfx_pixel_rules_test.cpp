@@ -240,6 +240,36 @@ TEST(GfxPixelRules, PlanarBitmapsMatchThePixelRule) {
   }
 }
 
+// Tall shifted or masked bitmaps: rows past their data change nothing, and unmasked clears
+// repeat after 4096 rows; both shortcuts must leave the pixels the rule gives.
+TEST(GfxPixelRules, TallBitmapsMatchThePixelRule) {
+  std::mt19937 rng(2718);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  Screen s;
+  for (int i = 0; i < 640 * 400; i++) s.g->pixels[i] = static_cast<uint8_t>(pick(16));
+  RefScreen want{screen_of(s.g), 0};
+  for (int n = 0; n < 24; n++) {
+    // narrow rows do not cover each other's clears (rows come round every 16 bytes)
+    auto width = static_cast<uint16_t>(1 + (n % 4 < 2 ? pick(12) : pick(96)));
+    auto height = static_cast<uint16_t>(n % 8 < 2 ? 65535 : 3000 + pick(9000));
+    auto address = static_cast<uint16_t>(pick(65536));
+    uint8_t present = static_cast<uint8_t>(pick(32)), draw = static_cast<uint8_t>(pick(32));
+    if (n % 2) present |= 0x10, draw |= 0x10;  // masked
+    auto shift = static_cast<uint8_t>(n % 2 && pick(2) ? 0 : 1 + pick(7));
+    // data for the first rows only, or for thousands of them
+    size_t avail = n % 3 == 0 ? pick(20000) : static_cast<size_t>(width) * (4000 + pick(20000));
+    std::unique_ptr<uint8_t[]> src(new uint8_t[avail]);
+    for (size_t i = 0; i < avail; i++) src[i] = static_cast<uint8_t>(rng() & rng());
+    gfx_blit_planar(s.g, src.get(), avail, address, width, height, present, draw, shift);
+    reference_blit(want, src.get(), avail, address, width, height, present, draw, shift);
+    std::string what = "blit " + std::to_string(n) + ": address " + std::to_string(address) + ", " +
+                       std::to_string(width) + " x " + std::to_string(height) + ", present " +
+                       std::to_string(present) + ", draw " + std::to_string(draw) + ", shift " +
+                       std::to_string(shift) + ", avail " + std::to_string(avail);
+    ASSERT_EQ(difference(s.g, want.px), "") << what;
+  }
+}
+
 TEST(GfxPixelRules, SpansMatchThePixelRule) {
   std::mt19937 rng(99);
   Screen s;

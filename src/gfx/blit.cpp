@@ -147,6 +147,13 @@ void load_row(PaddedRow *r, const uint8_t *src, size_t avail, size_t start, uint
   memset(r->b + 1 + n, 0, width + 1 - n);
 }
 
+// Rows (of at most `height`) of a plane starting at `start` that hold any of its data.
+uint32_t rows_with_data(size_t start, size_t avail, int width, uint32_t height) {
+  if (start >= avail) return 0;
+  uint64_t rows = (avail - start + width - 1) / width;
+  return rows < height ? static_cast<uint32_t>(rows) : height;
+}
+
 }  // namespace
 
 void gfx_plot_span(GfxContext *ctx, uint16_t address, const uint8_t *row, int len, int shift,
@@ -247,7 +254,18 @@ void gfx_blit_planar(GfxContext *ctx, const uint8_t *src, size_t avail, uint16_t
   // cleared and ORed in one go. Wider rows overlap the next, and rows 819 apart meet again
   // after the 16-bit wrap; then every clear must come before every OR.
   bool apart = width <= 80 && height <= GFX_HEIGHT;
-  for (uint32_t i = 0; i < height; i++) {
+  // Apart from that, a tall bitmap does little: rows past the end of their data are zero
+  // and change nothing, and without a mask the clears repeat after 4096 rows (80 x 4096 is
+  // five times 65536), where the same row address comes round again.
+  uint32_t clear_rows = height;
+  if (!apart) {
+    clear_rows = both_mask ? rows_with_data(mask_start, avail, width, height)
+                           : std::min<uint32_t>(height, 4096);
+  }
+  uint32_t or_rows = 0;
+  for (int q = 0; q < np; q++)
+    or_rows = std::max(or_rows, rows_with_data(start[q], avail, width, height));
+  for (uint32_t i = 0; i < clear_rows; i++) {
     uint16_t at = static_cast<uint16_t>(address + 80 * i);
     if (both_mask) load_row(&mask, src, avail, mask_start, i, width);
     if (apart)
@@ -255,7 +273,7 @@ void gfx_blit_planar(GfxContext *ctx, const uint8_t *src, size_t avail, uint16_t
     span_words_n<true>(apart ? np : 0, ctx->pixels, at, clear, rows, weight, count, s);
   }
   if (!apart)
-    for (uint32_t i = 0; i < height; i++) {
+    for (uint32_t i = 0; i < or_rows; i++) {
       for (int q = 0; q < np; q++) load_row(&plane[q], src, avail, start[q], i, width);
       span_words_n<false>(np, ctx->pixels, static_cast<uint16_t>(address + 80 * i), nullptr, rows,
                           weight, count, s);

@@ -130,12 +130,15 @@ int64_t vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address,
   uint8_t present = static_cast<uint8_t>(planes >> 8), draw = static_cast<uint8_t>(planes);
   gfx_blit_planar(vm->gfx, data + offset, size - offset, address, width, height, present, draw,
                   shift);
-  // A clearing pass and up to four planes of width x height bytes; the byte-aligned form
-  // stops at the end of the data, the shifted one ignores widths above 96.
-  int64_t bytes = 5 * int64_t{width} * height;
+  // The byte-aligned form reads up to five planes of width x height bytes and stops at the
+  // end of the data. The shifted one ignores widths above 96, clears at most 4096 rows (then
+  // the row addresses come round again) and ORs in the planes' data.
+  int64_t held = size - offset, all = 5 * int64_t{width} * height;
   bool aligned = shift == 0 && !(present & draw & 0x10);
-  if (aligned) return bytes < size - offset ? bytes : size - offset;
-  return width > 96 ? 0 : bytes;
+  if (aligned) return all < held ? all : held;
+  if (width > 96) return 0;
+  int64_t cleared = int64_t{width} * (height < 4096 ? height : 4096);
+  return cleared + (all - cleared < held ? all - cleared : held);
 }
 
 int64_t vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width,
