@@ -39,12 +39,26 @@ std::vector<uint8_t> busy_loop(uint16_t top) {
   return c;
 }
 
+// A VM on an SGM1.DAT of the given raw chunks, at stage 1.
 struct BenchVm {
   AssetSet set{};
   Vm *vm = nullptr;
+  explicit BenchVm(const std::vector<std::vector<uint8_t>> &chunks) {
+    std::vector<std::vector<uint8_t>> packed;
+    for (const auto &raw : chunks) packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+    std::vector<uint8_t> image = assets_build_container(packed);
+    set.sgm1 = static_cast<uint8_t *>(malloc(image.size()));
+    memcpy(set.sgm1, image.data(), image.size());
+    set.sgm1_size = image.size();
+    set.loaded = 1;
+    assets_parse_directory(&set);
+    vm_create(&vm, &set);
+    vm_start_stage(vm, 1);
+  }
   // Chunk 2: entry word, a spawn loop that fills every slot with the busy loop, then
   // the loop itself.
-  explicit BenchVm(bool spawn_all) {
+  explicit BenchVm(bool spawn_all) : BenchVm(busy_chunks(spawn_all)) {}
+  static std::vector<std::vector<uint8_t>> busy_chunks(bool spawn_all) {
     std::vector<uint8_t> code;
     put_word(code, 2);
     uint16_t loop_at = spawn_all ? 2 + 3 + 5 + 1 : 2;
@@ -59,19 +73,7 @@ struct BenchVm {
     }
     std::vector<uint8_t> body = busy_loop(loop_at);
     code.insert(code.end(), body.begin(), body.end());
-    std::vector<std::vector<uint8_t>> packed;
-    for (int k = 0; k < 3; k++) {
-      const std::vector<uint8_t> &raw = k == 2 ? code : std::vector<uint8_t>{};
-      packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
-    }
-    std::vector<uint8_t> image = assets_build_container(packed);
-    set.sgm1 = static_cast<uint8_t *>(malloc(image.size()));
-    memcpy(set.sgm1, image.data(), image.size());
-    set.sgm1_size = image.size();
-    set.loaded = 1;
-    assets_parse_directory(&set);
-    vm_create(&vm, &set);
-    vm_start_stage(vm, 1);
+    return {{}, {}, code};
   }
   ~BenchVm() {
     vm_destroy(vm);
@@ -178,18 +180,8 @@ void BM_VmWorstMalformedFrame(benchmark::State &state) {
   std::vector<std::vector<uint8_t>> chunks(4);
   chunks[2] = worst_program(kind);
   chunks[3].assign(20000, 0xA5);  // planar data for the blits
-  AssetSet set{};
-  std::vector<std::vector<uint8_t>> packed;
-  for (const auto &raw : chunks) packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
-  std::vector<uint8_t> image = assets_build_container(packed);
-  set.sgm1 = static_cast<uint8_t *>(malloc(image.size()));
-  memcpy(set.sgm1, image.data(), image.size());
-  set.sgm1_size = image.size();
-  set.loaded = 1;
-  assets_parse_directory(&set);
-  Vm *vm = nullptr;
-  vm_create(&vm, &set);
-  vm_start_stage(vm, 1);
+  BenchVm b(chunks);
+  Vm *vm = b.vm;
   // Every actor overlaps every other for the first-hit scans.
   for (int s = 0; s < VM_SLOTS; s++) {
     set_actor_word(vm, s, ACTOR_Y, 100);
@@ -204,8 +196,6 @@ void BM_VmWorstMalformedFrame(benchmark::State &state) {
   uint32_t hits0 = vm->stat_budget_hits;
   for (auto _ : state) vm_step(vm);
   if (vm->stat_budget_hits - hits0 < state.iterations()) state.SkipWithError("a frame was not cut");
-  vm_destroy(vm);
-  assets_free(&set);
 }
 BENCHMARK(BM_VmWorstMalformedFrame)
     ->ArgName("kind")

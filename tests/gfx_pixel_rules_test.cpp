@@ -186,6 +186,14 @@ void reference_blit(RefScreen &r, const uint8_t *src, size_t avail, uint16_t add
   r.has_content = 1;
 }
 
+std::string blit_label(int n, uint16_t address, uint16_t width, uint16_t height, uint8_t present,
+                       uint8_t draw, uint8_t shift, size_t avail) {
+  return "blit " + std::to_string(n) + ": address " + std::to_string(address) + ", " +
+         std::to_string(width) + " x " + std::to_string(height) + ", present " +
+         std::to_string(present) + ", draw " + std::to_string(draw) + ", shift " +
+         std::to_string(shift) + ", avail " + std::to_string(avail);
+}
+
 // Random planar bitmaps: odd widths, rows running on past a line end and past address 31999,
 // 16-bit row addresses that wrap, data cut short, every present/draw combination, shifts 0-7
 // and larger, and whole screens. The data is allocated to its exact size, so a read past
@@ -231,10 +239,7 @@ TEST(GfxPixelRules, PlanarBitmapsMatchThePixelRule) {
     want.has_content = 0;
     gfx_blit_planar(s.g, src.get(), avail, address, width, height, present, draw, shift);
     reference_blit(want, src.get(), avail, address, width, height, present, draw, shift);
-    std::string what = "blit " + std::to_string(n) + ": address " + std::to_string(address) + ", " +
-                       std::to_string(width) + " x " + std::to_string(height) + ", present " +
-                       std::to_string(present) + ", draw " + std::to_string(draw) + ", shift " +
-                       std::to_string(shift) + ", avail " + std::to_string(avail);
+    std::string what = blit_label(n, address, width, height, present, draw, shift, avail);
     ASSERT_EQ(difference(s.g, want.px), "") << what;
     ASSERT_EQ(gfx_has_content(s.g), want.has_content) << what;
   }
@@ -262,10 +267,7 @@ TEST(GfxPixelRules, TallBitmapsMatchThePixelRule) {
     for (size_t i = 0; i < avail; i++) src[i] = static_cast<uint8_t>(rng() & rng());
     gfx_blit_planar(s.g, src.get(), avail, address, width, height, present, draw, shift);
     reference_blit(want, src.get(), avail, address, width, height, present, draw, shift);
-    std::string what = "blit " + std::to_string(n) + ": address " + std::to_string(address) + ", " +
-                       std::to_string(width) + " x " + std::to_string(height) + ", present " +
-                       std::to_string(present) + ", draw " + std::to_string(draw) + ", shift " +
-                       std::to_string(shift) + ", avail " + std::to_string(avail);
+    std::string what = blit_label(n, address, width, height, present, draw, shift, avail);
     ASSERT_EQ(difference(s.g, want.px), "") << what;
   }
 }
