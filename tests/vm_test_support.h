@@ -38,7 +38,7 @@ class Bytecode {
  public:
   // Starts with an entry table of `entries` words; entry 0 points right after the table
   // unless another position is bound with entry().
-  explicit Bytecode(int entries = 1) : entries_(entries) {
+  explicit Bytecode(int entries = 1) {
     code_.assign(2 * entries, 0);
     for (int e = 0; e < entries; e++) set_word(2 * e, static_cast<uint16_t>(2 * entries));
   }
@@ -238,7 +238,6 @@ class Bytecode {
     code_[at + 1] = static_cast<uint8_t>(v >> 8);
   }
 
-  int entries_;
   std::vector<uint8_t> code_;
   std::vector<int> bound_;
   std::vector<std::pair<uint16_t, int>> fixups_;
