@@ -196,6 +196,20 @@ TEST(ReadWholeFile, MissingFileLeavesOutputsUntouched) {
   EXPECT_EQ(size, 77u);
 }
 
+TEST(ReadWholeFile, AFolderIsNotAFile) {
+  std::filesystem::path dir = std::filesystem::path(VEXLAN_TEST_OUTPUT_DIR) / "assets_folder" / "SGM1.DAT";
+  std::filesystem::create_directories(dir);
+  uint8_t marker = 0;
+  uint8_t *data = &marker;
+  size_t size = 77;
+  EXPECT_EQ(read_whole_file(dir.c_str(), &data, &size), -1);  // no allocation of its "size"
+  EXPECT_EQ(data, &marker);
+  EXPECT_EQ(size, 77u);
+  AssetSet set{};
+  EXPECT_EQ(assets_load(&set, dir.parent_path().c_str()), -1);
+  EXPECT_EQ(set.loaded, 0u);
+}
+
 // ---- unpacking ---------------------------------------------------------------------
 
 TEST(UnpackChunk, LiteralThenOverlappingCopy) {

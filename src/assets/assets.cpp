@@ -1,5 +1,7 @@
 #include "assets/assets.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,9 @@ int read_whole_file(const char *path, uint8_t **data, size_t *size) {
   if (!path || !data || !size) return -1;
   FILE *f = fopen(path, "rb");
   if (!f) return -1;
-  if (fseek(f, 0, SEEK_END) != 0) {
+  // A folder opens too, and glibc then reports its end at LONG_MAX: not a file to allocate for.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || fseek(f, 0, SEEK_END) != 0) {
     fclose(f);
     return -1;
   }
