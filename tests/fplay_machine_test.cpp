@@ -256,7 +256,7 @@ TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimitAndIsNotReady
     EXPECT_TRUE(contains(log, "fplay: step limit at ip 0BD")) << log;
     // 4,000,000 instructions: three per round after the first, which was the XOR.
     EXPECT_EQ(word_at(0x0400), static_cast<uint16_t>((kFplayStartupLimit - 1) / 3));
-    EXPECT_EQ(fplay_machine()->cpu.steps, kFplayStartupLimit);
+    EXPECT_EQ(fplay_machine()->steps, kFplayStartupLimit);
     EXPECT_TRUE(contains(log, "fplay: 2 tracks, writes=0 unknown=00@0000 ready=0\n")) << log;
     EXPECT_EQ(fplay_machine()->ready, 0);
     EXPECT_EQ(fplay_machine()->unusable_files, 0u);  // both files were there and read
@@ -264,10 +264,10 @@ TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimitAndIsNotReady
 
     // Not ready: commands are dropped and the callback gets silence.
     std::vector<int16_t> frames(2 * 1024, 0x2222);
-    const uint64_t steps = fplay_machine()->cpu.steps;
+    const uint64_t steps = fplay_machine()->steps;
     fplay_command(0, 1);
     fplay_render(frames.data(), 1024);
-    EXPECT_EQ(fplay_machine()->cpu.steps, steps);
+    EXPECT_EQ(fplay_machine()->steps, steps);
     EXPECT_EQ(frames[0], 0);
     EXPECT_EQ(fplay_machine()->busy, 0);
 }
@@ -499,9 +499,9 @@ TEST_F(FplayMachineTest, RunawayTimerCostsOneLimitPerMusicCommandNotPerTick)
     ASSERT_EQ(m->tick_countdown, 8);
     std::vector<int16_t> frames(2 * 1024);
     auto render_steps = [&](int count) {
-        uint64_t before = m->cpu.steps;
+        uint64_t before = m->steps;
         fplay_render(frames.data(), count);
-        return m->cpu.steps - before;
+        return m->steps - before;
     };
 
     testing::internal::CaptureStderr();

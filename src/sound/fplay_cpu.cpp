@@ -902,35 +902,26 @@ FP_INLINE int step(FplayCpu *c)
     }
 }
 
-} // namespace
-
-int fplay_step(FplayCpu *cpu)
+// The run loop proper; *n counts the instructions executed. Kept apart so that the count
+// costs the hot loop nothing but its own register.
+int run(FplayCpu *cpu, uint32_t limit, uint32_t *count)
 {
-    if (!cpu)
-        return 1;
-    return step(cpu) == 1 ? 1 : 0;
-}
-
-int fplay_cpu_run(FplayCpu *cpu, uint32_t limit)
-{
-    if (!cpu)
-        return kFplayStopped;
-    if (limit == 0)
-        return kFplayLimit;
     uint32_t n = 0;
     uint32_t prefixes = 0;
-    int result = kFplayLimit;
     cpu->override_active = 0;
     cpu->repeat_mode = 0;
+    int result;
     for (;;) {
         int res = step(cpu);
         if (res == kPrefixStep) {
-            if (++prefixes >= 0x10000)
+            if (++prefixes >= 0x10000) {
+                result = kFplayLimit;
                 break;
+            }
             continue;
         }
-        ++n;  // the instruction ran, also when it stopped the processor
         if (res != 0) {
+            ++n;  // the instruction that stopped the processor ran too
             result = kFplayStopped;
             break;
         }
@@ -940,12 +931,37 @@ int fplay_cpu_run(FplayCpu *cpu, uint32_t limit)
             cpu->repeat_mode = 0;
         }
         if (cpu->ip == 0 && cpu->memory[0] == 0xF4) {
+            ++n;
             result = kFplayReturned;
             break;
         }
-        if (n == limit)
+        if (++n == limit) {
+            result = kFplayLimit;
             break;
+        }
     }
-    cpu->steps += n;
+    *count = n;
     return result;
+}
+
+} // namespace
+
+int fplay_step(FplayCpu *cpu)
+{
+    if (!cpu)
+        return 1;
+    return step(cpu) == 1 ? 1 : 0;
+}
+
+int fplay_cpu_run(FplayCpu *cpu, uint32_t limit, uint32_t *ran)
+{
+    uint32_t n = 0;
+    int res = kFplayLimit;
+    if (!cpu)
+        res = kFplayStopped;
+    else if (limit != 0)
+        res = run(cpu, limit, &n);
+    if (ran)
+        *ran = n;
+    return res;
 }

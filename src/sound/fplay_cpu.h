@@ -33,7 +33,6 @@ struct FplayCpu {
     uint8_t repeat_mode;        // 0 none, 1 REP/REPE (F3), 2 REPNE (F2)
     uint32_t fault_value;       // 0, the first unknown opcode, or 0xCD for the first bad INT
     uint16_t fault_addr;        // where the instruction that set fault_value starts
-    uint64_t steps;             // instructions fplay_cpu_run has executed (prefixes not counted)
 };
 
 // Executes the prefix byte or the instruction at IP. Returns 0 to go on, 1 to stop
@@ -50,5 +49,6 @@ enum FplayRunResult : int {
 // Runs instructions from IP: before each one the prefix state is cleared, prefix bytes run as
 // steps of their own and do not count. Stops as FplayRunResult says. A run of 65,536 prefix
 // bytes in a row can never reach an instruction (memory does not change under prefixes), so it
-// ends as kFplayLimit too. Logs nothing itself.
-int fplay_cpu_run(FplayCpu *cpu, uint32_t limit);
+// ends as kFplayLimit too. Logs nothing itself. `ran`, when given, receives the number of
+// instructions executed, the one that stopped the processor included.
+int fplay_cpu_run(FplayCpu *cpu, uint32_t limit, uint32_t *ran = nullptr);

@@ -137,6 +137,7 @@ int fplay_load(const char *data_dir)
     m->port_writes = 0;
     m->limit_hits = 0;
     m->timer_stopped = 0;
+    m->steps = 0;
     c->memory[0] = 0xF4;  // every host call returns here
 
     // SONG.DAT goes in last, over any part of the driver at 0x4000 or above.
@@ -171,7 +172,9 @@ int fplay_run(uint32_t limit)
 {
     FplayMachine *m = &g_machine;
     FplayCpu *c = &m->cpu;
-    int res = fplay_cpu_run(c, limit);
+    uint32_t ran = 0;
+    int res = fplay_cpu_run(c, limit, &ran);
+    m->steps += ran;
     if (res == kFplayLimit) {
         // A runaway timer routine hits its limit on every tick; a few lines tell the story.
         ++m->limit_hits;

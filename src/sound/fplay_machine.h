@@ -42,6 +42,7 @@ struct FplayMachine {
                               // music command comes back from the driver
     uint32_t limit_hits;      // routines cut off at their step limit since the last load
     unsigned unusable_files;  // kFplayComUnusable | kFplaySongUnusable, set by the last load
+    uint64_t steps;           // instructions the driver's routines ran since the last load
 };
 
 // The one machine of the process.
