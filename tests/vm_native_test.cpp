@@ -533,9 +533,8 @@ TEST(NativeBudget, ARepeatedStringInstructionIsOneStepButItsElementsAreFrameWork
 
 TEST(NativeBudget, RepeatedElementsAreBoundedOnlyByTheFrame) {
   // five full REPs and a mark: a legitimate call, whole
-  std::vector<uint8_t> five;
-  for (int k = 0; k < 5; k++) five.insert(five.end(), {0xB9, 0xFF, 0xFF, 0xF3, 0xAA});
-  NativeRig ok(cat({five, mark_and_retf()}));
+  const std::vector<uint8_t> rep = {0xB9, 0xFF, 0xFF, 0xF3, 0xAA};  // mov cx,0xFFFF; rep stosb
+  NativeRig ok(cat({rep, rep, rep, rep, rep, mark_and_retf()}));
   ok.call();
   EXPECT_EQ(ok.vm()->vars[0x180], 1);
   EXPECT_EQ(ok.vm()->stat_native_faults, 0u);
