@@ -61,34 +61,18 @@ void runaway_timer_machine()
 }
 
 // One 1,024-frame callback after another on the same machine, as the audio thread sees it.
+// With argument 1 the timer routine is re-armed before every buffer, as a music command
+// that comes back from the driver does: the worst a callback meets, one runaway tick.
 void BM_SoundPathRunawayTimer(benchmark::State &state)
 {
+    bool rearm = state.range(0) != 0;
     std::FILE *saved = stderr;   // the step-limit lines
-    stderr = std::fopen("/dev/null", "w");
-    runaway_timer_machine();
-    std::vector<int16_t> buffer(2 * 1024);
-    for (auto _ : state) {
-        fplay_render(buffer.data(), 1024);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    std::fclose(stderr);
-    stderr = saved;
-    fplay_unload();
-    state.SetItemsProcessed(state.iterations() * 1024);
-}
-BENCHMARK(BM_SoundPathRunawayTimer)->Unit(benchmark::kMillisecond);
-
-// The worst a callback meets: the timer routine re-armed before every buffer, as a music
-// command that comes back from the driver does, so each buffer pays one runaway tick.
-void BM_SoundPathRunawayTimerRearmed(benchmark::State &state)
-{
-    std::FILE *saved = stderr;
     stderr = std::fopen("/dev/null", "w");
     runaway_timer_machine();
     FplayMachine *m = fplay_machine();
     std::vector<int16_t> buffer(2 * 1024);
     for (auto _ : state) {
-        m->timer_stopped = 0;
+        if (rearm) m->timer_stopped = 0;
         fplay_render(buffer.data(), 1024);
         benchmark::DoNotOptimize(buffer.data());
     }
@@ -97,6 +81,6 @@ void BM_SoundPathRunawayTimerRearmed(benchmark::State &state)
     fplay_unload();
     state.SetItemsProcessed(state.iterations() * 1024);
 }
-BENCHMARK(BM_SoundPathRunawayTimerRearmed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundPathRunawayTimer)->ArgName("rearmed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
