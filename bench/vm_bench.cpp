@@ -106,7 +106,7 @@ void BM_VmFrameOf256BusyTasks(benchmark::State &state) {
   bool cut = true;
   for (auto _ : state) {
     vm_step(b.vm);
-    cut = cut && b.vm->frame_cut;
+    cut = cut && b.vm->work_left <= 0;
   }
   if (mallinfo2().uordblks != heap0) state.SkipWithError("vm_step changed the heap");
   if (!cut) state.SkipWithError("a frame was not cut by the work limit");

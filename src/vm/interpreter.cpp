@@ -94,9 +94,7 @@ int skip_block(Vm *vm, int s, uint16_t *pos);
 // record when the turn ends; the instructions that can read the record's ip (through a
 // local operand, a block or a native routine) first store p + 1 there.
 //
-// One countdown per instruction serves both limits: `budget` runs down to whichever comes
-// first, the turn's 20000 instructions or the frame's work. The frame's work is `charged`
-// (units other than instructions) plus the instructions run, start - budget.
+// One countdown per instruction serves the turn's 20000 instructions and the frame's work.
 struct Turn {
   Vm *vm;
   int s;
@@ -104,22 +102,12 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
-  int64_t left;  // the frame's work at the start of the turn, less what was charged
-  int start, budget;
+  VmWorkCountdown work;
 
-  int64_t frame_left() const { return left - (start - budget); }
-  void charge(int64_t units) {
-    left -= units;
-    int64_t room = frame_left();
-    if (room < budget) {  // the frame now ends first: run down to it (at least this one)
-      int b = room > 1 ? static_cast<int>(room) : 1;
-      start -= budget - b;
-      budget = b;
-    }
-  }
+  void charge(int64_t units) { work.charge(units); }
   // Block runs and native calls take their work from vm->work_left.
   template <typename F> void with_frame_work(F f) {
-    int64_t before = frame_left();
+    int64_t before = work.frame_left();
     vm->work_left = before;
     f();
     charge(before - vm->work_left);
@@ -514,7 +502,6 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
 
 // The frame's work ran out in slot s: no further task runs this frame.
 void cut_frame(Vm *vm, int s, uint16_t ip) {
-  vm->frame_cut = 1;
   vm->stat_budget_hits++;
   if (vm->frame_cut_told) return;
   vm->frame_cut_told = 1;
@@ -526,9 +513,8 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
 
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  int64_t left = vm->work_left;
-  int budget = left < VM_TASK_BUDGET ? static_cast<int>(left > 1 ? left : 1) : VM_TASK_BUDGET;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, left, budget, budget};
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, {}};
+  t.work.begin(vm->work_left, VM_TASK_BUDGET);  // the pass runs a turn only with work left
   t.load_chunk_view();
   bool out = false;  // the countdown ran out
   uint16_t p = t.ip;
@@ -549,12 +535,12 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
-    if (--t.budget == 0) {
+    if (--t.work.budget == 0) {
       out = true;
       break;
     }
   }
-  vm->work_left = t.frame_left();
+  vm->work_left = t.work.frame_left();
   if (vm->work_left <= 0)
     cut_frame(vm, s, p);
   else if (out)
@@ -603,9 +589,8 @@ void skip_actor_block(Vm *vm, int s, uint16_t *pos) {
 void vm_run_tasks(Vm *vm) {
   if (!vm) return;
   vm->work_left = VM_FRAME_WORK_LIMIT;
-  vm->frame_cut = 0;
   vm->in_pass = 1;
-  for (int s = 0; s < VM_SLOTS && !vm->frame_cut; s++) {
+  for (int s = 0; s < VM_SLOTS && vm->work_left > 0; s++) {
     uint8_t *rec = actor(vm, s);
     if (rd16(rec + ACTOR_TYPE) == 0) continue;
     switch (vm->task_state[s]) {

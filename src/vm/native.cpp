@@ -6,7 +6,6 @@
 // end rules; only the ModRM decoding is the same and shared (cpu86/modrm.h).
 #include "vm/native.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -57,11 +56,7 @@ struct NativeCpu {
   int seg_override;  // kNoOverride or a segment number, for the current instruction
   uint8_t rep;       // 0 none, 1 F3 (REP, REPE), 2 F2 (REPNE)
   int stack_index;   // VM_NATIVE_STACK_WORDS when empty, counts down on push
-  // One countdown per step serves the call's budget and the frame's work: `budget` runs
-  // down to whichever comes first. The frame's work is `left` (the allowance less the
-  // repeated elements) less the steps run, start - budget.
-  int64_t left;
-  int start, budget;
+  VmWorkCountdown work;  // the call's steps and the frame's work; elements are charged
   bool cut;          // the frame's work ran out inside a repeat: the call ends
   uint16_t stack[VM_NATIVE_STACK_WORDS];
 };
@@ -444,7 +439,7 @@ template <int W, Str kind> [[gnu::noinline]] bool string_repeat(NativeCpu &c, in
   constexpr bool compares = kind == Str::Cmps || kind == Str::Scas;
   uint8_t stop_zf = c.rep == 1 ? 0 : 1;
   uint16_t &cx = c.r[kCpu86CX];
-  int64_t n = 0, allowed = c.left - (c.start - c.budget) - 1;  // less this step
+  int64_t n = 0, allowed = c.work.frame_left() - 1;  // less this step
   bool within = true;
   while (cx != 0) {
     if (n == allowed) {
@@ -457,12 +452,7 @@ template <int W, Str kind> [[gnu::noinline]] bool string_repeat(NativeCpu &c, in
     n++;
     if (compares && c.zf == stop_zf) break;
   }
-  c.left -= n;
-  int64_t room = c.left - (c.start - c.budget);  // this step included
-  if (within && room < c.budget) {  // the frame now ends first: count down to it
-    c.start -= c.budget - static_cast<int>(room);
-    c.budget = static_cast<int>(room);
-  }
+  c.work.charge(n);
   return within;
 }
 
@@ -781,8 +771,7 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
   c.cf = 0, c.zf = 1, c.sf = 0, c.of = 0, c.pf = 1, c.df = 0;
   c.stack_index = VM_NATIVE_STACK_WORDS;
   const int64_t allowance = vm->work_left > 0 ? vm->work_left : 0;
-  c.left = allowance;
-  c.start = c.budget = static_cast<int>(std::min<int64_t>(VM_NATIVE_BUDGET, allowance));
+  c.work.begin(allowance, VM_NATIVE_BUDGET);
   c.cut = false;
 
   if ((entry & 0xFFF0) == 0x53A0 || entry == 0x53B1) vm->stat_native_watch1++;
@@ -794,22 +783,22 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry) {
   // The call's own budget counts steps, a whole repeated instruction as one; the frame's
   // allowance counts every step and every repeated element. Running out of either ends
   // the call the same way.
-  if (c.budget == 0) {
+  if (c.work.budget == 0) {
     vm->stat_native_faults++;
   } else {
     for (;;) {
       if (!step(c)) {  // the last step counts too
-        c.budget--;
+        c.work.budget--;
         if (c.cut) vm->stat_native_faults++;
         break;
       }
-      if (--c.budget == 0) {
+      if (--c.work.budget == 0) {
         vm->stat_native_faults++;
         break;
       }
     }
   }
-  vm->work_left = c.left - (c.start - c.budget);
+  vm->work_left = c.work.frame_left();
   return static_cast<int>(allowance - vm->work_left);
 }
 

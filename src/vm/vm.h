@@ -140,10 +140,10 @@ struct Vm {
   uint8_t task_started[VM_SLOTS];
   // Frame work watchdog: units this frame may still use (VM_FRAME_WORK_LIMIT at the start
   // of each scheduler pass); outside a pass every native call or block run starts afresh.
+  // The pass stops when it is used up.
   int64_t work_left;
   uint8_t in_pass;
-  uint8_t frame_cut;       // the limit was reached: no further task runs this frame
-  uint8_t frame_cut_told;  // the one message about it was printed
+  uint8_t frame_cut_told;  // the one message about a cut frame was printed
   GfxContext *gfx;  // owned
 };
 
@@ -209,6 +209,30 @@ void skip_actor_block(Vm *vm, int s, uint16_t *pos);
 inline void vm_work_open(Vm *vm) {
   if (!vm->in_pass) vm->work_left = VM_FRAME_WORK_LIMIT;
 }
+
+// One countdown per step serves a step budget and the frame's work at once: `budget` runs
+// down to whichever ends first. The frame's work still left is `left` (the allowance less
+// the units charged besides the steps) less the steps run, start - budget.
+struct VmWorkCountdown {
+  int64_t left;
+  int start, budget;
+
+  void begin(int64_t allowance, int steps) {
+    left = allowance > 0 ? allowance : 0;
+    start = budget = left < steps ? static_cast<int>(left) : steps;
+  }
+  int64_t frame_left() const { return left - (start - budget); }
+  // When the frame now ends first, count down to it (at least the step under way).
+  void charge(int64_t units) {
+    left -= units;
+    int64_t room = frame_left();
+    if (room < budget) {
+      int b = room > 1 ? static_cast<int>(room) : 1;
+      start -= budget - b;
+      budget = b;
+    }
+  }
+};
 
 // ---- actor blocks, motion and collision (actor_block.cpp) --------------------------
 void run_actor_block(Vm *vm, int code, int target, uint16_t *ip);
