@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/director.h"
-#include "app/frame.h"
+#include "common/frame.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "app/diagnostics.h"
 #include "app/director.h"
-#include "app/frame.h"
-#include "app/stages.h"
+#include "common/frame.h"
+#include "scaffold/stages.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "env_guard.h"

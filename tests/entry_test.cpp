@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "app/message_box.h"
+#include "common/message_box.h"
 #include "env_guard.h"
 #include "sound/opna_bridge.h"
 

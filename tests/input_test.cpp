@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keymap.h"
+#include "common/keymap.h"
 #include "env_guard.h"
 #include "platform/input.h"
 #include "platform/video.h"

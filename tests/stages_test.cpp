@@ -2,7 +2,7 @@
 // waits, the end rule, the tables' shapes, and every stage ending in bounded time.
 #include <gtest/gtest.h>
 
-#include "app/stages.h"
+#include "scaffold/stages.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "app/frame.h"
-#include "app/message_box.h"
+#include "common/frame.h"
+#include "common/message_box.h"
 #include "env_guard.h"
 #include "platform/input.h"
 #include "platform/video.h"

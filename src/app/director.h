@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "app/entry.h"
-#include "app/keymap.h"
-#include "app/scaffold.h"
+#include "common/keymap.h"
+#include "scaffold/scaffold.h"
 
 struct AssetSet;
 struct Vm;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/message_box.h"
+#include "common/message_box.h"
 #include "app/paths.h"
 #include "app/env.h"
 #include "sound/opna_bridge.h"

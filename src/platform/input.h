@@ -1,7 +1,7 @@
 // Player input, read once per frame: keyboard, one game controller and the held keys.
 #pragma once
 
-#include "app/keymap.h"
+#include "common/keymap.h"
 
 // Fills the state: keys from the window's events (closing it is QUIT), the keyboard, the first
 // game controller (opened on the first poll that finds one, closed when unplugged) and

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "app/frame.h"
-#include "app/message_box.h"
+#include "common/frame.h"
+#include "common/message_box.h"
 
 // Starts SDL (video and game controller, then audio on its own, whose failure only costs the
 // sound), opens the resizable window with a renderer and a streaming texture, and allocates

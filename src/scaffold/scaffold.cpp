@@ -1,8 +1,8 @@
-#include "app/scaffold.h"
+#include "scaffold/scaffold.h"
 
 #include <cstring>
 
-#include "app/frame.h"
+#include "common/frame.h"
 #include "sound/sound.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/scaffold.h"
+#include "scaffold/scaffold.h"
 
 struct SpawnEntry {
     int16_t x, x_range, x_base, y, hp, vx, vy, ax, ay;

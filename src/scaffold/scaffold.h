@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/keymap.h"
+#include "common/keymap.h"
 
 struct ScaffoldShip {
     int16_t x, y;                       // centre

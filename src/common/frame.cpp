@@ -1,4 +1,4 @@
-#include "app/frame.h"
+#include "common/frame.h"
 
 #include <cstdlib>
 
