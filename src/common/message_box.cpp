@@ -2,18 +2,7 @@
 
 #include <cstdio>
 
-#include "app/env.h"
-
-namespace {
-SysBoxWindow g_show;
-}
-
-void sys_set_message_box_window(SysBoxWindow show)
-{
-    g_show = show;
-}
-
-void sys_message_box(const char *title, const char *text)
+void sys_message_box(const MessageBoxOut *out, const char *title, const char *text)
 {
     if (!title)
         title = "Vexlan";
@@ -21,8 +10,7 @@ void sys_message_box(const char *title, const char *text)
         text = "";
     std::fprintf(stderr, "%s\n%s\n", title, text);
     // unattended runs must not block on a window nobody will close
-    if (env_flag_on("VEXLAN_FAST") || env_is_set("VEXLAN_STOP") || env_is_set("VEXLAN_TRACE"))
+    if (!out || out->quiet || !out->show)
         return;
-    if (g_show)
-        g_show(title, text);
+    out->show(out->ctx, title, text);
 }

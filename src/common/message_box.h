@@ -1,11 +1,17 @@
 // The error message box: always on standard error, in a window when someone may be watching.
 #pragma once
 
-// Writes "title\ntext\n" to standard error, then shows the window unless VEXLAN_FAST is on or
-// VEXLAN_STOP or VEXLAN_TRACE is set (any value), or no window side is installed.
-// A null title reads "Vexlan", a null text the empty text.
-void sys_message_box(const char *title, const char *text);
+// The window side, offered by the host shell while it runs: shows the box over ctx's window
+// and blocks until the user closes it.
+using SysBoxWindow = void (*)(void *ctx, const char *title, const char *text);
 
-// The window side, installed by the host shell while it runs; null removes it.
-using SysBoxWindow = void (*)(const char *title, const char *text);
-void sys_set_message_box_window(SysBoxWindow show);
+// Where a message box goes besides standard error.
+struct MessageBoxOut {
+    SysBoxWindow show;   // null: no window side
+    void *ctx;           // handed to show
+    int quiet;           // an unattended run: no window, whatever show is
+};
+
+// Writes "title\ntext\n" to standard error, then shows the window unless out is null, quiet,
+// or without a window side. A null title reads "Vexlan", a null text the empty text.
+void sys_message_box(const MessageBoxOut *out, const char *title, const char *text);

@@ -2,21 +2,19 @@
 
 namespace {
 
-LevelState g_level;
-
 constexpr int kRows = 480;
 constexpr int kRowPixels = 16;
 constexpr int kLevelPixels = kRows * kRowPixels;   // 7680
 
-const StageTable *current_table()
+const StageTable *current_table(const LevelState *level)
 {
-    return stage_table(g_level.stage);
+    return stage_table(level->stage);
 }
 
-uint16_t random16()
+uint16_t random16(LevelState *level)
 {
-    unsigned hi = level_random();
-    return static_cast<uint16_t>(hi * 256 + level_random());
+    unsigned hi = level_random(level);
+    return static_cast<uint16_t>(hi * 256 + level_random(level));
 }
 
 void spawn_plain(FoeList *foes, int16_t x, int16_t hp, int16_t vx, int16_t vy, int16_t ay,
@@ -48,85 +46,85 @@ bool condition_holds(const ScrollEvent &ev, uint16_t cell)
     }
 }
 
-void run_scroll_event(const StageTable *t)
+void run_scroll_event(LevelState *level, const StageTable *t)
 {
     for (int i = 0; i < t->event_count; i++) {
         const ScrollEvent &ev = t->events[i];
-        if (ev.state != g_level.event_state)
+        if (ev.state != level->event_state)
             continue;
         if (ev.speed_on_match != kNoSpeed)
-            g_level.target_speed = ev.speed_on_match;
+            level->target_speed = ev.speed_on_match;
         if (ev.state_on_match != kNoState)
-            g_level.event_state = ev.state_on_match;
-        if (condition_holds(ev, g_level.cell)) {
+            level->event_state = ev.state_on_match;
+        if (condition_holds(ev, level->cell)) {
             if (ev.speed_on_fire != kNoSpeed)
-                g_level.target_speed = ev.speed_on_fire;
+                level->target_speed = ev.speed_on_fire;
             if (ev.jump != 0) {
-                g_level.level_scroll_pos =
-                    static_cast<uint16_t>(ev.jump + g_level.level_scroll_pos % kRowPixels);
-                g_level.cell = static_cast<uint16_t>(g_level.level_scroll_pos / kRowPixels);
+                level->level_scroll_pos =
+                    static_cast<uint16_t>(ev.jump + level->level_scroll_pos % kRowPixels);
+                level->cell = static_cast<uint16_t>(level->level_scroll_pos / kRowPixels);
             }
             if (ev.state_on_fire != kNoState)
-                g_level.event_state = ev.state_on_fire;
+                level->event_state = ev.state_on_fire;
             if (i == t->event_count - 1 && ev.condition != 0)
-                g_level.final_event = true;
+                level->final_event = true;
         }
         return;   // only the first event of the state is active
     }
 }
 
-void approach_speed()
+void approach_speed(LevelState *level)
 {
-    if (g_level.speed == g_level.target_speed)
+    if (level->speed == level->target_speed)
         return;
-    if (static_cast<int16_t>(g_level.speed - g_level.target_speed) > 0) {
-        bool borrow = g_level.speed_frac < 4096;
-        g_level.speed_frac = static_cast<uint16_t>(g_level.speed_frac - 4096);
+    if (static_cast<int16_t>(level->speed - level->target_speed) > 0) {
+        bool borrow = level->speed_frac < 4096;
+        level->speed_frac = static_cast<uint16_t>(level->speed_frac - 4096);
         if (borrow)
-            g_level.speed--;
+            level->speed--;
     } else {
-        unsigned sum = g_level.speed_frac + 4096u;
-        g_level.speed_frac = static_cast<uint16_t>(sum);
+        unsigned sum = level->speed_frac + 4096u;
+        level->speed_frac = static_cast<uint16_t>(sum);
         if (sum > 0xFFFF)
-            g_level.speed++;
+            level->speed++;
     }
 }
 
-void run_script(FoeList *foes, const StageTable *t)
+void run_script(LevelState *level, FoeList *foes, const StageTable *t)
 {
-    if (g_level.start_delay != 0) {
-        g_level.start_delay--;
+    if (level->start_delay != 0) {
+        level->start_delay--;
         return;
     }
-    if (g_level.wave_wait) {
-        if (g_level.wave_pending != 0)
+    if (level->wave_wait) {
+        if (level->wave_pending != 0)
             return;
-        g_level.wave_wait = false;
+        level->wave_wait = false;
     }
     for (;;) {
-        if (g_level.script_pos >= t->script_length) {
-            g_level.script_done = true;
+        if (level->script_pos >= t->script_length) {
+            level->script_done = true;
             return;
         }
-        const ScriptStep &step = t->script[g_level.script_pos];
-        if (!g_level.script_waiting) {
-            g_level.script_wait = step.delay;
-            g_level.script_waiting = true;
+        const ScriptStep &step = t->script[level->script_pos];
+        if (!level->script_waiting) {
+            level->script_wait = step.delay;
+            level->script_waiting = true;
         }
-        if (g_level.script_wait != 0) {
-            g_level.script_wait--;
+        if (level->script_wait != 0) {
+            level->script_wait--;
             return;
         }
-        g_level.script_waiting = false;
-        g_level.script_pos++;
+        level->script_waiting = false;
+        level->script_pos++;
         if (step.op == kStepWaitWave) {
-            g_level.wave_wait = true;
+            level->wave_wait = true;
             return;
         }
         if (step.op == kStepSetState)
-            g_level.event_state = static_cast<uint8_t>(step.arg);
+            level->event_state = static_cast<uint8_t>(step.arg);
         else
-            spawn_from_table(foes, step.arg);
+            spawn_from_table(level, foes, step.arg);
     }
 }
 
@@ -144,35 +142,37 @@ const StageTable *stage_table(int stage)
     }
 }
 
-void level_start(int stage)
+void level_start(LevelState *level, int stage)
 {
+    if (!level)
+        return;
     if (stage < 1 || stage > kStageCount)
         stage = 1;
-    g_level = LevelState{};
-    g_level.level_scroll_pos = kLevelPixels;
-    g_level.cell = kRows;
-    g_level.speed = 15;
-    g_level.target_speed = 4;
-    g_level.stage = static_cast<uint16_t>(stage);
-    g_level.start_delay = 17;
-    g_level.rng_sum = 0x1234;
+    *level = LevelState{};
+    level->level_scroll_pos = kLevelPixels;
+    level->cell = kRows;
+    level->speed = 15;
+    level->target_speed = 4;
+    level->stage = static_cast<uint16_t>(stage);
+    level->start_delay = 17;
+    level->rng_sum = 0x1234;
 }
 
-uint8_t level_random()
+uint8_t level_random(LevelState *level)
 {
-    unsigned lo = g_level.rng_sum & 0xFF, hi = g_level.rng_sum >> 8;
+    unsigned lo = level->rng_sum & 0xFF, hi = level->rng_sum >> 8;
     unsigned d = 2 * hi + (lo & 1);
-    unsigned e = (g_level.rng_carry ? 32768u : 0u) + (lo >> 1);
+    unsigned e = (level->rng_carry ? 32768u : 0u) + (lo >> 1);
     unsigned r = d + ((e - 2 * d) & 0xFFFF);
-    g_level.rng_sum = static_cast<uint16_t>(g_level.rng_sum + r);
+    level->rng_sum = static_cast<uint16_t>(level->rng_sum + r);
     unsigned t = (r & 0xFF) + ((r >> 8) & 0xFF);
-    g_level.rng_carry = t > 255;
+    level->rng_carry = t > 255;
     return static_cast<uint8_t>(t);
 }
 
-void spawn_from_table(FoeList *foes, int n)
+void spawn_from_table(LevelState *level, FoeList *foes, int n)
 {
-    const StageTable *t = current_table();
+    const StageTable *t = current_table(level);
     if (!t || n < 0 || n >= t->spawn_count)
         return;
     const SpawnEntry &s = t->spawns[n];
@@ -180,7 +180,7 @@ void spawn_from_table(FoeList *foes, int n)
     if (s.x_range == 0) {
         f.x = s.x;
     } else {
-        uint16_t v = random16();
+        uint16_t v = random16(level);
         f.x = static_cast<int16_t>(s.x_base + v % static_cast<uint16_t>(s.x_range));
     }
     f.y = s.y;
@@ -200,74 +200,75 @@ void spawn_from_table(FoeList *foes, int n)
     f.type = s.type;
     f.counted = s.counted;
     if (foe_spawn(foes, &f) >= 0 && s.counted)
-        g_level.wave_pending++;
+        level->wave_pending++;
 }
 
-void level_update(FoeList *foes)
+void level_update(LevelState *level, FoeList *foes)
 {
-    const StageTable *t = current_table();
+    if (!level)
+        return;
+    const StageTable *t = current_table(level);
     if (!t)
         return;
-    if (!g_level.scroll_started) {
-        int cell = g_level.cell;
+    if (!level->scroll_started) {
+        int cell = level->cell;
         for (int i = 0; i < 25; i++)
             cell = cell - 1 < 0 ? kRows - 1 : (cell - 1) % kRows;
-        g_level.cell = static_cast<uint16_t>(cell);
-        g_level.level_scroll_pos = static_cast<uint16_t>(cell * kRowPixels);
-        g_level.scroll_started = true;
-        if (g_level.start_delay != 0)
-            g_level.start_delay--;
+        level->cell = static_cast<uint16_t>(cell);
+        level->level_scroll_pos = static_cast<uint16_t>(cell * kRowPixels);
+        level->scroll_started = true;
+        if (level->start_delay != 0)
+            level->start_delay--;
         return;
     }
 
-    int16_t pos = static_cast<int16_t>(g_level.level_scroll_pos - g_level.speed);
+    int16_t pos = static_cast<int16_t>(level->level_scroll_pos - level->speed);
     if (pos < 0)
         pos = static_cast<int16_t>(pos + kLevelPixels);
     else if (pos > kLevelPixels - 1)
         pos = static_cast<int16_t>(pos - kLevelPixels);
-    g_level.level_scroll_pos = static_cast<uint16_t>(pos);
-    uint16_t old_cell = g_level.cell;
-    g_level.cell = static_cast<uint16_t>(g_level.level_scroll_pos / kRowPixels);
+    level->level_scroll_pos = static_cast<uint16_t>(pos);
+    uint16_t old_cell = level->cell;
+    level->cell = static_cast<uint16_t>(level->level_scroll_pos / kRowPixels);
 
-    if (g_level.cell != old_cell) {
-        run_scroll_event(t);
+    if (level->cell != old_cell) {
+        run_scroll_event(level, t);
         for (int i = 0; i < t->trigger_count; i++)
-            if (t->triggers[i].cell == g_level.cell)
-                spawn_from_table(foes, t->triggers[i].spawn);
-        if (t->extras && (g_level.cell < 112 || g_level.cell > 304)) {
-            unsigned r1 = level_random(), r2 = level_random();
-            unsigned r3 = level_random(), r4 = level_random();
+            if (t->triggers[i].cell == level->cell)
+                spawn_from_table(level, foes, t->triggers[i].spawn);
+        if (t->extras && (level->cell < 112 || level->cell > 304)) {
+            unsigned r1 = level_random(level), r2 = level_random(level);
+            unsigned r3 = level_random(level), r4 = level_random(level);
             auto x = static_cast<int16_t>((r3 * 256 + r4) % 480 + 80);
             auto vy = static_cast<int16_t>((r1 * 256 + r2) % 3 * 128 + 128);
             spawn_plain(foes, x, 1, 0, vy, 0, 4, 0x8010);
         }
     }
 
-    approach_speed();
+    approach_speed(level);
 
-    if (g_level.tick++ % 512 == 0) {
-        unsigned r1 = level_random(), r2 = level_random();
+    if (level->tick++ % 512 == 0) {
+        unsigned r1 = level_random(level), r2 = level_random(level);
         auto x = static_cast<int16_t>((r1 * 256 + r2) % 352 + 144);
-        level_random();
-        level_random();
+        level_random(level);
+        level_random(level);
         spawn_plain(foes, x, 20, -128, 768, -2, 16, 0x8020);
     }
 
-    if (!g_level.script_done)
-        run_script(foes, t);
+    if (!level->script_done)
+        run_script(level, foes, t);
 
-    if (g_level.script_done && g_level.wave_pending == 0 && g_level.final_event)
-        g_level.cleared = true;
+    if (level->script_done && level->wave_pending == 0 && level->final_event)
+        level->cleared = true;
 }
 
-void level_note_gone(int n)
+void level_note_gone(LevelState *level, int n)
 {
-    if (n <= 0)
+    if (!level || n <= 0)
         return;
-    g_level.wave_pending = n >= g_level.wave_pending ? 0 : static_cast<uint16_t>(g_level.wave_pending - n);
+    level->wave_pending = n >= level->wave_pending ? 0 : static_cast<uint16_t>(level->wave_pending - n);
 }
 
-uint16_t level_cell() { return g_level.cell; }
-uint16_t level_speed() { return g_level.speed; }
-bool level_cleared() { return g_level.cleared; }
-const LevelState *level_state() { return &g_level; }
+uint16_t level_cell(const LevelState *level) { return level ? level->cell : 0; }
+uint16_t level_speed(const LevelState *level) { return level ? level->speed : 0; }
+bool level_cleared(const LevelState *level) { return level && level->cleared; }
