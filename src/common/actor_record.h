@@ -4,7 +4,7 @@
 
 constexpr int ACTOR_BYTES = 82;
 
-// Actor record: byte offsets of its little-endian words.
+// Byte offsets of its words.
 constexpr int ACTOR_TYPE = 0;     // 0 = free; 0x8000 spawned, 0x4000 main; class bits; 0x0100 no collision
 constexpr int ACTOR_KIND = 4;     // matched by the kind searches
 constexpr int ACTOR_DELAY = 6;    // frames still to wait in state 1

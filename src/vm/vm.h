@@ -36,7 +36,6 @@ constexpr int VM_TASK_BUDGET = 20000;  // instructions per task turn
 // REPs and native loops is cut here, near 10 ms of work.
 constexpr int64_t VM_FRAME_WORK_LIMIT = 2000000;
 
-
 // vars offsets the engine gives a meaning.
 constexpr int VAR_STAGE_0400 = 0x56;
 constexpr int VAR_RNG_STATE = 0x5C;
