@@ -4,15 +4,13 @@
 #include <cstdio>
 
 #include "app/director.h"
-#include "app/frame.h"
+#include "common/frame.h"
 
 namespace {
 
-Director g_director;
-
-void fill_lists()
+void fill_lists(Director *d)
 {
-    FoeList *foes = director_foes();
+    FoeList *foes = director_foes(d);
     for (int i = foes->count; i < kFoeCapacity; i++) {
         FoeTemplate t{};
         t.x = static_cast<int16_t>(40 + (i % 32) * 18);
@@ -25,7 +23,7 @@ void fill_lists()
         t.dangle = 256;
         foe_spawn(foes, &t);
     }
-    ShotList *shots = director_shots();
+    ShotList *shots = director_shots(d);
     while (shots->count < kShotCapacity) {
         int i = shots->count;
         Shot s{static_cast<int16_t>(20 + (i % 64) * 9), static_cast<int16_t>(300 + (i / 64) * 40),
@@ -36,22 +34,21 @@ void fill_lists()
 
 void BM_DirectorScaffoldFrame(benchmark::State &state)
 {
-    if (!sys_frame_pixels())
-        sys_frame_alloc();
-    director_init(&g_director, "/nonexistent/vexlan-data");
-    g_director.input.keys = kKeyFire;
-    director_update(&g_director);   // the game starts
+    static Director director;   // the director allocates its frame in director_init
+    director_init(&director, nullptr, nullptr, "/nonexistent/vexlan-data");
+    director.input.keys = kKeyFire;
+    director_update(&director);   // the game starts
     int frame = 0;
     for (auto _ : state) {
-        fill_lists();
-        g_director.ship.lives = 3;
-        g_director.input.keys = (++frame & 1) ? kKeyFire : 0;
-        director_update(&g_director);
-        director_render(&g_director);
-        benchmark::DoNotOptimize(sys_frame_pixels()[0]);
+        fill_lists(&director);
+        director.ship.lives = 3;
+        director.input.keys = (++frame & 1) ? kKeyFire : 0;
+        director_update(&director);
+        director_render(&director);
+        benchmark::DoNotOptimize(director.video.pixels[0]);
     }
-    state.counters["foes"] = director_foes()->count;
-    state.counters["shots"] = director_shots()->count;
+    state.counters["foes"] = director_foes(&director)->count;
+    state.counters["shots"] = director_shots(&director)->count;
 }
 BENCHMARK(BM_DirectorScaffoldFrame)->Unit(benchmark::kMicrosecond);
 

@@ -10,41 +10,42 @@
 
 #include "app/diagnostics.h"
 #include "app/director.h"
-#include "app/frame.h"
-#include "app/stages.h"
+#include "app/options.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
-#include "env_guard.h"
+#include "common/frame.h"
+#include "scaffold/stages.h"
 
 namespace {
 
 Director g_d;
+AppOptions g_opts;   // what director_init is handed; the smoke-run controls, all off by default
+
+void init(const char *dir)
+{
+    director_init(&g_d, &g_opts, nullptr, dir);
+}
 
 class DirectorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!sys_frame_pixels()) {
-            ASSERT_EQ(sys_frame_alloc(), 0);
-        }
-        diagnostics_reset();
+        g_opts = AppOptions{};
         ::testing::internal::CaptureStderr();
-        director_init(&g_d, "/nonexistent/vexlan-data");
+        init("/nonexistent/vexlan-data");
         ::testing::internal::GetCapturedStderr();
+        ASSERT_NE(g_d.video.pixels, nullptr);
     }
     void step(KeyBits keys)
     {
         g_d.input.keys = keys;
         director_update(&g_d);
     }
-    EnvGuard stop_{"VEXLAN_STOP", nullptr};
-    EnvGuard trace_{"VEXLAN_TRACE", nullptr};
-    EnvGuard frames_{"VEXLAN_FRAMES", nullptr};
 };
 
 std::vector<uint32_t> snapshot()
 {
-    const uint32_t *p = sys_frame_pixels();
+    const uint32_t *p = g_d.video.pixels;
     return std::vector<uint32_t>(p, p + kFrameWidth * kFrameHeight);
 }
 
@@ -52,9 +53,9 @@ struct Text { int16_t x, y; const char *text; uint32_t pixel; };
 
 std::vector<uint32_t> expected_screen(const std::vector<Text> &texts)
 {
-    sys_clear(8, 8, 24);
+    sys_clear(&g_d.video, 8, 8, 24);
     for (const Text &t : texts)
-        sys_draw_text(t.x, t.y, t.text, t.pixel);
+        sys_draw_text(&g_d.video, t.x, t.y, t.text, t.pixel);
     return snapshot();
 }
 
@@ -64,7 +65,7 @@ TEST_F(DirectorTest, InitEntersTitleInScaffoldMode)
     EXPECT_EQ(g_d.stage, 1);
     EXPECT_EQ(g_d.frame, 0u);
     EXPECT_STREQ(g_d.data_dir, "/nonexistent/vexlan-data");
-    EXPECT_EQ(director_vm(), nullptr);
+    EXPECT_EQ(director_vm(&g_d), nullptr);
     EXPECT_EQ(g_d.ship.lives, 3);
     EXPECT_FALSE(director_should_quit(&g_d));
     g_d.input.keys = kKeyQuit;
@@ -117,7 +118,7 @@ void copy_demo_files(const fs::path &dir, std::initializer_list<const char *> na
 std::string init_on(const std::string &dir)
 {
     ::testing::internal::CaptureStderr();
-    director_init(&g_d, dir.c_str());
+    init(dir.c_str());
     return ::testing::internal::GetCapturedStderr();
 }
 
@@ -144,7 +145,7 @@ TEST_F(DirectorTest, LongDataDirectoryIsUsedWhole)
     copy_demo_files(full, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
     std::string log = init_on(full.string());
     EXPECT_EQ(std::string(g_d.data_dir), full.string());
-    EXPECT_NE(director_vm(), nullptr) << log;
+    EXPECT_NE(director_vm(&g_d), nullptr) << log;
     EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
     EXPECT_FALSE(has(log, "MISSING")) << log;
 
@@ -155,8 +156,8 @@ TEST_F(DirectorTest, LongDataDirectoryIsUsedWhole)
     fs::path mine = parent / "mine";
     fs::create_directories(mine);
     log = init_on(mine.string());
-    EXPECT_EQ(director_vm(), nullptr) << log;
-    EXPECT_FALSE(director_assets()->loaded);
+    EXPECT_EQ(director_vm(&g_d), nullptr) << log;
+    EXPECT_FALSE(director_assets(&g_d)->loaded);
     EXPECT_TRUE(has(log, "assets: SGM1.DAT was not loaded from " + mine.string() + "\n")) << log;
     EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT missing in " + mine.string() + "\n")) << log;
     for (const char *row : {"  SGM1.DAT     required   MISSING\n", "  FPLAY.COM    required   MISSING\n",
@@ -202,7 +203,7 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
         else
             write_bytes(dir / "SGM1.DAT", c.sgm1);
         std::string log = init_on(dir.string());
-        EXPECT_EQ(director_vm(), nullptr) << c.name << "\n" << log;
+        EXPECT_EQ(director_vm(&g_d), nullptr) << c.name << "\n" << log;
         EXPECT_TRUE(has(log, kBoxTitle)) << c.name << "\n" << log;
         EXPECT_TRUE(has(log, std::string("  SGM1.DAT     required   ") + c.word + "\n")) << c.name << "\n" << log;
         EXPECT_TRUE(has(log, "  FPLAY.COM    required   found\n")) << c.name << "\n" << log;
@@ -214,14 +215,14 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
             step(0);
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(g_d.state, kStatePlay) << c.name;
-        EXPECT_GT(director_foes()->count, 0) << c.name;
+        EXPECT_GT(director_foes(&g_d)->count, 0) << c.name;
     }
 
     // The demo's own container is used as it always was.
     fs::path dir = scratch("valid");
     copy_demo_files(dir, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
     std::string log = init_on(dir.string());
-    EXPECT_NE(director_vm(), nullptr) << log;
+    EXPECT_NE(director_vm(&g_d), nullptr) << log;
     EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
     EXPECT_FALSE(has(log, kBoxTitle)) << log;
 }
@@ -261,7 +262,7 @@ TEST_F(DirectorTest, DriverThatDoesNotStartIsNamedOnItsRow)
             EXPECT_TRUE(has(log, std::string("  FPLAY.COM    required   ") + c.fplay_row + "\n")) << c.name << "\n" << log;
             EXPECT_TRUE(has(log, std::string("  SONG.DAT     required   ") + c.song_row + "\n")) << c.name << "\n" << log;
         }
-        EXPECT_NE(director_vm(), nullptr) << c.name << ": the game plays without its music";
+        EXPECT_NE(director_vm(&g_d), nullptr) << c.name << ": the game plays without its music";
     }
 }
 
@@ -271,7 +272,7 @@ TEST_F(DirectorTest, HeldFireStartsExactlyOneGame)
     EXPECT_EQ(g_d.state, kStatePlay);
     EXPECT_EQ(g_d.frame, 1u);
     EXPECT_EQ(g_d.stage, 1);
-    EXPECT_EQ(level_state()->stage, 1);
+    EXPECT_EQ(director_level(&g_d)->stage, 1);
     g_d.ship.lives = 0;   // the game ends on the next frame
     step(kKeyFire);
     EXPECT_EQ(g_d.state, kStateRanking);
@@ -309,13 +310,13 @@ TEST_F(DirectorTest, StartDuringPlayReturnsToTitleWithoutHighScore)
 TEST_F(DirectorTest, ShotsOnNewlyPressedFireOnly)
 {
     step(kKeyFire);                 // starts the game, no shot
-    EXPECT_EQ(director_shots()->count, 0);
+    EXPECT_EQ(director_shots(&g_d)->count, 0);
     step(kKeyFire);                 // held: no shot
-    EXPECT_EQ(director_shots()->count, 0);
+    EXPECT_EQ(director_shots(&g_d)->count, 0);
     step(0);
     step(kKeyFire);
-    ASSERT_EQ(director_shots()->count, 1);
-    const Shot &s = director_shots()->shot[0];
+    ASSERT_EQ(director_shots(&g_d)->count, 1);
+    const Shot &s = director_shots(&g_d)->shot[0];
     EXPECT_EQ(s.x, g_d.ship.x + 8);
     EXPECT_EQ(s.y, g_d.ship.y - 8);
     EXPECT_EQ(s.vy, -8);
@@ -332,7 +333,7 @@ TEST_F(DirectorTest, AutopilotClearsAllFiveStages)
     uint16_t stage = 1;
     uint32_t start = g_d.frame;
     for (int i = 0; i < 150000 && g_d.state == kStatePlay; i++) {
-        const FoeList *f = director_foes();
+        const FoeList *f = director_foes(&g_d);
         int target = 320;
         int lowest = -1000;
         for (int k = 0; k < f->count; k++)
@@ -406,59 +407,60 @@ TEST_F(DirectorTest, PlayScreenShipFoesShotsAndHud)
     g_d.score = 40;
     director_render(&g_d);
     std::vector<uint32_t> got = snapshot();
-    sys_clear(8, 8, 24);
-    ship_draw(&g_d.ship);
-    foes_draw(director_foes());
-    shots_draw(director_shots());
+    VideoFrame *out = &g_d.video;
+    sys_clear(out, 8, 8, 24);
+    ship_draw(&g_d.ship, out);
+    foes_draw(director_foes(&g_d), out);
+    shots_draw(director_shots(&g_d), out);
     char hud[80];
-    std::snprintf(hud, sizeof hud, "STAGE 1  CELL %u  SPD %d", level_cell(), g_d.speed);
-    sys_draw_text(8, 8, "SCORE 40  HI 77  LIVES 3", 0xFFFFFFFF);
-    sys_draw_text(8, 24, hud, 0xFFC0C0C0);
+    std::snprintf(hud, sizeof hud, "STAGE 1  CELL %u  SPD %d", level_cell(director_level(&g_d)),
+                  g_d.speed);
+    sys_draw_text(out, 8, 8, "SCORE 40  HI 77  LIVES 3", 0xFFFFFFFF);
+    sys_draw_text(out, 8, 24, hud, 0xFFC0C0C0);
     EXPECT_TRUE(got == snapshot());
     EXPECT_EQ(got[g_d.ship.y * kFrameWidth + g_d.ship.x], 0xFF40C0FFu);
-    EXPECT_EQ(level_cell(), 454);   // set-up frame, then one row
+    EXPECT_EQ(level_cell(director_level(&g_d)), 454);   // set-up frame, then one row
 }
 
 // ---- smoke-run controls inside the process -------------------------------------------
 
 TEST_F(DirectorTest, StopAtTitleAfterOneFrame)
 {
-    stop_.set("title");
+    g_d.opts.stop = "title";
     step(0);
     EXPECT_EQ(g_d.state, kStateQuit);
-    EXPECT_TRUE(smoke_stop_reached());
+    EXPECT_TRUE(smoke_stop_reached(&g_d));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(smoke_exit_status(), 0);
+    EXPECT_EQ(smoke_exit_status(&g_d), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(DirectorTest, StopAtTitleMissedWhenFireStartsAGame)
 {
-    stop_.set("title");
+    g_d.opts.stop = "title";
     step(kKeyFire);
     EXPECT_EQ(g_d.state, kStatePlay);
-    EXPECT_FALSE(smoke_stop_reached());
+    EXPECT_FALSE(smoke_stop_reached(&g_d));
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(smoke_exit_status(), 3);
+    EXPECT_EQ(smoke_exit_status(&g_d), 3);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "smoke: stop condition not reached (title)\n");
 }
 
 TEST_F(DirectorTest, MilestoneStopsNeverMetInScaffoldMode)
 {
     for (const char *stop : {"stage1", "clear", "over", "elsewhere"}) {
-        diagnostics_reset();
-        stop_.set(stop);
-        director_init(&g_d, "/nonexistent/vexlan-data");
+        g_opts.stop = stop;
+        init("/nonexistent/vexlan-data");   // a fresh run: no milestone met yet
         step(kKeyFire);
         for (int i = 0; i < 50; i++)
             step(i & 1 ? kKeyRight : kKeyFire);
         EXPECT_NE(g_d.state, kStateQuit) << stop;
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(smoke_exit_status(), 3) << stop;
+        EXPECT_EQ(smoke_exit_status(&g_d), 3) << stop;
         ::testing::internal::GetCapturedStderr();
     }
-    stop_.set("");
-    EXPECT_EQ(smoke_exit_status(), 0);   // set but empty: no exit check
+    g_d.opts.stop = "";
+    EXPECT_EQ(smoke_exit_status(&g_d), 0);   // set but empty: no exit check
 }
 
 TEST_F(DirectorTest, FrameLimit)
@@ -470,8 +472,8 @@ TEST_F(DirectorTest, FrameLimit)
         {"18446744073709551615", 0},
     };
     for (const Case &c : cases) {
-        director_init(&g_d, "/nonexistent/vexlan-data");
-        frames_.set(c.value);
+        init("/nonexistent/vexlan-data");
+        g_d.opts.frame_limit = app_frame_limit(c.value);
         ::testing::internal::CaptureStderr();
         int quit_at = 0;
         for (int i = 1; i <= 150 && !quit_at; i++) {
@@ -484,15 +486,15 @@ TEST_F(DirectorTest, FrameLimit)
             err.erase(0, std::strlen("audio_sdl2: play music track 0\n"));
         EXPECT_EQ(quit_at, c.quit_at) << c.value;
         EXPECT_EQ(err, c.quit_at ? "smoke: frame limit " + std::to_string(c.quit_at) + "\n" : "");
-        EXPECT_FALSE(smoke_stop_reached());
+        EXPECT_FALSE(smoke_stop_reached(&g_d));
     }
 }
 
 TEST_F(DirectorTest, TraceLines)
 {
-    trace_.set("1");
+    g_opts.trace = g_opts.trace_set = 1;
     ::testing::internal::CaptureStderr();
-    director_init(&g_d, "/nonexistent/vexlan-data");
+    init("/nonexistent/vexlan-data");
     for (int i = 1; i <= 240; i++)
         step(i == 5 ? kKeyFire : 0);
     std::string err = ::testing::internal::GetCapturedStderr();
@@ -506,14 +508,53 @@ TEST_F(DirectorTest, TraceLines)
     ASSERT_GE(err.size(), std::strlen(want_tail));
     EXPECT_EQ(err.substr(err.find("smoke: title")), want_tail);
 
-    trace_.set("0");
+    g_opts.trace = 0;   // VEXLAN_TRACE=0: set, yet off
     ::testing::internal::CaptureStderr();
-    director_init(&g_d, "/nonexistent/vexlan-data");
+    init("/nonexistent/vexlan-data");
     for (int i = 1; i <= 130; i++)
         step(0);
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("trace:"), std::string::npos);
     EXPECT_EQ(err.find("smoke: title"), std::string::npos);
+}
+
+// Everything a director runs is its own: a second director in the same process neither sees
+// nor disturbs the first one's game, milestones or frame.
+TEST_F(DirectorTest, TwoDirectorsKeepTheirOwnState)
+{
+    static Director other;
+    AppOptions stop_at_title{};
+    stop_at_title.stop = "title";
+    ::testing::internal::CaptureStderr();
+    director_init(&other, &stop_at_title, nullptr, "/nonexistent/vexlan-data");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(other.video.pixels, nullptr);
+    EXPECT_NE(other.video.pixels, g_d.video.pixels);
+
+    ::testing::internal::CaptureStderr();
+    step(kKeyFire);
+    for (int i = 0; i < 60; i++)
+        step(i & 1 ? kKeyFire : 0);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(g_d.state, kStatePlay);
+    EXPECT_GT(director_foes(&g_d)->count, 0);
+    EXPECT_GT(director_shots(&g_d)->count, 0);
+    EXPECT_EQ(director_foes(&other)->count, 0);
+    EXPECT_EQ(director_shots(&other)->count, 0);
+    EXPECT_EQ(director_level(&other)->stage, 0) << "the other director's level never started";
+
+    director_update(&other);   // its stop condition is its own
+    EXPECT_EQ(other.state, kStateQuit);
+    EXPECT_TRUE(smoke_stop_reached(&other));
+    EXPECT_FALSE(smoke_stop_reached(&g_d));
+    EXPECT_EQ(g_d.state, kStatePlay);
+
+    director_render(&other);
+    director_render(&g_d);
+    EXPECT_EQ(other.video.pixels[0], 0x080818FFu);
+    std::vector<uint32_t> mine = snapshot();
+    sys_clear(&other.video, 0, 0, 0);
+    EXPECT_TRUE(snapshot() == mine) << "drawing into one frame changed the other";
 }
 
 TEST(DirectorStateNames, AllNames)

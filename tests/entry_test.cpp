@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "app/message_box.h"
-#include "env_guard.h"
-#include "sound/opna_bridge.h"
+#include "app/options.h"
+#include "common/message_box.h"
 
 namespace fs = std::filesystem;
 
@@ -67,14 +66,14 @@ TEST(ScanArgs, ArgumentsInOrder)
         {{"", "second"}, "", 0, ""},      // an empty first candidate is not replaced
     };
     for (const Case &c : cases) {
-        opna_clear();
         std::vector<char *> argv = {const_cast<char *>("vexlan")};
         for (const char *a : c.args)
             argv.push_back(const_cast<char *>(a));
         argv.push_back(nullptr);
-        EntryArgs out{};
+        AppOptions out{};
         out.data_candidate = "stale";
         out.help = 7;
+        out.ym2608_rom = "stale";
         entry_scan_args(int(argv.size() - 1), argv.data(), &out);
         std::string label;
         for (const char *a : c.args)
@@ -84,9 +83,8 @@ TEST(ScanArgs, ArgumentsInOrder)
         else
             EXPECT_EQ(out.data_candidate, nullptr) << label;
         EXPECT_EQ(out.help, c.help) << label;
-        EXPECT_STREQ(opna_bridge()->rom_path, c.rom) << label;
+        EXPECT_STREQ(out.ym2608_rom ? out.ym2608_rom : "", c.rom) << label;
     }
-    opna_clear();
 }
 
 TEST(ScanArgs, UsageTextIsExact)
@@ -187,28 +185,33 @@ TEST_F(DataDir, ProgramSubfolderThatDoesNotFitIsNotUsedCut)
     EXPECT_EQ(search(nullptr, nullptr, shorter.c_str()), (shorter / "VEXLAN").string());
 }
 
-TEST_F(DataDir, ResolveUsesTheEnvironmentStoresAndLogs)
+TEST_F(DataDir, ResolveUsesTheOptionsStoresAndLogs)
 {
     const std::string env_dir = (root_ / "from env").string();
-    EnvGuard assets("VEXLAN_ASSETS", env_dir.c_str());
+    AppOptions o{};
+    o.assets = env_dir.c_str();
+    char dir[kDataDirCapacity];
     testing::internal::CaptureStderr();
-    const char *dir = entry_resolve_data_directory(nullptr);
+    const char *got = entry_resolve_data_directory(&o, dir, sizeof dir);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vexlan: data directory: " + env_dir + "\n");
+    EXPECT_EQ(got, dir);
     EXPECT_EQ(std::string(dir), env_dir);
-    EXPECT_EQ(std::string(entry_data_directory()), env_dir);
 
+    o.data_candidate = "cmdline";
     testing::internal::CaptureStderr();
-    entry_resolve_data_directory("cmdline");
+    entry_resolve_data_directory(&o, dir, sizeof dir);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vexlan: data directory: cmdline\n");
-    EXPECT_STREQ(entry_data_directory(), "cmdline");
+    EXPECT_STREQ(dir, "cmdline");
 
-    // empty counts as unset: the search goes on beside the program (here, the test program)
-    assets.set("");
+    // an empty candidate and no VEXLAN_ASSETS: the search goes on beside the program (here,
+    // the test program)
+    o.data_candidate = "";
+    o.assets = nullptr;
     testing::internal::CaptureStderr();
-    entry_resolve_data_directory("");
+    entry_resolve_data_directory(&o, dir, sizeof dir);
     testing::internal::GetCapturedStderr();
-    EXPECT_NE(std::string(entry_data_directory()), "");
-    EXPECT_NE(std::string(entry_data_directory()), "cmdline");
+    EXPECT_NE(std::string(dir), "");
+    EXPECT_NE(std::string(dir), "cmdline");
 }
 
 TEST_F(DataDir, FileProbes)
@@ -240,28 +243,22 @@ TEST_F(DataDir, ProbePathsOver1199CharactersCountAsAbsent)
     EXPECT_EQ(dir_has_file(dir.c_str(), "FF"), 0) << "1200 characters do not fit the probe";
 }
 
-int g_windows;
-std::string g_window_title, g_window_text;
-void count_window(const char *title, const char *text)
+struct WindowLog {
+    int windows;
+    std::string title, text;
+};
+void count_window(void *ctx, const char *title, const char *text)
 {
-    g_windows++;
-    g_window_title = title;
-    g_window_text = text;
+    auto *log = static_cast<WindowLog *>(ctx);
+    log->windows++;
+    log->title = title;
+    log->text = text;
 }
 
 class DiskCheck : public TempDir {
 protected:
-    void SetUp() override
-    {
-        TempDir::SetUp();
-        g_windows = 0;
-        sys_set_message_box_window(count_window);
-    }
-    void TearDown() override
-    {
-        sys_set_message_box_window(nullptr);
-        TempDir::TearDown();
-    }
+    WindowLog log_{};
+    MessageBoxOut box_{count_window, &log_, 0};   // a watched run: the window shows
     static std::string message(const std::string &dir)
     {
         char out[1400];
@@ -332,17 +329,16 @@ TEST_F(DiskCheck, UnusableFileShowsTheBoxEvenWithTheDriverReady)
 {
     for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
         touch(root_ / f);
-    EnvGuard fast("VEXLAN_FAST", nullptr), stop("VEXLAN_STOP", nullptr), trace("VEXLAN_TRACE", nullptr);
     for (unsigned bad : {kDiskSgm1Damaged, kDiskSgm1Unreadable}) {
-        g_windows = 0;
+        log_.windows = 0;
         testing::internal::CaptureStderr();
-        check_disk_files(root_.c_str(), kDiskDriverReady | bad);
+        check_disk_files(&box_, root_.c_str(), kDiskDriverReady | bad);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.find("vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found"), std::string::npos) << err;
-        EXPECT_EQ(g_windows, 1) << bad;
-        EXPECT_NE(g_window_text.find(bad == kDiskSgm1Damaged ? "SGM1.DAT     required   damaged\n"
+        EXPECT_EQ(log_.windows, 1) << bad;
+        EXPECT_NE(log_.text.find(bad == kDiskSgm1Damaged ? "SGM1.DAT     required   damaged\n"
                                                             : "SGM1.DAT     required   unreadable\n"),
-                  std::string::npos) << g_window_text;
+                  std::string::npos) << log_.text;
     }
 }
 
@@ -358,25 +354,23 @@ TEST_F(DiskCheck, AllFilesAndDriverReadyOnlyLogs)
 {
     for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
         touch(root_ / f);
-    EnvGuard fast("VEXLAN_FAST", nullptr), stop("VEXLAN_STOP", nullptr), trace("VEXLAN_TRACE", nullptr);
     testing::internal::CaptureStderr();
-    check_disk_files(root_.c_str(), kDiskDriverReady);
+    check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
-    EXPECT_EQ(g_windows, 0);
+    EXPECT_EQ(log_.windows, 0);
 }
 
 TEST_F(DiskCheck, DriverNotReadyShowsTheBoxWithEveryRowFound)
 {
     for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
         touch(root_ / f);
-    EnvGuard fast("VEXLAN_FAST", nullptr), stop("VEXLAN_STOP", nullptr), trace("VEXLAN_TRACE", nullptr);
     const std::string text = expected(root_.string(), "found", "found", "found", "absent");
     testing::internal::CaptureStderr();
-    check_disk_files(root_.c_str(), 0);
+    check_disk_files(&box_, root_.c_str(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kTitle) + "\n" + text + "\n");
-    EXPECT_EQ(g_windows, 1);
-    EXPECT_EQ(g_window_title, kTitle);
-    EXPECT_EQ(g_window_text, text);
+    EXPECT_EQ(log_.windows, 1);
+    EXPECT_EQ(log_.title, kTitle);
+    EXPECT_EQ(log_.text, text);
 }
 
 TEST_F(DiskCheck, MissingFileShowsTheBoxUnlessASmokeRunIsOn)
@@ -385,18 +379,17 @@ TEST_F(DiskCheck, MissingFileShowsTheBoxUnlessASmokeRunIsOn)
     touch(root_ / "SONG.DAT");
     const std::string text = expected(root_.string(), "MISSING", "found", "found", "absent");
     {
-        EnvGuard fast("VEXLAN_FAST", nullptr), stop("VEXLAN_STOP", nullptr), trace("VEXLAN_TRACE", nullptr);
-        testing::internal::CaptureStderr();
-        check_disk_files(root_.c_str(), kDiskDriverReady);
+            testing::internal::CaptureStderr();
+        check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kTitle) + "\n" + text + "\n");
-        EXPECT_EQ(g_windows, 1);
+        EXPECT_EQ(log_.windows, 1);
     }
     {
-        EnvGuard stop("VEXLAN_STOP", "title");
+        box_.quiet = 1;   // e.g. VEXLAN_STOP=title
         testing::internal::CaptureStderr();
-        check_disk_files(root_.c_str(), kDiskDriverReady);
+        check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kTitle) + "\n" + text + "\n");
-        EXPECT_EQ(g_windows, 1) << "a smoke run must not wait on a window";
+        EXPECT_EQ(log_.windows, 1) << "a smoke run must not wait on a window";
     }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/keymap.h"
-#include "env_guard.h"
+#include "app/options.h"
+#include "common/keymap.h"
 #include "platform/input.h"
 #include "platform/video.h"
 
@@ -169,6 +169,25 @@ TEST(Directions, DownAndRightWinOverUpAndLeft)
     }
 }
 
+InputDevice g_dev;
+SysVideo g_video;
+
+// The environment the held keys are read from: VEXLAN_HOLD alone, null when unset.
+const char *g_hold;
+const char *hold_env(const char *name)
+{
+    return std::strcmp(name, "VEXLAN_HOLD") == 0 ? g_hold : nullptr;
+}
+
+// The held keys as the program reads them: once, from the environment at start.
+KeyBits held_from_env(const char *value)
+{
+    g_hold = value;
+    AppOptions o{};
+    app_options_read_env(&o, hold_env);
+    return o.held;
+}
+
 // The poll itself, under SDL's dummy video driver.
 class Poll : public ::testing::Test {
 protected:
@@ -177,44 +196,46 @@ protected:
         const char *driver = std::getenv("SDL_VIDEODRIVER");
         if (!driver || std::strcmp(driver, "dummy") != 0)
             GTEST_SKIP() << "skipped: needs SDL_VIDEODRIVER=dummy";
-        input_reset();
+        g_dev = InputDevice{};
         // SDL drops controller input while no window has the focus, as under the dummy driver
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        ASSERT_EQ(sys_init("Vexlan"), 0);
+        ASSERT_EQ(sys_init(&g_video, "Vexlan", 0), 0);
+        g_dev.video = &g_video;
     }
     void TearDown() override
     {
-        input_reset();
-        sys_shutdown();
+        input_reset(&g_dev);
+        sys_shutdown(&g_video);
     }
     static InputState poll()
     {
         InputState s{0xFFFF, 9, 9};
-        input_poll(&s);
+        input_poll(&g_dev, &s);
         return s;
     }
 };
 
 TEST_F(Poll, HeldKeysAreReadOnceAndHeldEveryFrame)
 {
-    EnvGuard hold("VEXLAN_HOLD", "fire, right");
+    g_dev.held = held_from_env("fire, right");
     for (int frame = 0; frame < 3; frame++) {
         InputState s = poll();
         EXPECT_EQ(s.keys, kKeyFire | kKeyRight);
         EXPECT_EQ(s.dx, 1);
         EXPECT_EQ(s.dy, 0);
     }
-    hold.set("up");   // changing the variable later changes nothing
+    g_hold = "up";   // changing the variable later changes nothing
     EXPECT_EQ(poll().keys, kKeyFire | kKeyRight);
-    input_reset();
+    g_dev.held = held_from_env("up");   // a new run reads it afresh
     InputState s = poll();
     EXPECT_EQ(s.keys, kKeyUp);
     EXPECT_EQ(s.dy, -1);
+    g_dev.held = held_from_env(nullptr);
+    EXPECT_EQ(poll().keys, 0);
 }
 
 TEST_F(Poll, NothingHeldGivesAClearState)
 {
-    EnvGuard hold("VEXLAN_HOLD", nullptr);
     InputState s = poll();
     EXPECT_EQ(s.keys, 0);
     EXPECT_EQ(s.dx, 0);
@@ -223,7 +244,6 @@ TEST_F(Poll, NothingHeldGivesAClearState)
 
 TEST_F(Poll, ClosingTheWindowQuitsInThatFrameOnly)
 {
-    EnvGuard hold("VEXLAN_HOLD", nullptr);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
@@ -233,7 +253,6 @@ TEST_F(Poll, ClosingTheWindowQuitsInThatFrameOnly)
 
 TEST_F(Poll, ControllerIsOpenedWhenPluggedAndClosedWhenUnplugged)
 {
-    EnvGuard hold("VEXLAN_HOLD", nullptr);
     EXPECT_EQ(poll().keys, 0);   // nothing plugged in yet
 
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -306,7 +325,7 @@ TEST_F(Poll, ControllerIsOpenedWhenPluggedAndClosedWhenUnplugged)
 
 TEST_F(Poll, HeldKeysJoinTheController)
 {
-    EnvGuard hold("VEXLAN_HOLD", "left");
+    g_dev.held = held_from_env("left");
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
     if (index < 0)

@@ -2,7 +2,7 @@
 // shots, scoring and list limits.
 #include <gtest/gtest.h>
 
-#include "app/scaffold.h"
+#include "scaffold/scaffold.h"
 
 namespace {
 

@@ -2,21 +2,22 @@
 // waits, the end rule, the tables' shapes, and every stage ending in bounded time.
 #include <gtest/gtest.h>
 
-#include "app/stages.h"
+#include "scaffold/stages.h"
 
 namespace {
 
 FoeList g_foes;
+LevelState g_level;
 
 TEST(ScaffoldLevel, RandomSequenceRestartsWithEveryStage)
 {
     const uint8_t bytes[] = {245, 112, 102, 93, 206};
     const uint16_t sums[] = {0x122A, 0x921B, 0x1103, 0x90E1, 0x1030};
     for (int round = 0; round < 2; round++) {
-        level_start(round + 2);
+        level_start(&g_level, round + 2);
         for (int i = 0; i < 5; i++) {
-            EXPECT_EQ(level_random(), bytes[i]) << i;
-            EXPECT_EQ(level_state()->rng_sum, sums[i]) << i;
+            EXPECT_EQ(level_random(&g_level), bytes[i]) << i;
+            EXPECT_EQ(g_level.rng_sum, sums[i]) << i;
         }
     }
 }
@@ -24,28 +25,28 @@ TEST(ScaffoldLevel, RandomSequenceRestartsWithEveryStage)
 TEST(ScaffoldLevel, StartOutOfRangeIsStageOne)
 {
     for (int s : {0, 6, -1}) {
-        level_start(s);
-        EXPECT_EQ(level_state()->stage, 1);
-        EXPECT_EQ(level_cell(), 480);
-        EXPECT_EQ(level_speed(), 15);
-        EXPECT_EQ(level_state()->target_speed, 4);
-        EXPECT_EQ(level_state()->start_delay, 17);
+        level_start(&g_level, s);
+        EXPECT_EQ(g_level.stage, 1);
+        EXPECT_EQ(level_cell(&g_level), 480);
+        EXPECT_EQ(level_speed(&g_level), 15);
+        EXPECT_EQ(g_level.target_speed, 4);
+        EXPECT_EQ(g_level.start_delay, 17);
     }
 }
 
 TEST(ScaffoldLevel, FirstUpdatesOfStageOne)
 {
     foes_clear(&g_foes);
-    level_start(1);
-    level_update(&g_foes);
-    const LevelState *l = level_state();
+    level_start(&g_level, 1);
+    level_update(&g_level, &g_foes);
+    const LevelState *l = &g_level;
     EXPECT_EQ(l->cell, 455);
     EXPECT_EQ(l->level_scroll_pos, 7280);
     EXPECT_EQ(l->speed, 15);
     EXPECT_EQ(l->start_delay, 16);
     EXPECT_EQ(g_foes.count, 0);
 
-    level_update(&g_foes);
+    level_update(&g_level, &g_foes);
     EXPECT_EQ(l->level_scroll_pos, 7265);
     EXPECT_EQ(l->cell, 454);
     EXPECT_EQ(l->start_delay, 15);
@@ -68,15 +69,15 @@ TEST(ScaffoldLevel, FirstUpdatesOfStageOne)
 TEST(ScaffoldLevel, SpeedApproachesTargetOneStepPerSixteenFrames)
 {
     foes_clear(&g_foes);
-    level_start(1);
-    level_update(&g_foes);
+    level_start(&g_level, 1);
+    level_update(&g_level, &g_foes);
     int regular = 0;
     int frame_of_14 = 0;
-    while (level_speed() != 4 && regular < 1000) {
+    while (level_speed(&g_level) != 4 && regular < 1000) {
         foes_clear(&g_foes);
-        level_update(&g_foes);
+        level_update(&g_level, &g_foes);
         regular++;
-        if (level_speed() == 14 && !frame_of_14)
+        if (level_speed(&g_level) == 14 && !frame_of_14)
             frame_of_14 = regular;
     }
     EXPECT_EQ(frame_of_14, 1);
@@ -85,13 +86,13 @@ TEST(ScaffoldLevel, SpeedApproachesTargetOneStepPerSixteenFrames)
 
 TEST(ScaffoldLevel, PeriodicFoeEvery512Frames)
 {
-    level_start(5);
+    level_start(&g_level, 5);
     foes_clear(&g_foes);
-    level_update(&g_foes);
+    level_update(&g_level, &g_foes);
     int periodic = 0;
     for (int i = 0; i < 1025; i++) {
         int before = g_foes.count;
-        level_update(&g_foes);
+        level_update(&g_level, &g_foes);
         for (int k = before; k < g_foes.count; k++)
             if (g_foes.foe[k].flags == 0x8020)
                 periodic++;
@@ -103,18 +104,18 @@ TEST(ScaffoldLevel, PeriodicFoeEvery512Frames)
 TEST(ScaffoldLevel, WaveWaitHoldsScriptAndClearNeedsNoCountedFoe)
 {
     foes_clear(&g_foes);
-    level_start(1);
+    level_start(&g_level, 1);
     // the script's first wait comes after its first burst of spawns; spawn entry 1 is counted
     for (int i = 0; i < 18; i++)
-        level_update(&g_foes);
-    const LevelState *l = level_state();
+        level_update(&g_level, &g_foes);
+    const LevelState *l = &g_level;
     EXPECT_EQ(l->script_pos, 6);   // six spawns of entry 0 at delay 0, then a step with delay 80
     EXPECT_EQ(l->wave_pending, 0);
-    spawn_from_table(&g_foes, 1);
+    spawn_from_table(&g_level, &g_foes, 1);
     EXPECT_EQ(l->wave_pending, 1);
-    spawn_from_table(&g_foes, 91);   // beyond the table: nothing
+    spawn_from_table(&g_level, &g_foes, 91);   // beyond the table: nothing
     EXPECT_EQ(l->wave_pending, 1);
-    level_note_gone(5);
+    level_note_gone(&g_level, 5);
     EXPECT_EQ(l->wave_pending, 0);
 }
 
@@ -178,24 +179,24 @@ TEST(ScaffoldLevel, EveryStageEndsWithoutAPlayer)
 {
     for (int s = 1; s <= 5; s++) {
         foes_clear(&g_foes);
-        level_start(s);
+        level_start(&g_level, s);
         int frames = 0;
         int held_by_wave = 0;
-        while (!level_cleared() && frames < 30000) {
-            level_note_gone(foes_update(&g_foes));
-            level_update(&g_foes);
+        while (!level_cleared(&g_level) && frames < 30000) {
+            level_note_gone(&g_level, foes_update(&g_foes));
+            level_update(&g_level, &g_foes);
             frames++;
-            const LevelState *l = level_state();
+            const LevelState *l = &g_level;
             // the end rule: never cleared while a counted foe is alive
             if (l->script_done && l->final_event && l->wave_pending != 0) {
-                EXPECT_FALSE(level_cleared());
+                EXPECT_FALSE(level_cleared(&g_level));
                 held_by_wave++;
             }
         }
-        EXPECT_TRUE(level_cleared()) << "stage " << s << " after " << frames << " frames";
-        EXPECT_TRUE(level_state()->script_done);
-        EXPECT_TRUE(level_state()->final_event);
-        EXPECT_EQ(level_state()->wave_pending, 0);
+        EXPECT_TRUE(level_cleared(&g_level)) << "stage " << s << " after " << frames << " frames";
+        EXPECT_TRUE(g_level.script_done);
+        EXPECT_TRUE(g_level.final_event);
+        EXPECT_EQ(g_level.wave_pending, 0);
         RecordProperty("stage" + std::to_string(s) + "_frames", frames);
         RecordProperty("stage" + std::to_string(s) + "_held", held_by_wave);
     }

@@ -12,6 +12,7 @@
 
 #include "app/diagnostics.h"
 #include "app/director.h"
+#include "app/options.h"
 #include "platform/video.h"
 
 namespace {
@@ -26,12 +27,15 @@ TEST(XWindowTitle, TitleTextReachesTheScreen)
         x11_rerun("XWindowTitle.*", "1024x768x24", "SDL_AUDIODRIVER=dummy VEXLAN_FAST=1");
         return;
     }
-    ASSERT_EQ(sys_init("Vexlan"), 0);
-    diagnostics_reset();
-    director_init(&g_director, "/nonexistent/vexlan-data");
+    AppOptions opts{};
+    app_options_parse(&opts, 0, nullptr, nullptr);   // as the program reads them
+    SysVideo video{};
+    ASSERT_EQ(sys_init(&video, "Vexlan", opts.fast), 0);
+    MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
+    director_init(&g_director, &opts, &box, "/nonexistent/vexlan-data");
     director_update(&g_director);
     director_render(&g_director);
-    sys_present();
+    sys_present(&video, &g_director.video);
 
     SDL_Window *window = nullptr;
     for (Uint32 id = 0; id < 16 && !window; id++)
@@ -65,9 +69,9 @@ TEST(XWindowTitle, TitleTextReachesTheScreen)
     // the whole window is the frame
     int differing = 0;
     for (int i = 0; i < w * h; i++)
-        differing += (px[size_t(i)] >> 8) != (sys_frame_pixels()[i] >> 8);
+        differing += (px[size_t(i)] >> 8) != (g_director.video.pixels[i] >> 8);
     EXPECT_EQ(differing, 0);
-    sys_shutdown();
+    sys_shutdown(&video);
 }
 
 }  // namespace

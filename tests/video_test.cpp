@@ -12,20 +12,22 @@
 
 #include <unistd.h>
 
-#include "app/frame.h"
-#include "app/message_box.h"
-#include "env_guard.h"
-#include "platform/input.h"
+#include "app/options.h"
+#include "common/frame.h"
+#include "common/message_box.h"
 #include "platform/video.h"
 
 namespace {
 
+VideoFrame g_vf;    // the frame the tests draw into
+SysVideo g_video;   // the window side, while a test has started it
+
 class Frame : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(sys_frame_alloc(), 0); }
-    void TearDown() override { sys_frame_free(); }
+    void SetUp() override { ASSERT_EQ(sys_frame_alloc(&g_vf), 0); }
+    void TearDown() override { sys_frame_free(&g_vf); }
 
-    static uint32_t at(int x, int y) { return sys_frame_pixels()[y * kFrameWidth + x]; }
+    static uint32_t at(int x, int y) { return g_vf.pixels[y * kFrameWidth + x]; }
 
     // The five column bytes of the glyph cell at (x, y), read back from the lit pixels.
     static std::vector<uint8_t> cell(int x, int y, uint32_t ink)
@@ -43,13 +45,13 @@ protected:
     {
         int n = 0;
         for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            n += sys_frame_pixels()[i] != value;
+            n += g_vf.pixels[i] != value;
         return n;
     }
 
     static std::vector<uint32_t> snapshot()
     {
-        return std::vector<uint32_t>(sys_frame_pixels(), sys_frame_pixels() + kFrameWidth * kFrameHeight);
+        return std::vector<uint32_t>(g_vf.pixels, g_vf.pixels + kFrameWidth * kFrameHeight);
     }
 };
 
@@ -57,11 +59,16 @@ constexpr uint32_t kInk = 0x11223344;
 
 TEST(FrameLifetime, DrawingWithoutAFrameIsHarmless)
 {
-    sys_frame_free();
-    EXPECT_EQ(sys_frame_pixels(), nullptr);
-    sys_clear(1, 2, 3);
-    sys_draw_rect(0, 0, 10, 10, kInk);
-    sys_draw_text(0, 0, "HELLO", kInk);
+    sys_frame_free(&g_vf);
+    EXPECT_EQ(g_vf.pixels, nullptr);
+    sys_clear(&g_vf, 1, 2, 3);
+    sys_draw_rect(&g_vf, 0, 0, 10, 10, kInk);
+    sys_draw_text(&g_vf, 0, 0, "HELLO", kInk);
+    sys_clear(nullptr, 1, 2, 3);
+    sys_draw_rect(nullptr, 0, 0, 10, 10, kInk);
+    sys_draw_text(nullptr, 0, 0, "HELLO", kInk);
+    EXPECT_EQ(sys_frame_alloc(nullptr), -1);
+    sys_frame_free(nullptr);
 }
 
 TEST_F(Frame, StartsZeroFilled)
@@ -71,9 +78,9 @@ TEST_F(Frame, StartsZeroFilled)
 
 TEST_F(Frame, ClearPacksRedHighAndOpaqueAlphaLow)
 {
-    sys_clear(8, 8, 24);
+    sys_clear(&g_vf, 8, 8, 24);
     EXPECT_EQ(count_not(0x080818FFu), 0);
-    sys_clear(0xFF, 0x00, 0x80);
+    sys_clear(&g_vf, 0xFF, 0x00, 0x80);
     EXPECT_EQ(count_not(0xFF0080FFu), 0);
 }
 
@@ -95,9 +102,9 @@ TEST_F(Frame, GlyphsFollowTheFontTable)
         {'_', {0x40, 0x40, 0x40, 0x40, 0x40}}, {' ', {0, 0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
-        sys_clear(0, 0, 0);
+        sys_clear(&g_vf, 0, 0, 0);
         char text[2] = {c.c, 0};
-        sys_draw_text(100, 50, text, kInk);
+        sys_draw_text(&g_vf, 100, 50, text, kInk);
         EXPECT_EQ(cell(100, 50, kInk), std::vector<uint8_t>(c.cols, c.cols + 5)) << "glyph " << c.c;
         int lit = 0;
         for (uint8_t b : c.cols)
@@ -108,11 +115,11 @@ TEST_F(Frame, GlyphsFollowTheFontTable)
 
 TEST_F(Frame, TextAdvancesSixPixelsAndLowerCaseDrawsCapitals)
 {
-    sys_draw_text(10, 10, "hello, world", kInk);
+    sys_draw_text(&g_vf, 10, 10, "hello, world", kInk);
     auto lower = snapshot();
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        sys_frame_pixels()[i] = 0;
-    sys_draw_text(10, 10, "HELLO, WORLD", kInk);
+        g_vf.pixels[i] = 0;
+    sys_draw_text(&g_vf, 10, 10, "HELLO, WORLD", kInk);
     EXPECT_EQ(snapshot(), lower);
     EXPECT_EQ(cell(10 + 6 * 4, 10, kInk), (std::vector<uint8_t>{0x3E, 0x41, 0x41, 0x41, 0x3E}));   // O
     EXPECT_EQ(cell(10 + 6 * 7, 10, kInk), (std::vector<uint8_t>{0x7F, 0x20, 0x18, 0x20, 0x7F}));   // W
@@ -120,13 +127,13 @@ TEST_F(Frame, TextAdvancesSixPixelsAndLowerCaseDrawsCapitals)
 
 TEST_F(Frame, CodesWithoutAGlyphDrawAQuestionMark)
 {
-    sys_draw_text(0, 0, "?", kInk);
+    sys_draw_text(&g_vf, 0, 0, "?", kInk);
     auto question = cell(0, 0, kInk);
     const char *others[] = {"\t", "`", "{", "~", "\x7F", "\x80", "\xFF", "\x01", "\r"};
     for (const char *t : others) {
         for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            sys_frame_pixels()[i] = 0;
-        sys_draw_text(200, 200, t, kInk);
+            g_vf.pixels[i] = 0;
+        sys_draw_text(&g_vf, 200, 200, t, kInk);
         EXPECT_EQ(cell(200, 200, kInk), question) << "code " << int(uint8_t(t[0]));
     }
 }
@@ -135,13 +142,13 @@ TEST_F(Frame, TextClipsAtTheRightAndLeftEdges)
 {
     // M has ink in all five columns, so a lost or wrapped column shows
     const std::vector<uint8_t> m = {0x7F, 0x02, 0x04, 0x02, 0x7F};
-    sys_draw_text(636, 20, "MM", kInk);
+    sys_draw_text(&g_vf, 636, 20, "MM", kInk);
     EXPECT_EQ(cell(636, 20, kInk), (std::vector<uint8_t>{0x7F, 0x02, 0x04, 0x02, 0}));
     EXPECT_EQ(count_not(0), 7 + 1 + 1 + 1) << "ink past column 639 wrapped onto the next row";
 
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        sys_frame_pixels()[i] = 0;
-    sys_draw_text(-2, 20, "MM", kInk);
+        g_vf.pixels[i] = 0;
+    sys_draw_text(&g_vf, -2, 20, "MM", kInk);
     EXPECT_EQ(cell(0, 20, kInk), (std::vector<uint8_t>{0x04, 0x02, 0x7F, 0, 0x7F}));   // then the second M
     EXPECT_EQ(cell(4, 20, kInk), m);
     EXPECT_EQ(count_not(0), 1 + 1 + 7 + 7 + 1 + 1 + 1 + 7);
@@ -149,12 +156,12 @@ TEST_F(Frame, TextClipsAtTheRightAndLeftEdges)
 
 TEST_F(Frame, TextClipsAtTheTopAndBottom)
 {
-    sys_draw_text(10, 396, "M", kInk);   // rows 396 to 399 of seven
+    sys_draw_text(&g_vf, 10, 396, "M", kInk);   // rows 396 to 399 of seven
     EXPECT_EQ(cell(10, 396, kInk), (std::vector<uint8_t>{0x0F, 0x02, 0x04, 0x02, 0x0F}));
     EXPECT_EQ(count_not(0), 4 + 1 + 1 + 1 + 4);
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        sys_frame_pixels()[i] = 0;
-    sys_draw_text(10, -3, "M", kInk);   // rows 3 to 6 of seven: only the outer columns reach them
+        g_vf.pixels[i] = 0;
+    sys_draw_text(&g_vf, 10, -3, "M", kInk);   // rows 3 to 6 of seven: only the outer columns reach them
     int lit = 0;
     for (int x = 10; x < 15; x++)
         for (int y = 0; y < 4; y++)
@@ -166,23 +173,23 @@ TEST_F(Frame, TextClipsAtTheTopAndBottom)
 TEST_F(Frame, NewlineReturnsToTheStartColumnEightRowsDown)
 {
     // the first line runs off the right edge; the second still starts at x = 600
-    sys_draw_text(600, 100, "AAAAAAAAAAAAAAAAAAAA\nB", kInk);
+    sys_draw_text(&g_vf, 600, 100, "AAAAAAAAAAAAAAAAAAAA\nB", kInk);
     EXPECT_EQ(cell(600, 108, kInk), (std::vector<uint8_t>{0x7F, 0x49, 0x49, 0x49, 0x36}));
     EXPECT_EQ(cell(600, 100, kInk), (std::vector<uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E}));
     for (int x = 606; x < 640; x++)
         EXPECT_NE(at(x, 108), kInk) << "second line continued from the first at x " << x;
     // a leading newline and two in a row
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        sys_frame_pixels()[i] = 0;
-    sys_draw_text(0, 0, "\n\nA", kInk);
+        g_vf.pixels[i] = 0;
+    sys_draw_text(&g_vf, 0, 0, "\n\nA", kInk);
     EXPECT_EQ(cell(0, 16, kInk), (std::vector<uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E}));
     EXPECT_EQ(count_not(0), 6 + 2 + 2 + 2 + 6);
 }
 
 TEST_F(Frame, NullAndEmptyTextDrawNothing)
 {
-    sys_draw_text(0, 0, nullptr, kInk);
-    sys_draw_text(0, 0, "", kInk);
+    sys_draw_text(&g_vf, 0, 0, nullptr, kInk);
+    sys_draw_text(&g_vf, 0, 0, "", kInk);
     EXPECT_EQ(count_not(0), 0);
 }
 
@@ -212,8 +219,8 @@ TEST_F(Frame, RectanglesFillClipAndTreatZeroAsWhite)
     };
     for (const Case &c : cases) {
         for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            sys_frame_pixels()[i] = 0;
-        sys_draw_rect(c.x, c.y, c.w, c.h, c.pixel);
+            g_vf.pixels[i] = 0;
+        sys_draw_rect(&g_vf, c.x, c.y, c.w, c.h, c.pixel);
         int expected = (c.x1 - c.x0) * (c.y1 - c.y0);
         EXPECT_EQ(count_not(0), expected) << c.name;
         if (expected) {
@@ -246,38 +253,46 @@ protected:
         const char *driver = std::getenv("SDL_VIDEODRIVER");
         if (!driver || std::strcmp(driver, "dummy") != 0)
             GTEST_SKIP() << "skipped: needs SDL_VIDEODRIVER=dummy";
-        ASSERT_EQ(sys_init("Vexlan"), 0);
+        ASSERT_EQ(sys_init(&g_video, "Vexlan", 0), 0);
+        ASSERT_EQ(sys_frame_alloc(&g_vf), 0);
     }
     void TearDown() override
     {
-        input_reset();
-        sys_shutdown();
+        sys_frame_free(&g_vf);
+        sys_shutdown(&g_video);
     }
 };
 
-TEST_F(Shell, StartsWithAZeroFrameAndStopsWithoutOne)
+TEST_F(Shell, PresentsAZeroFrameAndStopsWithoutAWindow)
 {
-    ASSERT_NE(sys_frame_pixels(), nullptr);
+    EXPECT_NE(g_video.window, nullptr);
+    EXPECT_NE(g_video.renderer, nullptr);
+    EXPECT_NE(g_video.texture, nullptr);
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        ASSERT_EQ(sys_frame_pixels()[i], 0u);
-    sys_clear(8, 8, 24);
-    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
-    sys_present();
-    sys_present();
-    sys_shutdown();
-    EXPECT_EQ(sys_frame_pixels(), nullptr);
-    sys_present();   // nothing to show, nothing to fail
-    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
-    ASSERT_EQ(sys_init(nullptr), 0) << "a second start after a shutdown";
-    EXPECT_NE(sys_frame_pixels(), nullptr);
+        ASSERT_EQ(g_vf.pixels[i], 0u);
+    sys_clear(&g_vf, 8, 8, 24);
+    sys_draw_text(&g_vf, 10, 10, "VEXLAN", 0xFFFFFFFF);
+    sys_present(&g_video, &g_vf);
+    sys_present(&g_video, &g_vf);
+    VideoFrame none{};
+    sys_present(&g_video, &none);     // no pixels, nothing to show
+    sys_present(&g_video, nullptr);
+    sys_shutdown(&g_video);
+    EXPECT_EQ(g_video.window, nullptr);
+    EXPECT_EQ(g_video.renderer, nullptr);
+    EXPECT_EQ(g_video.texture, nullptr);
+    sys_present(&g_video, &g_vf);   // no window, nothing to fail
+    ASSERT_EQ(sys_init(&g_video, nullptr, 0), 0) << "a second start after a shutdown";
+    EXPECT_NE(g_video.window, nullptr);
 }
 
 TEST_F(Shell, MessageBoxGoesToStandardErrorWithoutAWindow)
 {
     // would block on a window under a real driver; the dummy driver keeps it away
+    MessageBoxOut box{sys_show_box_window, &g_video, 0};
     testing::internal::CaptureStderr();
-    sys_message_box("Title", "line one\nline two");
-    sys_message_box(nullptr, nullptr);
+    sys_message_box(&box, "Title", "line one\nline two");
+    sys_message_box(&box, nullptr, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Title\nline one\nline two\nVexlan\n\n");
 }
 
@@ -285,31 +300,45 @@ TEST_F(Shell, PaceWaitsUnlessFast)
 {
     using Clock = std::chrono::steady_clock;
     {
-        EnvGuard fast("VEXLAN_FAST", nullptr);
+        g_video.fast = 0;
         auto start = Clock::now();
         for (int i = 0; i < 4; i++)
-            sys_pace();   // the first only records the time
+            sys_pace(&g_video);   // the first only records the time
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_GE(ms, 3 * 16 - 3) << "three paced frames";
     }
     {
-        EnvGuard fast("VEXLAN_FAST", "1");
+        g_video.fast = 1;   // VEXLAN_FAST
         auto start = Clock::now();
         for (int i = 0; i < 60; i++)
-            sys_pace();
+            sys_pace(&g_video);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_LT(ms, 60 * 16 / 2) << "VEXLAN_FAST still paced";
     }
 }
 
-// The window side of the message box is kept away by the smoke-run settings.
+// The window side of the message box is kept away by the smoke-run settings, read from the
+// environment once at start.
 int g_shown;
 std::string g_shown_title, g_shown_text;
-void fake_box_window(const char *title, const char *text)
+void fake_box_window(void *, const char *title, const char *text)
 {
     g_shown++;
     g_shown_title = title;
     g_shown_text = text;
+}
+
+// The environment of one case: VEXLAN_FAST, VEXLAN_STOP and VEXLAN_TRACE; null is unset.
+const char *g_env[3];
+const char *case_env(const char *name)
+{
+    if (std::strcmp(name, "VEXLAN_FAST") == 0)
+        return g_env[0];
+    if (std::strcmp(name, "VEXLAN_STOP") == 0)
+        return g_env[1];
+    if (std::strcmp(name, "VEXLAN_TRACE") == 0)
+        return g_env[2];
+    return nullptr;
 }
 
 TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
@@ -329,25 +358,36 @@ TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
         {nullptr, nullptr, "0", false},    // so does VEXLAN_TRACE, even "0"
         {nullptr, nullptr, "", false},
     };
-    sys_set_message_box_window(fake_box_window);
     for (const Case &c : cases) {
-        EnvGuard fast("VEXLAN_FAST", c.fast), stop("VEXLAN_STOP", c.stop), trace("VEXLAN_TRACE", c.trace);
+        g_env[0] = c.fast;
+        g_env[1] = c.stop;
+        g_env[2] = c.trace;
+        AppOptions o{};
+        app_options_read_env(&o, case_env);
+        MessageBoxOut box{fake_box_window, nullptr, app_options_unattended(&o)};
         g_shown = 0;
         testing::internal::CaptureStderr();
-        sys_message_box("T", "body");
+        sys_message_box(&box, "T", "body");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "T\nbody\n");
         EXPECT_EQ(g_shown, c.window ? 1 : 0) << "FAST=" << (c.fast ? c.fast : "(unset)")
                                              << " STOP=" << (c.stop ? c.stop : "(unset)")
                                              << " TRACE=" << (c.trace ? c.trace : "(unset)");
     }
     g_shown = 0;
+    MessageBoxOut watched{fake_box_window, nullptr, 0};
     testing::internal::CaptureStderr();
-    sys_message_box(nullptr, nullptr);
+    sys_message_box(&watched, nullptr, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Vexlan\n\n");
     EXPECT_EQ(g_shown, 1);
     EXPECT_EQ(g_shown_title, "Vexlan");
     EXPECT_EQ(g_shown_text, "");
-    sys_set_message_box_window(nullptr);
+    // without a window side, or without anywhere to go, standard error alone
+    MessageBoxOut no_window{nullptr, nullptr, 0};
+    testing::internal::CaptureStderr();
+    sys_message_box(&no_window, "T", "body");
+    sys_message_box(nullptr, "T", "body");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "T\nbody\nT\nbody\n");
+    EXPECT_EQ(g_shown, 1);
 }
 
 }  // namespace
@@ -364,7 +404,8 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
         x11_rerun("XWindow.*", "1600x1200x24", "");
         return;
     }
-    ASSERT_EQ(sys_init("Vexlan"), 0);
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 0), 0);
+    ASSERT_EQ(sys_frame_alloc(&g_vf), 0);
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     SDL_Window *window = nullptr;
     for (Uint32 id = 0; id < 16 && !window; id++)
@@ -374,12 +415,12 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     SDL_Renderer *renderer = SDL_GetRenderer(window);
     ASSERT_NE(renderer, nullptr);
 
-    sys_clear(0, 0, 40);
-    sys_draw_text(10, 10, "VEXLAN", 0xFFFFFFFF);
+    sys_clear(&g_vf, 0, 0, 40);
+    sys_draw_text(&g_vf, 10, 10, "VEXLAN", 0xFFFFFFFF);
     for (int x = 0; x < 16; x++)   // a one-pixel checker that blurs under smooth scaling
         for (int y = 0; y < 16; y++)
             if ((x + y) & 1)
-                sys_frame_pixels()[(300 + y) * kFrameWidth + 300 + x] = 0xFF0000FF;
+                g_vf.pixels[(300 + y) * kFrameWidth + 300 + x] = 0xFF0000FF;
 
     auto read_window = [&](int w, int h) {
         std::vector<uint32_t> px(size_t(w) * h);
@@ -392,7 +433,7 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     };
     auto rgb = [](uint32_t p) { return p >> 8; };
 
-    sys_present();
+    sys_present(&g_video, &g_vf);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     ASSERT_EQ(w, kFrameWidth);
@@ -400,7 +441,7 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     auto px = read_window(w, h);
     int differing = 0;
     for (int i = 0; i < w * h; i++)
-        differing += rgb(px[size_t(i)]) != rgb(sys_frame_pixels()[i]);
+        differing += rgb(px[size_t(i)]) != rgb(g_vf.pixels[i]);
     EXPECT_EQ(differing, 0) << "the title text did not reach the window unchanged";
 
     // twice as wide and 2.5 times as tall: scale 2, bars of 100 rows above and below
@@ -414,18 +455,19 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     }
     ASSERT_EQ(w, 1280);
     ASSERT_EQ(h, 1000);
-    sys_present();
+    sys_present(&g_video, &g_vf);
     px = read_window(w, h);
     differing = 0;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             uint32_t want = 0;   // bar
             if (y >= 100 && y < 900)
-                want = rgb(sys_frame_pixels()[((y - 100) / 2) * kFrameWidth + x / 2]);
+                want = rgb(g_vf.pixels[((y - 100) / 2) * kFrameWidth + x / 2]);
             differing += rgb(px[size_t(y) * w + x]) != want;
         }
     EXPECT_EQ(differing, 0) << "not letterboxed with nearest-neighbour pixels";
-    sys_shutdown();
+    sys_frame_free(&g_vf);
+    sys_shutdown(&g_video);
 }
 
 }  // namespace

@@ -6,23 +6,14 @@
 
 #include "app/diagnostics.h"
 #include "app/entry.h"
-#include "app/env.h"
-#include "app/frame.h"
-#include "app/stages.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
-#include "gfx/compose.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
 #include "vm/queries.h"
 #include "vm/vm.h"
 
 namespace {
-
-AssetSet g_assets;
-Vm *g_vm;
-FoeList g_foes;
-ShotList g_shots;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kSubtitlePixel = 0xFFA0A0A0;
@@ -88,22 +79,23 @@ void common_play_ending(Director *d)
 
 void vm_frame(Director *d)
 {
-    if (env_flag_on("VEXLAN_SUSTAIN"))
-        vm_sustain(g_vm);
+    Vm *vm = d->vm;
+    if (d->opts.sustain)
+        vm_sustain(vm);
     KeyBits keys = d->input.keys;
-    vm_feed_keys(g_vm, &keys);
-    vm_step(g_vm);
+    vm_feed_keys(vm, &keys);
+    vm_step(vm);
     VmFacts facts{};
-    vm_facts(g_vm, &facts);
+    vm_facts(vm, &facts);
     d->score = facts.score;
     if (facts.high_score > d->high_score)
         d->high_score = facts.high_score;
     d->speed = facts.speed;
     if (facts.stage_chunk >= 2 && facts.stage_chunk <= 6)
         d->stage = static_cast<uint16_t>(facts.stage_chunk - 1);
-    if (vm_quit_requested(g_vm)) {
+    if (vm_quit_requested(vm)) {
         d->state = kStateQuit;
-    } else if (vm_title_requested(g_vm) || facts.lives <= 0) {
+    } else if (vm_title_requested(vm) || facts.lives <= 0) {
         sound_stop_music();
         if (d->score > d->high_score)
             d->high_score = d->score;
@@ -115,22 +107,23 @@ void vm_frame(Director *d)
 
 void scaffold_frame(Director *d)
 {
+    ScaffoldGame *g = &d->game;
     ship_move(&d->ship, d->input.keys);
-    level_note_gone(foes_update(&g_foes));
-    level_update(&g_foes);
-    d->speed = static_cast<int16_t>(level_speed());
-    shots_update(&g_shots);
+    level_note_gone(&g->level, foes_update(&g->foes));
+    level_update(&g->level, &g->foes);
+    d->speed = static_cast<int16_t>(level_speed(&g->level));
+    shots_update(&g->shots);
     if (newly_pressed(d, kKeyFire)) {
         Shot shot{static_cast<int16_t>(d->ship.x + 8), static_cast<int16_t>(d->ship.y - 8), 0, -8, 4, 8, 1, 90};
-        shots_fire(&g_shots, &shot);
+        shots_fire(&g->shots, &shot);
         sound_play_effect(1);
     }
-    ship_hit_foes(&d->ship, &g_foes);
-    shots_hit_foes(&g_shots, &g_foes);
-    d->score += foes_collect_score(&g_foes);
+    ship_hit_foes(&d->ship, &g->foes);
+    shots_hit_foes(&g->shots, &g->foes);
+    d->score += foes_collect_score(&g->foes);
     if (d->ship.lives <= 0) {
         game_over(d);
-    } else if (level_cleared()) {
+    } else if (level_cleared(&g->level)) {
         if (d->stage <= 4) {
             director_start_stage(d, d->stage + 1, false);
             common_play_ending(d);
@@ -142,62 +135,64 @@ void scaffold_frame(Director *d)
     }
 }
 
-void draw_hud(const Director *d, int lives, unsigned cell, int speed)
+void draw_hud(Director *d, int lives, unsigned cell, int speed)
 {
     char line[80];
     std::snprintf(line, sizeof line, "SCORE %u  HI %u  LIVES %d", d->score, d->high_score, lives);
-    sys_draw_text(8, 8, line, kWhite);
+    sys_draw_text(&d->video, 8, 8, line, kWhite);
     std::snprintf(line, sizeof line, "STAGE %u  CELL %u  SPD %d", d->stage, cell, speed);
-    sys_draw_text(8, 24, line, kHudSecondPixel);
+    sys_draw_text(&d->video, 8, 24, line, kHudSecondPixel);
 }
 
-void render_title()
+void render_title(Director *d)
 {
-    sys_draw_text(200, 140, "VEXLAN", kWhite);
-    sys_draw_text(180, 180, kSubtitle, kSubtitlePixel);
-    sys_draw_text(200, 240, "PRESS Z / SPACE", kPromptPixel);
-    if (!g_assets.loaded) {
-        sys_draw_text(160, 280, "No assets (scaffold mode)", kNoAssetsPixel);
+    VideoFrame *out = &d->video;
+    sys_draw_text(out, 200, 140, "VEXLAN", kWhite);
+    sys_draw_text(out, 180, 180, kSubtitle, kSubtitlePixel);
+    sys_draw_text(out, 200, 240, "PRESS Z / SPACE", kPromptPixel);
+    if (!d->assets.loaded) {
+        sys_draw_text(out, 160, 280, "No assets (scaffold mode)", kNoAssetsPixel);
     } else {
         char line[80];
-        std::snprintf(line, sizeof line, "SGM1 chunks: %u", g_assets.chunk_count);
-        sys_draw_text(200, 280, line, kChunksPixel);
+        std::snprintf(line, sizeof line, "SGM1 chunks: %u", d->assets.chunk_count);
+        sys_draw_text(out, 200, 280, line, kChunksPixel);
     }
 }
 
-void render_ranking(const Director *d)
+void render_ranking(Director *d)
 {
+    VideoFrame *out = &d->video;
     char line[80];
-    sys_draw_text(240, 160, "GAME OVER", kGameOverPixel);
+    sys_draw_text(out, 240, 160, "GAME OVER", kGameOverPixel);
     std::snprintf(line, sizeof line, "SCORE %u", d->score);
-    sys_draw_text(240, 200, line, kWhite);
-    sys_draw_text(200, 260, "PRESS Z / SPACE", kPromptPixel);
+    sys_draw_text(out, 240, 200, line, kWhite);
+    sys_draw_text(out, 200, 260, "PRESS Z / SPACE", kPromptPixel);
 }
 
-DebugBox g_boxes[256];   // kept out of the stack and off the heap
-
-void render_vm_play(const Director *d)
+void render_vm_play(Director *d)
 {
-    if (vm_screen_has_content(g_vm)) {
-        vm_compose(g_vm, sys_frame_pixels(), kFrameWidth, kFrameHeight);
+    if (vm_screen_has_content(d->vm)) {
+        if (d->video.pixels)
+            vm_compose(d->vm, d->video.pixels, kFrameWidth, kFrameHeight);
         return;
     }
-    int n = vm_debug_boxes(g_vm, g_boxes, 256);
+    int n = vm_debug_boxes(d->vm, d->boxes, kDirectorBoxCapacity);
     for (int i = 0; i < n; i++) {
-        const DebugBox &b = g_boxes[i];
-        sys_draw_rect(b.x, b.y, b.width > 0 ? b.width : 1, b.height > 0 ? b.height : 1, b.colour);
+        const DebugBox &b = d->boxes[i];
+        sys_draw_rect(&d->video, b.x, b.y, b.width > 0 ? b.width : 1, b.height > 0 ? b.height : 1,
+                      b.colour);
     }
     VmFacts facts{};
-    vm_facts(g_vm, &facts);
+    vm_facts(d->vm, &facts);
     draw_hud(d, facts.lives, facts.cell, facts.speed);
 }
 
-void render_scaffold_play(const Director *d)
+void render_scaffold_play(Director *d)
 {
-    ship_draw(&d->ship);
-    foes_draw(&g_foes);
-    shots_draw(&g_shots);
-    draw_hud(d, d->ship.lives, level_cell(), d->speed);
+    ship_draw(&d->ship, &d->video);
+    foes_draw(&d->game.foes, &d->video);
+    shots_draw(&d->game.shots, &d->video);
+    draw_hud(d, d->ship.lives, level_cell(&d->game.level), d->speed);
 }
 
 }  // namespace
@@ -214,48 +209,56 @@ const char *director_state_name(int32_t state)
     }
 }
 
-const AssetSet *director_assets() { return &g_assets; }
-Vm *director_vm() { return g_vm; }
-FoeList *director_foes() { return &g_foes; }
-ShotList *director_shots() { return &g_shots; }
+const AssetSet *director_assets(const Director *d) { return d ? &d->assets : nullptr; }
+Vm *director_vm(const Director *d) { return d ? d->vm : nullptr; }
+FoeList *director_foes(Director *d) { return d ? &d->game.foes : nullptr; }
+ShotList *director_shots(Director *d) { return d ? &d->game.shots : nullptr; }
+const LevelState *director_level(const Director *d) { return d ? &d->game.level : nullptr; }
 
-void director_init(Director *d, const char *dir)
+void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir)
 {
     if (!d)
         return;
+    // A second start in the same process (tests) lets go of the first one's data and keeps
+    // its frame.
+    vm_destroy(d->vm);
+    assets_free(&d->assets);
+    VideoFrame video = d->video;
     std::memset(d, 0, sizeof *d);
+    d->video = video;
+    sys_frame_alloc(&d->video);   // when out of memory the screens draw nothing
+    if (opts)
+        d->opts = *opts;
+    if (box)
+        d->box = *box;
     d->stage = 1;
     if (dir)
         std::snprintf(d->data_dir, sizeof d->data_dir, "%s", dir);
 
     ship_reset(&d->ship);
-    foes_clear(&g_foes);
-    shots_clear(&g_shots);
+    foes_clear(&d->game.foes);
+    shots_clear(&d->game.shots);
 
     unsigned disk_flags = driver_disk_flags(sound_start(d->data_dir) == 0);
 
-    // A second start in the same process (tests) lets go of the first one's data.
-    vm_destroy(g_vm);
-    g_vm = nullptr;
-    assets_free(&g_assets);
-    if (assets_load(&g_assets, d->data_dir) != 0) {
+    if (assets_load(&d->assets, d->data_dir) != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
         disk_flags |= kDiskSgm1Unreadable;   // shown only when the file is there
     } else {
         std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n",
-                     g_assets.chunk_count, g_assets.sgm1_size, d->data_dir);
-        unsigned bad = first_unplayable_stage(&g_assets);
+                     d->assets.chunk_count, d->assets.sgm1_size, d->data_dir);
+        unsigned bad = first_unplayable_stage(&d->assets);
         if (bad) {
             std::fprintf(stderr, "assets: SGM1.DAT has no playable stage in chunk %u, using the "
                          "scaffold director\n", bad);
             disk_flags |= kDiskSgm1Damaged;
-        } else if (vm_create(&g_vm, &g_assets) != 0) {
-            g_vm = nullptr;
+        } else if (vm_create(&d->vm, &d->assets) != 0) {
+            d->vm = nullptr;
             std::fprintf(stderr, "vm: create failed, using the scaffold director\n");
         }
     }
 
-    check_disk_files(d->data_dir, disk_flags);
+    check_disk_files(&d->box, d->data_dir, disk_flags);
     d->state = kStateTitle;
     diagnostics_announce(d);
 }
@@ -265,16 +268,16 @@ void director_start_stage(Director *d, int stage, bool fresh_game)
     if (!d)
         return;
     int16_t lives = d->ship.lives;
-    if (g_vm) {
-        vm_start_stage(g_vm, stage);
-        vm_set_high_score(g_vm, d->high_score);
+    if (d->vm) {
+        vm_start_stage(d->vm, stage);
+        vm_set_high_score(d->vm, d->high_score);
         d->stage = static_cast<uint16_t>(stage);
     } else {
-        foes_clear(&g_foes);
-        shots_clear(&g_shots);
-        level_start(stage);
+        foes_clear(&d->game.foes);
+        shots_clear(&d->game.shots);
+        level_start(&d->game.level, stage);
         d->stage = static_cast<uint16_t>(stage);
-        d->speed = static_cast<int16_t>(level_speed());
+        d->speed = static_cast<int16_t>(level_speed(&d->game.level));
     }
     ship_reset(&d->ship);
     if (!fresh_game)
@@ -299,7 +302,7 @@ void director_update(Director *d)
         }
         break;
     case kStatePlay:
-        if (g_vm)
+        if (d->vm)
             vm_frame(d);
         else
             scaffold_frame(d);
@@ -319,16 +322,16 @@ void director_render(Director *d)
 {
     if (!d)
         return;
-    sys_clear(8, 8, 24);
+    sys_clear(&d->video, 8, 8, 24);
     switch (d->state) {
     case kStateTitle:
-        render_title();
+        render_title(d);
         break;
     case kStateRanking:
         render_ranking(d);
         break;
     case kStatePlay:
-        if (g_vm)
+        if (d->vm)
             render_vm_play(d);
         else
             render_scaffold_play(d);

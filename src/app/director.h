@@ -3,12 +3,19 @@
 #pragma once
 #include <cstdint>
 
+#include "app/diagnostics.h"
 #include "app/entry.h"
-#include "app/keymap.h"
-#include "app/scaffold.h"
+#include "app/options.h"
+#include "assets/assets.h"
+#include "common/frame.h"
+#include "common/keymap.h"
+#include "common/message_box.h"
+#include "scaffold/stages.h"
+#include "vm/compose.h"
 
-struct AssetSet;
 struct Vm;
+
+constexpr int kDirectorBoxCapacity = 256;   // debug boxes drawn while the VM shows nothing
 
 enum DirectorState : int32_t {
     kStateBoot = 0,
@@ -33,11 +40,24 @@ struct Director {
     uint16_t stage;
     int16_t speed;           // SPD on the HUD
     char data_dir[kDirectorDataDirCapacity];
+
+    // What the director runs, from director_init until the process ends.
+    AppOptions opts;         // read once at start
+    MessageBoxOut box;       // where the disk-file message goes
+    VideoFrame video;        // the host frame every screen is drawn into
+    AssetSet assets;
+    Vm *vm;                  // null in scaffold mode
+    ScaffoldGame game;       // foes, shots and level of the scaffold shooter
+    SmokeState smoke;        // the smoke-run milestones of this run
+    DebugBox boxes[kDirectorBoxCapacity];
 };
 
 // Loads the disk data, starts the sound and the VM (or chooses the scaffold shooter, also for
-// an SGM1.DAT without playable stages), checks the disk files and enters the title. Cannot fail.
-void director_init(Director *d, const char *dir);
+// an SGM1.DAT without playable stages), checks the disk files (the message through box, null
+// for standard error only) and enters the title. Cannot fail. d is zero-filled or a director
+// of an earlier director_init, whose disk data and VM are let go of and whose frame is kept;
+// the frame is allocated when there is none. opts null reads as all options off.
+void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir);
 void director_update(Director *d);
 void director_render(Director *d);
 bool director_should_quit(const Director *d);
@@ -45,8 +65,9 @@ void director_start_stage(Director *d, int stage, bool fresh_game);
 // "boot", "title", "play", "ranking", "quit", or "other".
 const char *director_state_name(int32_t state);
 
-// The process-wide pieces the director drives.
-const AssetSet *director_assets();
-Vm *director_vm();            // null in scaffold mode
-FoeList *director_foes();
-ShotList *director_shots();
+// The pieces the director drives.
+const AssetSet *director_assets(const Director *d);
+Vm *director_vm(const Director *d);            // null in scaffold mode
+FoeList *director_foes(Director *d);
+ShotList *director_shots(Director *d);
+const LevelState *director_level(const Director *d);

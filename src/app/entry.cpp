@@ -2,14 +2,11 @@
 
 #include <cstring>
 
-#include "app/message_box.h"
+#include "app/options.h"
 #include "app/paths.h"
-#include "app/env.h"
-#include "sound/opna_bridge.h"
+#include "common/message_box.h"
 
 namespace {
-
-char g_data_directory[kDataDirCapacity];
 
 constexpr const char *kUsage =
     "usage: vexlan [data-directory] [--ym2608-rom file]\n"
@@ -62,12 +59,13 @@ constexpr unsigned kDiskUnusable = kDiskSgm1Unreadable | kDiskSgm1Damaged | kDis
 
 }  // namespace
 
-void entry_scan_args(int argc, char **argv, EntryArgs *out)
+void entry_scan_args(int argc, char **argv, AppOptions *out)
 {
     if (!out)
         return;
     out->data_candidate = nullptr;
     out->help = 0;
+    out->ym2608_rom = nullptr;
     if (!argv)
         return;
     for (int i = 1; i < argc; i++) {
@@ -76,7 +74,7 @@ void entry_scan_args(int argc, char **argv, EntryArgs *out)
             continue;
         if (std::strcmp(arg, "--ym2608-rom") == 0) {
             if (i + 1 < argc) {
-                opna_set_rom_path(argv[i + 1]);
+                out->ym2608_rom = argv[i + 1];
                 i++;
             }
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -128,20 +126,16 @@ void entry_search_data_directory(const char *candidate, const char *assets_env,
     copy_text(out, capacity, program_dir);
 }
 
-const char *entry_resolve_data_directory(const char *candidate)
+const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity)
 {
+    if (!out || capacity == 0)
+        return out;
     char program_dir[1024];
     int have_dir = program_directory(program_dir, sizeof program_dir) == 0;
-    entry_search_data_directory(candidate, env_non_empty("VEXLAN_ASSETS"),
-                                have_dir ? program_dir : nullptr, g_data_directory,
-                                sizeof g_data_directory);
-    std::fprintf(stderr, "vexlan: data directory: %s\n", g_data_directory);
-    return g_data_directory;
-}
-
-const char *entry_data_directory()
-{
-    return g_data_directory;
+    entry_search_data_directory(o ? o->data_candidate : nullptr, o ? o->assets : nullptr,
+                                have_dir ? program_dir : nullptr, out, capacity);
+    std::fprintf(stderr, "vexlan: data directory: %s\n", out);
+    return out;
 }
 
 int dir_has_file(const char *dir, const char *name)
@@ -188,7 +182,7 @@ void disk_files_message(const char *dir, char *out, size_t capacity, unsigned fl
                   found_or(dir_has_file(dir, "VXRANK.DAT"), "absent"));
 }
 
-void check_disk_files(const char *dir, unsigned flags)
+void check_disk_files(const MessageBoxOut *box, const char *dir, unsigned flags)
 {
     int all = dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") &&
               dir_has_file(dir, "SONG.DAT");
@@ -198,5 +192,5 @@ void check_disk_files(const char *dir, unsigned flags)
     }
     char message[1400];
     disk_files_message(dir, message, sizeof message, flags);
-    sys_message_box(kDiskBoxTitle, message);
+    sys_message_box(box, kDiskBoxTitle, message);
 }

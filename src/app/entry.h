@@ -5,14 +5,13 @@
 
 constexpr size_t kDataDirCapacity = 1024;   // 1023 characters and the terminator
 
-struct EntryArgs {
-    const char *data_candidate;   // the first plain argument, possibly empty; null when none
-    int help;                     // "--help" or "-h" was met; the scan stopped there
-};
+struct AppOptions;
+struct MessageBoxOut;
 
-// Scans the arguments after the program name, left to right. "--ym2608-rom VALUE" hands
-// VALUE to the OPNA bridge at once (a trailing "--ym2608-rom" is ignored).
-void entry_scan_args(int argc, char **argv, EntryArgs *out);
+// Scans the arguments after the program name, left to right, into the command line's fields
+// of out: the data-directory candidate, help, and the value of "--ym2608-rom VALUE" (a later
+// one replaces an earlier one; a trailing "--ym2608-rom" is ignored).
+void entry_scan_args(int argc, char **argv, AppOptions *out);
 void entry_print_usage(FILE *to);
 
 // The search for the data directory, first match wins: candidate, assets_env (both only when
@@ -21,11 +20,9 @@ void entry_print_usage(FILE *to);
 // else P. Writes at most capacity - 1 characters.
 void entry_search_data_directory(const char *candidate, const char *assets_env,
                                  const char *program_dir, char *out, size_t capacity);
-// The same with VEXLAN_ASSETS and the running program's directory; stores the result as the
-// process-wide data directory, logs it and returns it.
-const char *entry_resolve_data_directory(const char *candidate);
-// The process-wide data directory (empty until resolved).
-const char *entry_data_directory();
+// The same with the options' candidate and VEXLAN_ASSETS and the running program's directory;
+// writes the result into out (kDataDirCapacity bytes are enough), logs it and returns out.
+const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity);
 
 // 1 when dir/name can be opened for reading, else 0 (also for an empty dir or a path too long).
 int dir_has_file(const char *dir, const char *name);
@@ -43,6 +40,6 @@ constexpr unsigned kDiskDriverNoStart = 32;     // both were loaded; the driver 
 // The message listing the disk files and their state, at most capacity - 1 characters. Each
 // required row reads "found", "MISSING", or what the flags say went wrong with the file.
 void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags = 0);
-// Logs that the required files are there, or shows the message when one is missing or
-// unusable or the music driver is not ready.
-void check_disk_files(const char *dir, unsigned flags);
+// Logs that the required files are there, or shows the message through box when one is
+// missing or unusable or the music driver is not ready.
+void check_disk_files(const MessageBoxOut *box, const char *dir, unsigned flags);

@@ -1,47 +1,52 @@
-// The program: command line, data directory, window, then one frame after another until the
-// director or the player asks to quit.
+// The program: command line and environment, data directory, window, then one frame after
+// another until the director or the player asks to quit.
 #include <cstdio>
 
 #include "app/diagnostics.h"
 #include "app/director.h"
 #include "app/entry.h"
+#include "app/options.h"
 #include "platform/audio_sdl2.h"
 #include "platform/input.h"
 #include "platform/video.h"
+#include "sound/opna_bridge.h"
 #include "sound/sound.h"
-
-namespace {
-
-Director g_director;   // owned here for the whole run
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
-    EntryArgs args{};
-    entry_scan_args(argc, argv, &args);
-    if (args.help) {
+    AppOptions opts{};
+    app_options_parse(&opts, argc, argv, nullptr);
+    if (opts.help) {
         entry_print_usage(stderr);
         return 0;
     }
-    const char *dir = entry_resolve_data_directory(args.data_candidate);
+    if (opts.ym2608_rom)
+        opna_set_rom_path(opts.ym2608_rom);
+    char dir[kDataDirCapacity];
+    entry_resolve_data_directory(&opts, dir, sizeof dir);
 
-    if (sys_init("Vexlan") != 0) {
+    Director director{};   // owned here for the whole run
+    SysVideo video{};
+    if (sys_init(&video, "Vexlan", opts.fast) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);
         return 1;
     }
     sound_set_host(audio_sdl2_host());
-    director_init(&g_director, dir);
+    MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
+    director_init(&director, &opts, &box, dir);
 
-    while (!director_should_quit(&g_director)) {
-        input_poll(&g_director.input);
-        director_update(&g_director);
-        director_render(&g_director);
-        sys_pace();
-        sys_present();
+    InputDevice input{};
+    input.held = opts.held;
+    input.video = &video;
+    while (!director_should_quit(&director)) {
+        input_poll(&input, &director.input);
+        director_update(&director);
+        director_render(&director);
+        sys_pace(&video);
+        sys_present(&video, &director.video);
     }
 
-    int status = smoke_exit_status();
-    sys_shutdown();
+    int status = smoke_exit_status(&director);
+    sys_shutdown(&video);
     return status;
 }

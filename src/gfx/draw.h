@@ -25,8 +25,8 @@ void gfx_load_map_row(GfxContext *ctx, int row, uint16_t map_row);
 void gfx_refresh_tiles(GfxContext *ctx);
 void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int y, int shift,
                    uint8_t mode);
-// actors: count records of stride bytes; chunk/chunk_size: the VM's 40 chunk slots;
-// task_chunk: the chunk of each actor's task.
+// actors: count records of stride bytes, laid out as in common/actor_record.h;
+// chunk/chunk_size: the VM's 40 chunk slots; task_chunk: the chunk of each actor's task.
 void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride,
                      uint8_t *const *chunk, const uint32_t *chunk_size,
                      const uint8_t *task_chunk, uint16_t scroll_line);

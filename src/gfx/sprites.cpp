@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/actor_record.h"
 #include "gfx/draw.h"
 #include "gfx/gfx.h"
 #include "gfx/spread.h"
@@ -67,13 +68,14 @@ void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int
 void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride,
                      uint8_t *const *chunk, const uint32_t *chunk_size,
                      const uint8_t *task_chunk, uint16_t scroll_line) {
-  if (!ctx || !actors || !chunk || !chunk_size || !task_chunk || stride < 80) return;
+  if (!ctx || !actors || !chunk || !chunk_size || !task_chunk || stride <= ACTOR_SPRITE_MODE)
+    return;
   for (int i = 0; i < count; i++) {
     const uint8_t *a = actors + static_cast<size_t>(stride) * i;
-    if (rd16le(a + 0) == 0) continue;  // free slot
-    int ww = std::min<int>(a[76], 8), hh = std::min<int>(a[77], 8);
+    if (rd16le(a + ACTOR_TYPE) == 0) continue;  // free slot
+    int ww = std::min<int>(a[ACTOR_SPRITE_W], 8), hh = std::min<int>(a[ACTOR_SPRITE_H], 8);
     if (ww == 0 || hh == 0) continue;
-    uint16_t slot = rd16le(a + 58);
+    uint16_t slot = rd16le(a + ACTOR_SPRITE_SLOT);
     if (slot > 255 || !ctx->slot_data[slot]) continue;
     unsigned c = task_chunk[i];
     if (c >= 40 || !chunk[c]) continue;
@@ -82,13 +84,13 @@ void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stri
     const uint8_t *image = ctx->slot_data[slot];
     uint32_t isize = ctx->slot_size[slot];
     // The sprite's centre is at (x, y); its top-left edge at (x0, y0).
-    int16_t x0 = static_cast<int16_t>(rd16le(a + 34) - 8 * ww);
-    int16_t y0 = static_cast<int16_t>(rd16le(a + 36) - 8 * hh);
+    int16_t x0 = static_cast<int16_t>(rd16le(a + ACTOR_X) - 8 * ww);
+    int16_t y0 = static_cast<int16_t>(rd16le(a + ACTOR_Y) - 8 * hh);
     int top = y0 + scroll_line;
     if (top > 399) top -= 400;
     int left = (x0 >> 3) * 8;
-    int shift = a[78] & (x0 & 0xFF);
-    uint32_t first = rd16le(a + 56);
+    int shift = a[ACTOR_SPRITE_SHIFT_MASK] & (x0 & 0xFF);
+    uint32_t first = rd16le(a + ACTOR_SPRITE_CELLS);
     for (int r = 0; r < hh; r++) {
       int cell_row = (y0 >> 4) + r;
       for (int k = 0; k < ww; k++) {
@@ -99,7 +101,7 @@ void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stri
         uint32_t q = cells_chunk[n];
         if (128 * q >= isize) continue;
         gfx_draw_cell(ctx, image + 128 * q, isize - 128 * q, left + 16 * k, top + 16 * r, shift,
-                      a[79]);
+                      a[ACTOR_SPRITE_MODE]);
       }
     }
   }

@@ -12,18 +12,24 @@ struct AudioState {
     int unavailable;            // SDL's audio subsystem could not start: no device will open
 };
 
-AudioState g_audio;
+// The one audio device of the process: SDL's callback and the sound commands' lock reach it
+// without a handle.
+AudioState &audio()
+{
+    static AudioState state;
+    return state;
+}
 
 void lock_device()
 {
-    if (g_audio.device)
-        SDL_LockAudioDevice(g_audio.device);
+    if (audio().device)
+        SDL_LockAudioDevice(audio().device);
 }
 
 void unlock_device()
 {
-    if (g_audio.device)
-        SDL_UnlockAudioDevice(g_audio.device);
+    if (audio().device)
+        SDL_UnlockAudioDevice(audio().device);
 }
 
 const SoundHost kHost = {audio_open, audio_is_open, lock_device, unlock_device};
@@ -39,17 +45,17 @@ int audio_start_subsystem()
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio_sdl2: no audio (%s); the game runs without sound\n", SDL_GetError());
-        g_audio.unavailable = 1;
+        audio().unavailable = 1;
         return -1;
     }
-    g_audio.unavailable = 0;
+    audio().unavailable = 0;
     return 0;
 }
 
 void audio_open()
 {
     // Without the subsystem every open would fail the same way; the one line said so.
-    if (g_audio.opened || g_audio.unavailable)
+    if (audio().opened || audio().unavailable)
         return;
     SDL_AudioSpec want{}, got{};
     want.freq = 44100;
@@ -64,19 +70,19 @@ void audio_open()
         std::fprintf(stderr, "audio_sdl2: open failed: %s\n", SDL_GetError());
         return;
     }
-    g_audio.device = id;
+    audio().device = id;
     SDL_PauseAudioDevice(id, 0);
-    g_audio.opened = 1;
+    audio().opened = 1;
 }
 
 int audio_is_open()
 {
-    return g_audio.opened;
+    return audio().opened;
 }
 
 SDL_AudioDeviceID audio_device_id()
 {
-    return g_audio.device;
+    return audio().device;
 }
 
 void audio_callback(void *, Uint8 *stream, int len)
@@ -87,7 +93,7 @@ void audio_callback(void *, Uint8 *stream, int len)
 
 void audio_close()
 {
-    if (g_audio.device)
-        SDL_CloseAudioDevice(g_audio.device);
-    g_audio = AudioState{};
+    if (audio().device)
+        SDL_CloseAudioDevice(audio().device);
+    audio() = AudioState{};
 }

@@ -3,13 +3,7 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 namespace {
-
-SDL_GameController *g_pad;
-KeyBits g_held;
-int g_held_read;
 
 // The mapping's scancodes are the USB usage numbers; SDL must agree.
 static_assert(kScanA == SDL_SCANCODE_A && kScanD == SDL_SCANCODE_D && kScanM == SDL_SCANCODE_M &&
@@ -26,34 +20,35 @@ static_assert(kScanKpEnter == SDL_SCANCODE_KP_ENTER && kScanKp2 == SDL_SCANCODE_
               kScanKp8 == SDL_SCANCODE_KP_8 && kScanKp0 == SDL_SCANCODE_KP_0 &&
               kScanLShift == SDL_SCANCODE_LSHIFT && kScanRShift == SDL_SCANCODE_RSHIFT);
 
-void open_first_controller()
+void open_first_controller(InputDevice *dev)
 {
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count; i++) {
         if (!SDL_IsGameController(i))
             continue;
-        g_pad = SDL_GameControllerOpen(i);
-        if (g_pad)
+        dev->pad = SDL_GameControllerOpen(i);
+        if (dev->pad)
             return;
     }
 }
 
-KeyBits controller_bits()
+KeyBits controller_bits(InputDevice *dev)
 {
-    if (g_pad && !SDL_GameControllerGetAttached(g_pad)) {
-        SDL_GameControllerClose(g_pad);
-        g_pad = nullptr;
+    if (dev->pad && !SDL_GameControllerGetAttached(dev->pad)) {
+        SDL_GameControllerClose(dev->pad);
+        dev->pad = nullptr;
     }
-    if (!g_pad)
-        open_first_controller();   // tried again on every poll until one is there
-    if (!g_pad)
+    if (!dev->pad)
+        open_first_controller(dev);   // tried again on every poll until one is there
+    SDL_GameController *open = dev->pad;
+    if (!open)
         return 0;
-    auto button = [](SDL_GameControllerButton b) {
-        return uint8_t(SDL_GameControllerGetButton(g_pad, b) ? 1 : 0);
+    auto button = [open](SDL_GameControllerButton b) {
+        return uint8_t(SDL_GameControllerGetButton(open, b) ? 1 : 0);
     };
     InputPad pad{};
-    pad.left_x = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTX);
-    pad.left_y = SDL_GameControllerGetAxis(g_pad, SDL_CONTROLLER_AXIS_LEFTY);
+    pad.left_x = SDL_GameControllerGetAxis(open, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.left_y = SDL_GameControllerGetAxis(open, SDL_CONTROLLER_AXIS_LEFTY);
     pad.dpad_up = button(SDL_CONTROLLER_BUTTON_DPAD_UP);
     pad.dpad_down = button(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     pad.dpad_left = button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
@@ -68,9 +63,9 @@ KeyBits controller_bits()
 
 }  // namespace
 
-void input_poll(InputState *state)
+void input_poll(InputDevice *dev, InputState *state)
 {
-    if (!state)
+    if (!dev || !state)
         return;
     state->keys = 0;
     state->dx = 0;
@@ -83,26 +78,21 @@ void input_poll(InputState *state)
             state->keys |= kKeyQuit;
         else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
                  event.key.keysym.scancode == SDL_SCANCODE_F11)
-            sys_toggle_fullscreen();
+            sys_toggle_fullscreen(dev->video);
     }
     int count = 0;
     const Uint8 *keyboard = SDL_GetKeyboardState(&count);
     state->keys |= input_keyboard_bits(keyboard, count);
-    state->keys |= controller_bits();
-    // fixed for the run after the first poll
-    if (!g_held_read) {
-        g_held = input_parse_hold(std::getenv("VEXLAN_HOLD"));
-        g_held_read = 1;
-    }
-    state->keys |= g_held;
+    state->keys |= controller_bits(dev);
+    state->keys |= dev->held;
     input_directions(state);
 }
 
-void input_reset()
+void input_reset(InputDevice *dev)
 {
-    if (g_pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-        SDL_GameControllerClose(g_pad);
-    g_pad = nullptr;
-    g_held = 0;
-    g_held_read = 0;
+    if (!dev)
+        return;
+    if (dev->pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_GameControllerClose(dev->pad);
+    dev->pad = nullptr;
 }

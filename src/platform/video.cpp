@@ -5,27 +5,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/env.h"
 #include "platform/audio_sdl2.h"
 
 namespace {
 
-SDL_Window *g_window;
-SDL_Renderer *g_renderer;
-SDL_Texture *g_texture;
-uint32_t g_last_pace;   // SDL ticks of the previous paced frame, 0 before the first
-
 constexpr uint32_t kFrameMs = 16;
 
-void show_box_window(const char *title, const char *text)
+}  // namespace
+
+void sys_show_box_window(void *ctx, const char *title, const char *text)
 {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "dummy") == 0)
         return;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, g_window);
+    SDL_Window *window = ctx ? static_cast<SysVideo *>(ctx)->window : nullptr;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
 }
-
-}  // namespace
 
 uint32_t sys_pace_delay(uint32_t prev, uint32_t now)
 {
@@ -35,8 +30,12 @@ uint32_t sys_pace_delay(uint32_t prev, uint32_t now)
     return elapsed < kFrameMs ? kFrameMs - elapsed : 0;
 }
 
-int sys_init(const char *title)
+int sys_init(SysVideo *video, const char *title, int fast)
 {
+    if (!video)
+        return -1;
+    *video = SysVideo{};
+    video->fast = fast;
     if (!title)
         title = "Vexlan";
     SDL_SetMainReady();
@@ -46,85 +45,75 @@ int sys_init(const char *title)
     }
     // No usable audio back end is no reason to stop: the game runs silently.
     audio_start_subsystem();
-    g_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
+    video->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
                                 kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!g_window) {
+    if (!video->window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED;
-    if (!env_flag_on("VEXLAN_FAST"))
+    if (!fast)
         flags |= SDL_RENDERER_PRESENTVSYNC;
-    g_renderer = SDL_CreateRenderer(g_window, -1, flags);
-    if (!g_renderer)
-        g_renderer = SDL_CreateRenderer(g_window, -1, 0);   // e.g. software only
-    if (!g_renderer) {
+    video->renderer = SDL_CreateRenderer(video->window, -1, flags);
+    if (!video->renderer)
+        video->renderer = SDL_CreateRenderer(video->window, -1, 0);   // e.g. software only
+    if (!video->renderer) {
         std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
         return -1;
     }
-    SDL_RenderSetLogicalSize(g_renderer, kFrameWidth, kFrameHeight);
+    SDL_RenderSetLogicalSize(video->renderer, kFrameWidth, kFrameHeight);
     // nearest-neighbour scaling; the hint is read when the texture is created
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // a new texture blends with SDL_BLENDMODE_NONE, so the alpha byte never shows
-    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGBA8888,
+    video->texture = SDL_CreateTexture(video->renderer, SDL_PIXELFORMAT_RGBA8888,
                                   SDL_TEXTUREACCESS_STREAMING, kFrameWidth, kFrameHeight);
-    if (!g_texture) {
+    if (!video->texture) {
         std::fprintf(stderr, "SDL_CreateTexture: %s\n", SDL_GetError());
         return -1;
     }
-    if (sys_frame_alloc() != 0)
-        return -1;
-    sys_set_message_box_window(show_box_window);
     return 0;
 }
 
-void sys_shutdown()
+void sys_shutdown(SysVideo *video)
 {
-    sys_set_message_box_window(nullptr);
-    sys_frame_free();
-    if (g_texture) {
-        SDL_DestroyTexture(g_texture);
-        g_texture = nullptr;
+    if (video) {
+        if (video->texture)
+            SDL_DestroyTexture(video->texture);
+        if (video->renderer)
+            SDL_DestroyRenderer(video->renderer);
+        if (video->window)
+            SDL_DestroyWindow(video->window);
+        *video = SysVideo{};
     }
-    if (g_renderer) {
-        SDL_DestroyRenderer(g_renderer);
-        g_renderer = nullptr;
-    }
-    if (g_window) {
-        SDL_DestroyWindow(g_window);
-        g_window = nullptr;
-    }
-    g_last_pace = 0;
     SDL_Quit();
 }
 
-void sys_pace()
+void sys_pace(SysVideo *video)
 {
-    if (env_flag_on("VEXLAN_FAST"))
+    if (!video || video->fast)
         return;
-    uint32_t delay = sys_pace_delay(g_last_pace, SDL_GetTicks());
+    uint32_t delay = sys_pace_delay(video->last_pace, SDL_GetTicks());
     if (delay)
         SDL_Delay(delay);
-    g_last_pace = SDL_GetTicks();
+    video->last_pace = SDL_GetTicks();
 }
 
-void sys_present()
+void sys_present(SysVideo *video, const VideoFrame *frame)
 {
-    uint32_t *frame = sys_frame_pixels();
-    if (!g_texture || !g_renderer || !frame)
+    if (!video || !video->texture || !video->renderer || !frame || !frame->pixels)
         return;
-    SDL_UpdateTexture(g_texture, nullptr, frame, kFramePitch);
-    SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);   // the letterbox bars
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+    SDL_UpdateTexture(video->texture, nullptr, frame->pixels, kFramePitch);
+    SDL_SetRenderDrawColor(video->renderer, 0, 0, 0, 255);   // the letterbox bars
+    SDL_RenderClear(video->renderer);
+    SDL_RenderCopy(video->renderer, video->texture, nullptr, nullptr);
+    SDL_RenderPresent(video->renderer);
 }
 
-void sys_toggle_fullscreen()
+void sys_toggle_fullscreen(SysVideo *video)
 {
-    if (!g_window)
+    if (!video || !video->window)
         return;
-    bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    bool full = (SDL_GetWindowFlags(video->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(video->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         std::fprintf(stderr, "SDL_SetWindowFullscreen: %s\n", SDL_GetError());
 }

@@ -1,7 +1,8 @@
 // The VM's screen for the director: composition at the scroll line with the text screen,
 // and the debug boxes shown before the VM has drawn anything.
-#include "gfx/compose.h"
+#include "vm/compose.h"
 
+#include "gfx/compose.h"
 #include "gfx/gfx.h"
 #include "vm/vm.h"
 

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/actor_record.h"
+#include "vm/compose.h"   // the screen as the director sees it
+
 struct AssetSet;
 struct GfxContext;
 
@@ -18,7 +21,6 @@ constexpr int VM_CHUNK_SLOTS = 40;
 constexpr int VM_SCRATCH_CHUNK = 39;
 constexpr uint32_t VM_CHUNK_CAPACITY = 262144;
 constexpr uint32_t VM_SCRATCH_SIZE = 64;
-constexpr int ACTOR_BYTES = 82;
 constexpr int VM_ACTOR_TABLE_BYTES = VM_SLOTS * ACTOR_BYTES;  // 20992
 constexpr int VM_VARS_BYTES = 512;
 constexpr int VM_SCRIPT_BYTES = VM_ACTOR_TABLE_BYTES + VM_VARS_BYTES;
@@ -33,32 +35,6 @@ constexpr int VM_TASK_BUDGET = 20000;  // instructions per task turn
 // this; bad data that would otherwise run 256 tasks x 20,000 instructions of searches,
 // REPs and native loops is cut here, near 10 ms of work.
 constexpr int64_t VM_FRAME_WORK_LIMIT = 2000000;
-
-// Actor record: byte offsets of its little-endian words.
-constexpr int ACTOR_TYPE = 0;     // 0 = free; 0x8000 spawned, 0x4000 main; class bits; 0x0100 no collision
-constexpr int ACTOR_KIND = 4;     // matched by the kind searches
-constexpr int ACTOR_DELAY = 6;    // frames still to wait in state 1
-constexpr int ACTOR_IP = 8;       // next instruction in chunk[task_chunk]
-constexpr int ACTOR_SP = 12;      // call stack depth in bytes, 0 to 68
-constexpr int ACTOR_STACK = 14;   // the word pushed at depth d sits at byte 14 + d (up to 81)
-constexpr int ACTOR_STACK_LIMIT = 68;
-constexpr int ACTOR_X = 34;
-constexpr int ACTOR_Y = 36;
-constexpr int ACTOR_VX = 38;
-constexpr int ACTOR_VY = 40;
-constexpr int ACTOR_HEADING = 46;
-constexpr int ACTOR_TURN_RATE = 48;
-constexpr int ACTOR_SPRITE_CELLS = 56;
-constexpr int ACTOR_SPRITE_SLOT = 58;
-constexpr int ACTOR_HP = 60;
-constexpr int ACTOR_BOX_LEFT = 66;
-constexpr int ACTOR_BOX_RIGHT = 68;
-constexpr int ACTOR_BOX_TOP = 70;
-constexpr int ACTOR_BOX_BOTTOM = 72;
-constexpr int ACTOR_SPRITE_W = 76;  // bytes
-constexpr int ACTOR_SPRITE_H = 77;
-constexpr int ACTOR_SPRITE_SHIFT_MASK = 78;
-constexpr int ACTOR_SPRITE_MODE = 79;
 
 // vars offsets the engine gives a meaning.
 constexpr int VAR_STAGE_0400 = 0x56;

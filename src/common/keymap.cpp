@@ -1,4 +1,4 @@
-#include "app/keymap.h"
+#include "common/keymap.h"
 
 #include <cstring>
 

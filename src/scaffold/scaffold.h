@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "app/keymap.h"
+#include "common/keymap.h"
+
+struct VideoFrame;
 
 struct ScaffoldShip {
     int16_t x, y;                       // centre
@@ -66,7 +68,7 @@ struct ShotList {
 
 void ship_reset(ScaffoldShip *ship);
 void ship_move(ScaffoldShip *ship, KeyBits keys);
-void ship_draw(const ScaffoldShip *ship);
+void ship_draw(const ScaffoldShip *ship, VideoFrame *frame);
 void ship_hit_foes(ScaffoldShip *ship, FoeList *foes);
 
 void foes_clear(FoeList *foes);
@@ -76,13 +78,13 @@ int foe_spawn(FoeList *foes, const FoeTemplate *t);
 int foes_update(FoeList *foes);
 // 10 points (and effect 37) for every foe whose hit points changed since the last pass.
 unsigned foes_collect_score(FoeList *foes);
-void foes_draw(const FoeList *foes);
+void foes_draw(const FoeList *foes, VideoFrame *frame);
 
 void shots_clear(ShotList *shots);
 int shots_fire(ShotList *shots, const Shot *shot);
 void shots_update(ShotList *shots);
 void shots_hit_foes(ShotList *shots, FoeList *foes);
-void shots_draw(const ShotList *shots);
+void shots_draw(const ShotList *shots, VideoFrame *frame);
 
 int16_t sine_lookup(uint8_t angle);
 void move_fixed(Foe *foe, int16_t dx, int16_t dy);

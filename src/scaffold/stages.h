@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/scaffold.h"
+#include "scaffold/scaffold.h"
 
 struct SpawnEntry {
     int16_t x, x_range, x_base, y, hp, vx, vy, ax, ay;
@@ -64,13 +64,23 @@ struct LevelState {
     bool scroll_started;
 };
 
-void level_start(int stage);
-void level_update(FoeList *foes);
-void level_note_gone(int n);
-uint16_t level_cell();
-uint16_t level_speed();
-bool level_cleared();
-uint8_t level_random();
-void spawn_from_table(FoeList *foes, int n);
-// The process-wide level state, for inspection.
-const LevelState *level_state();
+// The scaffold shooter's whole state besides the ship, which the director keeps.
+struct ScaffoldGame {
+    FoeList foes;
+    ShotList shots;
+    LevelState level;
+};
+
+// Resets the level for stage 1 ... 5 (any other number plays stage 1).
+void level_start(LevelState *level, int stage);
+// One frame of scroll, events, triggers, extra foes and script; spawns into foes.
+void level_update(LevelState *level, FoeList *foes);
+// The counted foes still alive drop by n, not below 0.
+void level_note_gone(LevelState *level, int n);
+uint16_t level_cell(const LevelState *level);
+uint16_t level_speed(const LevelState *level);
+bool level_cleared(const LevelState *level);
+// The next byte of the level's random generator.
+uint8_t level_random(LevelState *level);
+// Spawns entry n of the level's stage table; counts it in the wave when it is a counted foe.
+void spawn_from_table(LevelState *level, FoeList *foes, int n);

@@ -1,5 +1,5 @@
 // Stage 5 of the scaffold shooter.
-#include "app/stages.h"
+#include "scaffold/stages.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Stage 1 of the scaffold shooter.
-#include "app/stages.h"
+#include "scaffold/stages.h"
 
 namespace {
 

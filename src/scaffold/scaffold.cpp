@@ -1,8 +1,8 @@
-#include "app/scaffold.h"
+#include "scaffold/scaffold.h"
 
 #include <cstring>
 
-#include "app/frame.h"
+#include "common/frame.h"
 #include "sound/sound.h"
 
 namespace {
@@ -98,10 +98,10 @@ void ship_move(ScaffoldShip *ship, KeyBits keys)
     ship->box_h = 18;
 }
 
-void ship_draw(const ScaffoldShip *ship)
+void ship_draw(const ScaffoldShip *ship, VideoFrame *frame)
 {
     if (ship)
-        sys_draw_rect(ship->box_x, ship->box_y, ship->box_w, ship->box_h, kShipPixel);
+        sys_draw_rect(frame, ship->box_x, ship->box_y, ship->box_w, ship->box_h, kShipPixel);
 }
 
 void ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
@@ -276,13 +276,13 @@ unsigned foes_collect_score(FoeList *foes)
     return points;
 }
 
-void foes_draw(const FoeList *foes)
+void foes_draw(const FoeList *foes, VideoFrame *frame)
 {
     if (!foes)
         return;
     for (int i = 0; i < foes->count; i++) {
         const Foe *f = &foes->foe[i];
-        sys_draw_rect(f->box_x, f->box_y, f->box_w > 0 ? f->box_w : 8, f->box_h > 0 ? f->box_h : 8,
+        sys_draw_rect(frame, f->box_x, f->box_y, f->box_w > 0 ? f->box_w : 8, f->box_h > 0 ? f->box_h : 8,
                       foe_pixel(f->type));
     }
 }
@@ -356,12 +356,12 @@ void shots_hit_foes(ShotList *shots, FoeList *foes)
     }
 }
 
-void shots_draw(const ShotList *shots)
+void shots_draw(const ShotList *shots, VideoFrame *frame)
 {
     if (!shots)
         return;
     for (int i = 0; i < shots->count; i++) {
         const Shot *s = &shots->shot[i];
-        sys_draw_rect(s->x, s->y, s->w > 0 ? s->w : 4, s->h > 0 ? s->h : 8, kShotPixel);
+        sys_draw_rect(frame, s->x, s->y, s->w > 0 ? s->w : 4, s->h > 0 ? s->h : 8, kShotPixel);
     }
 }

@@ -1,10 +1,8 @@
-#include "app/frame.h"
+#include "common/frame.h"
 
 #include <cstdlib>
 
 namespace {
-
-uint32_t *g_frame;
 
 // Codes 0x20 to 0x5F; byte k is column k from the left, bit r lights row r from the top.
 const uint8_t kFont[64][5] = {
@@ -83,45 +81,46 @@ const uint8_t *glyph_for(uint8_t c)
     return kFont[c - 0x20];
 }
 
-inline void plot(int x, int y, uint32_t pixel)
+inline void plot(uint32_t *pixels, int x, int y, uint32_t pixel)
 {
     if (x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight)
-        g_frame[y * kFrameWidth + x] = pixel;
+        pixels[y * kFrameWidth + x] = pixel;
 }
 
 }  // namespace
 
-int sys_frame_alloc()
+int sys_frame_alloc(VideoFrame *frame)
 {
-    if (g_frame)
+    if (!frame)
+        return -1;
+    if (frame->pixels)
         return 0;
-    g_frame = static_cast<uint32_t *>(std::calloc(size_t(kFrameWidth) * kFrameHeight, sizeof(uint32_t)));
-    return g_frame ? 0 : -1;
+    frame->pixels = static_cast<uint32_t *>(std::calloc(size_t(kFrameWidth) * kFrameHeight, sizeof(uint32_t)));
+    return frame->pixels ? 0 : -1;
 }
 
-void sys_frame_free()
+void sys_frame_free(VideoFrame *frame)
 {
-    std::free(g_frame);
-    g_frame = nullptr;
-}
-
-uint32_t *sys_frame_pixels()
-{
-    return g_frame;
-}
-
-void sys_clear(uint8_t r, uint8_t g, uint8_t b)
-{
-    if (!g_frame)
+    if (!frame)
         return;
+    std::free(frame->pixels);
+    frame->pixels = nullptr;
+}
+
+void sys_clear(VideoFrame *frame, uint8_t r, uint8_t g, uint8_t b)
+{
+    if (!frame || !frame->pixels)
+        return;
+    uint32_t *pixels = frame->pixels;
     uint32_t px = uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | 0xFFu;
     for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        g_frame[i] = px;
+        pixels[i] = px;
 }
 
-void sys_draw_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint32_t pixel)
+void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16_t height,
+                   uint32_t pixel)
 {
-    if (!g_frame || width <= 0 || height <= 0)
+    if (!frame || !frame->pixels || width <= 0 || height <= 0)
         return;
     if (pixel == 0)
         pixel = 0xFFFFFFFFu;
@@ -134,12 +133,12 @@ void sys_draw_rect(int16_t x, int16_t y, int16_t width, int16_t height, uint32_t
         y1 = kFrameHeight;
     for (int row = y0; row < y1; row++)
         for (int col = x0; col < x1; col++)
-            g_frame[row * kFrameWidth + col] = pixel;
+            frame->pixels[row * kFrameWidth + col] = pixel;
 }
 
-void sys_draw_text(int16_t x, int16_t y, const char *text, uint32_t pixel)
+void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel)
 {
-    if (!g_frame || !text)
+    if (!frame || !frame->pixels || !text)
         return;
     int16_t pen_x = x, pen_y = y;
     for (const char *p = text; *p; p++) {
@@ -153,7 +152,7 @@ void sys_draw_text(int16_t x, int16_t y, const char *text, uint32_t pixel)
         for (int k = 0; k < 5; k++)
             for (int r = 0; r < 7; r++)
                 if (glyph[k] >> r & 1)
-                    plot(pen_x + k, pen_y + r, pixel);
+                    plot(frame->pixels, pen_x + k, pen_y + r, pixel);
         pen_x = int16_t(pen_x + 6);
     }
 }

@@ -1,0 +1,17 @@
+// The error message box: always on standard error, in a window when someone may be watching.
+#pragma once
+
+// The window side, offered by the host shell while it runs: shows the box over ctx's window
+// and blocks until the user closes it.
+using SysBoxWindow = void (*)(void *ctx, const char *title, const char *text);
+
+// Where a message box goes besides standard error.
+struct MessageBoxOut {
+    SysBoxWindow show;   // null: no window side
+    void *ctx;           // handed to show
+    int quiet;           // an unattended run: no window, whatever show is
+};
+
+// Writes "title\ntext\n" to standard error, then shows the window unless out is null, quiet,
+// or without a window side. A null title reads "Vexlan", a null text the empty text.
+void sys_message_box(const MessageBoxOut *out, const char *title, const char *text);

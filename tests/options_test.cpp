@@ -1,0 +1,165 @@
+// The options record: every VEXLAN_ variable and the command line read once at start, each
+// with its own test (flag, set, non-empty, number), and what an unattended run is.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace {
+
+// The environment of one case; a name not in it is unset.
+std::map<std::string, const char *> g_env;
+std::map<std::string, int> g_reads;
+
+const char *table_env(const char *name)
+{
+    g_reads[name]++;
+    auto it = g_env.find(name);
+    return it == g_env.end() ? nullptr : it->second;
+}
+
+AppOptions read_env(std::map<std::string, const char *> env)
+{
+    g_env = std::move(env);
+    g_reads.clear();
+    AppOptions o{};
+    app_options_read_env(&o, table_env);
+    return o;
+}
+
+std::string text(const char *s) { return s ? std::string("\"") + s + "\"" : "null"; }
+
+TEST(Options, FlagsAreOnForNonEmptyValuesOtherThanZero)
+{
+    struct Case { const char *value; int on; };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0}, {"0", 0}, {"00", 1}, {"1", 1}, {"yes", 1}, {" ", 1},
+    };
+    for (const char *name : {"VEXLAN_FAST", "VEXLAN_TRACE", "VEXLAN_SUSTAIN"}) {
+        for (const Case &c : cases) {
+            std::map<std::string, const char *> env;
+            if (c.value)
+                env[name] = c.value;
+            AppOptions o = read_env(env);
+            int got = std::strcmp(name, "VEXLAN_FAST") == 0    ? o.fast
+                      : std::strcmp(name, "VEXLAN_TRACE") == 0 ? o.trace
+                                                               : o.sustain;
+            EXPECT_EQ(got, c.on) << name << "=" << text(c.value);
+            // the others stay off
+            EXPECT_EQ(o.fast + o.trace + o.sustain, c.on) << name << "=" << text(c.value);
+        }
+    }
+}
+
+TEST(Options, SetAndNonEmptyTests)
+{
+    struct Case { const char *value; bool set, non_empty; };
+    const Case cases[] = {{nullptr, false, false}, {"", true, false}, {"0", true, true}, {"x", true, true}};
+    for (const Case &c : cases) {
+        std::map<std::string, const char *> env;
+        if (c.value) {
+            env["VEXLAN_TRACE"] = c.value;
+            env["VEXLAN_STOP"] = c.value;
+            env["VEXLAN_ASSETS"] = c.value;
+            env["VEXLAN_YM2608_ROM"] = c.value;
+        }
+        AppOptions o = read_env(env);
+        std::string label = text(c.value);
+        EXPECT_EQ(o.trace_set != 0, c.set) << label;            // set at all
+        EXPECT_EQ(o.stop != nullptr, c.set) << label;           // kept even when empty
+        if (c.set) {
+            EXPECT_STREQ(o.stop, c.value) << label;
+        }
+        EXPECT_EQ(o.assets != nullptr, c.non_empty) << label;   // empty counts as unset
+        EXPECT_EQ(o.ym2608_rom_env != nullptr, c.non_empty) << label;
+        if (c.non_empty) {
+            EXPECT_STREQ(o.assets, c.value) << label;
+            EXPECT_STREQ(o.ym2608_rom_env, c.value) << label;
+        }
+    }
+}
+
+TEST(Options, FrameLimitIsTheLeadingNumber)
+{
+    struct Case { const char *value; unsigned long limit; };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0}, {"100", 100}, {"3frames", 3}, {"0", 0}, {"many", 0}, {" 5", 0},
+        {"007", 7}, {"18446744073709551615", ULONG_MAX},
+        // beyond the range: capped, not wrapped to a small limit
+        {"18446744073709551617", ULONG_MAX}, {"99999999999999999999999", ULONG_MAX},
+    };
+    for (const Case &c : cases) {
+        std::map<std::string, const char *> env;
+        if (c.value)
+            env["VEXLAN_FRAMES"] = c.value;
+        EXPECT_EQ(read_env(env).frame_limit, c.limit) << text(c.value);
+        EXPECT_EQ(app_frame_limit(c.value), c.limit) << text(c.value);
+    }
+}
+
+TEST(Options, HeldKeysAreParsedFromTheHoldVariable)
+{
+    EXPECT_EQ(read_env({}).held, 0);
+    EXPECT_EQ(read_env({{"VEXLAN_HOLD", "fire, right"}}).held, kKeyFire | kKeyRight);
+    EXPECT_EQ(read_env({{"VEXLAN_HOLD", "up,down"}}).held, kKeyUp | kKeyDown);
+    EXPECT_EQ(read_env({{"VEXLAN_HOLD", "spacebar"}}).held, 0);
+    EXPECT_EQ(read_env({{"VEXLAN_HOLD", "QUIT"}}).held, kKeyQuit);
+}
+
+// Each variable is looked up once, when the options are read, and never again.
+TEST(Options, EachVariableIsReadOnce)
+{
+    read_env({{"VEXLAN_TRACE", "1"}, {"VEXLAN_STOP", "title"}});
+    const char *names[] = {"VEXLAN_ASSETS", "VEXLAN_YM2608_ROM", "VEXLAN_FAST", "VEXLAN_HOLD",
+                           "VEXLAN_TRACE", "VEXLAN_STOP", "VEXLAN_FRAMES", "VEXLAN_SUSTAIN"};
+    for (const char *n : names)
+        EXPECT_EQ(g_reads[n], 1) << n;
+    EXPECT_EQ(g_reads.size(), std::size(names));
+}
+
+TEST(Options, ParseTakesTheCommandLineAndTheEnvironment)
+{
+    g_env = {{"VEXLAN_ASSETS", "env-dir"}, {"VEXLAN_STOP", "over"}};
+    std::vector<char *> argv = {const_cast<char *>("vexlan"), const_cast<char *>("data"),
+                                const_cast<char *>("--ym2608-rom"), const_cast<char *>("rom.bin"),
+                                nullptr};
+    AppOptions o{};
+    o.fast = 1;   // stale: parse starts from nothing
+    app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
+    EXPECT_STREQ(o.data_candidate, "data");
+    EXPECT_STREQ(o.ym2608_rom, "rom.bin");
+    EXPECT_EQ(o.help, 0);
+    EXPECT_STREQ(o.assets, "env-dir");
+    EXPECT_STREQ(o.stop, "over");
+    EXPECT_EQ(o.fast, 0);
+}
+
+TEST(Options, UnattendedRunsKeepTheBoxWindowAway)
+{
+    struct Case { const char *fast, *stop, *trace; int unattended; };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, 0}, {"1", nullptr, nullptr, 1}, {"0", nullptr, nullptr, 0},
+        {"", nullptr, nullptr, 0},      {nullptr, "", nullptr, 1},  {nullptr, "title", nullptr, 1},
+        {nullptr, nullptr, "0", 1},     {nullptr, nullptr, "", 1},
+    };
+    for (const Case &c : cases) {
+        std::map<std::string, const char *> env;
+        if (c.fast)
+            env["VEXLAN_FAST"] = c.fast;
+        if (c.stop)
+            env["VEXLAN_STOP"] = c.stop;
+        if (c.trace)
+            env["VEXLAN_TRACE"] = c.trace;
+        AppOptions o = read_env(env);
+        EXPECT_EQ(app_options_unattended(&o), c.unattended)
+            << "FAST=" << text(c.fast) << " STOP=" << text(c.stop) << " TRACE=" << text(c.trace);
+    }
+    EXPECT_EQ(app_options_unattended(nullptr), 0);
+}
+
+}  // namespace
