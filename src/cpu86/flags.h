@@ -39,38 +39,35 @@ inline constexpr std::array<uint8_t, 256> kCpu86Szp8 = cpu86_make_szp8();
 template <int W> constexpr uint32_t kCpu86Mask = W == 8 ? 0xFFu : 0xFFFFu;
 
 // SF, ZF and PF of a result (already cut to the operand width).
-template <int W> CPU86_INLINE uint16_t cpu86_szp(uint32_t r)
+template <int W> CPU86_INLINE uint32_t cpu86_szp(uint32_t r)
 {
     if (W == 8)
         return kCpu86Szp8[r];
-    return static_cast<uint16_t>((kCpu86Szp8[r & 0xFF] & kCpu86PF) | ((r >> 8) & kCpu86SF) |
-                                 (r == 0 ? kCpu86ZF : 0));
+    return (kCpu86Szp8[r & 0xFF] & kCpu86PF) | ((r >> 8) & kCpu86SF) | (r == 0 ? kCpu86ZF : 0);
 }
 
 // OF from the top bit of x.
-template <int W> CPU86_INLINE uint16_t cpu86_of_bit(uint32_t x)
+template <int W> CPU86_INLINE uint32_t cpu86_of_bit(uint32_t x)
 {
-    return static_cast<uint16_t>(((x >> (W - 1)) & 1) << 11);
+    return ((x >> (W - 1)) & 1) << 11;
 }
 
 // a + b (+ carry) = r, r at full width with the carry out in bit W. AF only when kAux.
-template <int W, bool kAux> CPU86_INLINE uint16_t cpu86_add_flags(uint32_t a, uint32_t b, uint32_t r)
+template <int W, bool kAux> CPU86_INLINE uint32_t cpu86_add_flags(uint32_t a, uint32_t b, uint32_t r)
 {
-    return static_cast<uint16_t>(cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) |
-                                 (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
-                                 cpu86_of_bit<W>((a ^ r) & ~(a ^ b)));
+    return cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) | (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
+           cpu86_of_bit<W>((a ^ r) & ~(a ^ b));
 }
 
 // a - b (- borrow) = r, computed in 32 bits so a borrow sets bit W.
-template <int W, bool kAux> CPU86_INLINE uint16_t cpu86_sub_flags(uint32_t a, uint32_t b, uint32_t r)
+template <int W, bool kAux> CPU86_INLINE uint32_t cpu86_sub_flags(uint32_t a, uint32_t b, uint32_t r)
 {
-    return static_cast<uint16_t>(cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) |
-                                 (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
-                                 cpu86_of_bit<W>((a ^ b) & (a ^ r)));
+    return cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) | (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
+           cpu86_of_bit<W>((a ^ b) & (a ^ r));
 }
 
 // Replaces the six arithmetic flags by f.
-CPU86_INLINE void cpu86_set_arith(uint16_t &flags, uint16_t f)
+CPU86_INLINE void cpu86_set_arith(uint16_t &flags, uint32_t f)
 {
     flags = static_cast<uint16_t>((flags & ~kCpu86Arith) | f);
 }
