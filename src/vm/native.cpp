@@ -61,7 +61,10 @@ template <int W, bool Write>
 NV_INLINE uint8_t *locate(const NativeCpu &c, int seg, uint16_t off) {
   constexpr uint32_t n = W / 8;
   Vm *vm = c.vm;
-  if (seg == kCpu86ES) {
+  if (seg == kCpu86DS) {  // first: the actor table is where most accesses go
+    if (vm->native_ds != 1) return off + n <= VM_ACTOR_TABLE_BYTES ? vm->actors + off : nullptr;
+    seg = kCpu86SS;
+  } else if (seg == kCpu86ES) {
     uint16_t es = vm->native_es;
     if (es == kTextVramSegment) return off + n <= VM_TEXT_VRAM_BYTES ? vm->text_vram + off : nullptr;
     if (es == 0)
@@ -70,9 +73,6 @@ NV_INLINE uint8_t *locate(const NativeCpu &c, int seg, uint16_t off) {
       seg = kCpu86SS;
     else
       return nullptr;
-  } else if (seg == kCpu86DS) {
-    if (vm->native_ds != 1) return off + n <= VM_ACTOR_TABLE_BYTES ? vm->actors + off : nullptr;
-    seg = kCpu86SS;
   }
   if (seg == kCpu86SS) {
     if ((off >> 8) == (kWorkStart >> 8)) {
