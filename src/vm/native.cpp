@@ -298,6 +298,9 @@ NV_INLINE bool step(NativeCpu &c) {
     if (q >= c.size) return false;
     op = c.code[q];
     if (!kIsPrefix[op]) break;
+    // The same effects as cpu86_prefix, written out: through the shared helper GCC kept the
+    // two prefix fields in registers with conditional write-backs, about 7 more host
+    // instructions per step (measured with callgrind on the busy-routine benchmark).
     switch (op) {
       case 0x26: c.seg_override = kCpu86ES; break;
       case 0x2E: c.seg_override = kCpu86CS; break;
