@@ -1,6 +1,6 @@
-// The 8086's 16-bit ModRM operand decoding, shared by the FM driver's processor and the
-// VM's native-routine emulator. Only the decoding is shared: what a segment means and how
-// memory is reached differ between the two machines and stay with each of them.
+// The 8086's 16-bit ModRM operand decoding, for the core in cpu86/core.h (and the native
+// emulator's instruction-length check). It gives offsets only: what a segment means and how
+// memory is reached belong to each machine's bus.
 #pragma once
 
 #include <cstdint>
