@@ -169,13 +169,16 @@
   X(24, A_BVI, "a.bvi", "b:X a:T b:Y", "A[X] = A[X] T V[A[Y]]")                               \
   X(26, A_WVI, "a.wvi", "b:X a:T b:Y", "A.w[X] = A.w[X] T V.w[A[Y]]")                         \
   X(28, NOP28, nullptr, "b b b b", "nothing")                                                 \
-  X(30, A_VEL, "a.vel", "b:X a:T b:Y b:Z", "A.w[X] T= velocity(A.w[Y], speed A.w[Z]), sine")  \
+  X(30, A_VEL, "a.vel", "b:X a:T b:Y b:Z",                                                    \
+    "A.w[X] = A.w[X] T velocity (sine of heading A.w[Y], speed A.w[Z])")                      \
   X(32, NOP32, nullptr, "b b b b", "nothing")                                                 \
-  X(34, A_VELC, "a.velc", "b:X a:T b:Y b:Z", "A.w[X] T= velocity, cosine")                    \
+  X(34, A_VELC, "a.velc", "b:X a:T b:Y b:Z", "as 30 with the cosine")                    \
   X(36, NOP36, nullptr, "b b b b", "nothing")                                                 \
-  X(38, A_ANGLE, "a.angle", "b:X a:T b:Y b:Z", "A.w[X] T= angle to (V.w[Y], V.w[Z])")         \
+  X(38, A_ANGLE, "a.angle", "b:X a:T b:Y b:Z",                                                \
+    "A.w[X] = A.w[X] T angle to (V.w[Y], V.w[Z])")                                            \
   X(40, NOP40, nullptr, "b b b b", "nothing")                                                 \
-  X(42, A_AIM, "a.aim", "b:X a:T b:Y b:Z", "A.w[X] T= aim step toward (V.w[Y], V.w[Z])")      \
+  X(42, A_AIM, "a.aim", "b:X a:T b:Y b:Z",                                                    \
+    "A.w[X] = A.w[X] T aim step toward (V.w[Y], V.w[Z])")                                     \
   X(255, END, "bend", "", "end of the block")
 
 // Text-stream codes: first and last code of the row, enum name, mnemonic, operands, effect.
