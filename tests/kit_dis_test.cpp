@@ -118,7 +118,8 @@ TEST(KitDis, EveryDemoChunkAssemblesBackToItsBytes) {
   } seen[] = {
       {1, "  .entries code_0006, code_0006, code_0011\n"},
       {1, "  print text_0023\n"},
-      {1, "text_0023:\n  t.at 0x22, 0x0A\n  t.jis 0x76, 0x40\n"},
+      {1, "text_0023:\n  t.at 0x22, 0x0A\n  t.glyphs \"VEXLAN\"\n  t.at 0x1E, 0x0E\n"
+          "  t.glyphs \"A KIT DEMO\"\n  t.end\n"},
       {2, "  farjmp 3, 0\n"},
       {2, "  jgw 0xA8, TZ, 3, code_"},
       {2, "  onself\n    a.w 0x22, ADD, 3\n  bend\n"},
@@ -152,6 +153,9 @@ TEST(KitDis, BytesThatCannotBeCodeAreData) {
        "text_0004:\n  t.at 3, 2\n  db 0xF3\n  t.rep 5, 0x20, 0x21\n  t.sjis \"あ\"\n  t.end\n"},
       {"Shift-JIS pair without a character", {0x47, 4, 0, 0x00, 0xF9, 0x85, 0x10, 0xFF, 0xFF},
        "  db 0xF9, 0x85, 0x10, 0xFF\n  t.end\n"},
+      {"glyph strings, a lone blank stays a repeat",
+       {0x47, 4, 0, 0x00, 0xF8, 0x76, 0x2A, 0x01, 0x20, 0x20, 0xF8, 0x76, 0x21, 0xFE, 0x01, 0x20, 0x20, 0xFF},
+       "  t.glyphs \"9 0\"\n  t.nl\n  t.rep 1, 0x20, 0x20\n  t.end\n"},
       {"text cut off", {0x47, 4, 0, 0x00, 0xFE, 0xF8, 0x76}, "  t.nl\n  db 0xF8, 0x76\n"},
       {"spawn target labelled", {0x15, 6, 0, 1, 0, 0x00, 0x01}, "  spawn code_0006, 1\n  stop\ncode_0006:\n  end\n"},
       {"data position labelled", {0x3F, 4, 0, 0x00, 1, 2, 0xFF}, "  palette data_0004\n  stop\ndata_0004:\n  db 0x01"},

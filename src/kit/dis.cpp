@@ -281,6 +281,32 @@ struct Writer {
            memcmp(back.data(), s->d + at, len) == 0;
   }
 
+  // The character of a t.glyphs string that the text code at q stands for, or 0.
+  char glyph(uint32_t q) const {
+    auto it = s->items.find(q);
+    if (it == s->items.end() || it->second.kind != ITEM_TEXT || it->second.len != 3) return 0;
+    const uint8_t *d = s->d + q;
+    if (d[0] == 1 && d[1] == 0x20 && d[2] == 0x20) return ' ';
+    if (d[0] != TEXT_JIS || d[1] != 0x76 || d[2] < 0x21 || d[2] > 0x21 + 35) return 0;
+    int code = d[2] - 0x21;
+    return static_cast<char>(code < 10 ? '0' + code : 'A' + code - 10);
+  }
+
+  // Writes the run of glyph codes from q as one t.glyphs line when it holds a digit or a
+  // capital; answers where the run ends, or q when nothing was written.
+  uint32_t glyph_run(uint32_t q) {
+    std::string text;
+    uint32_t at = q;
+    while (char c = glyph(at)) {
+      if (at > q && has_label(at)) break;
+      text += c;
+      at += 3;
+    }
+    if (text.find_first_not_of(' ') == std::string::npos) return q;
+    line(2, "t.glyphs \"" + text + "\"");
+    return at;
+  }
+
   void data_lines(uint32_t at, uint32_t end) {
     while (at < end) {
       uint32_t stop = at + 1;
@@ -327,6 +353,13 @@ int kit_disassemble(const uint8_t *data, size_t size, const KitDisOptions &optio
     }
     uint32_t len = it->second.len;
     if (w.has_label(at)) w.line(0, w.label(at) + ":");
+    if (it->second.kind == ITEM_TEXT) {
+      uint32_t end = w.glyph_run(at);
+      if (end > at) {
+        at = end;
+        continue;
+      }
+    }
     switch (it->second.kind) {
       case ITEM_ENTRIES: {
         std::string text = ".entries";
