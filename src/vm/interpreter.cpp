@@ -67,13 +67,13 @@ constexpr std::array<uint8_t, 256> kNext = [] {
   next[OP_FARJMP] = 1;
   return next;
 }();
-constexpr int kLongestFixedPart = [] {
-  int longest = 0;
-  for (int op = 0; op < VM_OP_COUNT; op++)
-    if (vm_op_fixed_length(op) > longest) longest = vm_op_fixed_length(op);
-  return longest;
+// The bytes an instruction's operands occupy from its opcode: when they all lie inside the
+// chunk and below 0x10000, its operands are read directly.
+constexpr std::array<uint8_t, 256> kFixed = [] {
+  std::array<uint8_t, 256> fixed{};
+  for (int op = 0; op < 256; op++) fixed[op] = static_cast<uint8_t>(vm_op_fixed_length(op));
+  return fixed;
 }();
-static_assert(kLongestFixedPart == 13, "blit");
 
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
@@ -520,7 +520,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
     }
     uint8_t op = code[p];
     t.ip = at(p, kNext[op]);
-    bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
+    bool direct = uint32_t{p} + kFixed[op] <= (size < 0x10000 ? size : 0x10000);
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
