@@ -91,6 +91,7 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
+  uint32_t direct_end;  // operands before this position are read directly: min(size, 0x10000)
   VmWorkCountdown work;
 
   void charge(int64_t units) { work.charge(units); }
@@ -111,6 +112,7 @@ struct Turn {
     unsigned c = vm->task_chunk[s];
     code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
     size = code ? vm->chunk_size[c] : 0;
+    direct_end = size < 0x10000 ? size : 0x10000;
   }
 
   uint8_t L(uint8_t k) const { return rec[k]; }
@@ -502,7 +504,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
 
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, {}};
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, 0, {}};
   t.work.begin(vm->work_left, VM_TASK_BUDGET);  // the pass runs a turn only with work left
   t.load_chunk_view();
   bool out = false;  // the countdown ran out
@@ -520,7 +522,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
     }
     uint8_t op = code[p];
     t.ip = at(p, kNext[op]);
-    bool direct = uint32_t{p} + kFixed[op] <= (size < 0x10000 ? size : 0x10000);
+    bool direct = uint32_t{p} + kFixed[op] <= t.direct_end;
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
