@@ -59,20 +59,19 @@ struct Operands {
     return at < size && next < size ? static_cast<uint16_t>(code[at] | (code[next] << 8)) : 0;
   }
 };
-// Where execution continues unless the instruction says otherwise: p + its fixed part.
-// The far jump stays at p + 1 when it is not taken; unknown opcodes count 1.
-constexpr std::array<uint8_t, 256> kNext = [] {
-  std::array<uint8_t, 256> next{};
-  for (int op = 0; op < 256; op++) next[op] = static_cast<uint8_t>(vm_op_fixed_length(op));
-  next[OP_FARJMP] = 1;
-  return next;
-}();
-// The bytes an instruction's operands occupy from its opcode: when they all lie inside the
-// chunk and below 0x10000, its operands are read directly.
+// The bytes an instruction's operands occupy from its opcode (its fixed part): when they
+// all lie inside the chunk and below 0x10000, its operands are read directly.
 constexpr std::array<uint8_t, 256> kFixed = [] {
   std::array<uint8_t, 256> fixed{};
   for (int op = 0; op < 256; op++) fixed[op] = static_cast<uint8_t>(vm_op_fixed_length(op));
   return fixed;
+}();
+// Where execution continues unless the instruction says otherwise: p + its fixed part.
+// The far jump stays at p + 1 when it is not taken; unknown opcodes count 1.
+constexpr std::array<uint8_t, 256> kNext = [] {
+  std::array<uint8_t, 256> next = kFixed;
+  next[OP_FARJMP] = 1;
+  return next;
 }();
 
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
