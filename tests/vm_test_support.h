@@ -17,18 +17,14 @@
 
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "vm/isa.h"
 #include "vm/vm.h"
 
-// Comparison codes.
-enum Cmp : uint8_t {
-  EQ = 0, NE = 2, UGT = 4, ULT = 6, SGT = 8, SLT = 10, UGE = 12, ULE = 14, SGE = 16, SLE = 18,
-  AND_ZERO = 20, AND_NONZERO = 22
-};
-// Operation types.
-enum Alu : uint8_t {
-  MOV = 0, NEG = 2, SEXT = 4, ADD = 6, SUB = 8, ADC = 10, SBB = 12, ADDS = 14, SUBS = 16,
-  AND = 18, OR = 20, XOR = 22, MUL = 24, DIV = 26, RAND = 28, SHL = 30, SAR = 32
-};
+// Comparison codes (EQ ... TZ, TNZ) and operation types (MOV ... SAR), from the
+// instruction-set table; AND_ZERO and AND_NONZERO are the test-side names of TZ and TNZ.
+using enum vm_cmp::Code;
+using enum vm_alu::Type;
+constexpr vm_cmp::Code AND_ZERO = TZ, AND_NONZERO = TNZ;
 
 struct Label {
   int id;
@@ -76,141 +72,141 @@ class Bytecode {
     return *this;
   }
   Bytecode &pad_to(uint16_t at) {
-    while (here() < at) byte(0x04);
+    while (here() < at) byte(OP_YIELD);
     return *this;
   }
 
   // Control flow.
-  Bytecode &stop() { return byte(0x00); }
-  Bytecode &end() { return byte(0x01); }
-  Bytecode &free_others() { return byte(0x02); }
-  Bytecode &quit() { return byte(0x03); }
-  Bytecode &yield() { return byte(0x04); }
-  template <typename T> Bytecode &jump(T t) { return byte(0x05).word(t); }
-  Bytecode &delay(uint16_t n) { return byte(0x06).word(n); }
-  Bytecode &wait_key() { return byte(0x07); }
-  template <typename T> Bytecode &call(T t) { return byte(0x08).word(t); }
-  Bytecode &ret() { return byte(0x09); }
-  Bytecode &loop(uint16_t n) { return byte(0x0A).word(n); }
-  Bytecode &loop_end() { return byte(0x0B); }
-  Bytecode &native(uint16_t entry) { return byte(0x0C).word(entry); }
-  Bytecode &far_jump(uint8_t chunk, uint8_t e) { return bytes({0x0D, 0, chunk, 0, e}); }
-  Bytecode &set_lives_shown(uint16_t v) { return byte(0x0E).word(v); }
-  Bytecode &lives_shown_from_lives() { return byte(0x0F); }
-  Bytecode &set_lives(uint16_t v) { return byte(0x10).word(v); }
+  Bytecode &stop() { return byte(OP_STOP); }
+  Bytecode &end() { return byte(OP_END); }
+  Bytecode &free_others() { return byte(OP_KILLOTHERS); }
+  Bytecode &quit() { return byte(OP_QUIT); }
+  Bytecode &yield() { return byte(OP_YIELD); }
+  template <typename T> Bytecode &jump(T t) { return byte(OP_JMP).word(t); }
+  Bytecode &delay(uint16_t n) { return byte(OP_WAIT).word(n); }
+  Bytecode &wait_key() { return byte(OP_WAITKEY); }
+  template <typename T> Bytecode &call(T t) { return byte(OP_CALL).word(t); }
+  Bytecode &ret() { return byte(OP_RET); }
+  Bytecode &loop(uint16_t n) { return byte(OP_LOOP).word(n); }
+  Bytecode &loop_end() { return byte(OP_NEXT); }
+  Bytecode &native(uint16_t entry) { return byte(OP_NATIVE).word(entry); }
+  Bytecode &far_jump(uint8_t chunk, uint8_t e) { return bytes({OP_FARJMP, 0, chunk, 0, e}); }
+  Bytecode &set_lives_shown(uint16_t v) { return byte(OP_SETSHOWN).word(v); }
+  Bytecode &lives_shown_from_lives() { return byte(OP_SHOWLIVES); }
+  Bytecode &set_lives(uint16_t v) { return byte(OP_SETLIVES).word(v); }
 
   // Flags.
-  Bytecode &flag_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({0x11, k, type, imm}); }
-  Bytecode &flag_op_flag(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x12, k, type, j}); }
+  Bytecode &flag_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({OP_FOP, k, type, imm}); }
+  Bytecode &flag_op_flag(uint8_t k, uint8_t type, uint8_t j) { return bytes({OP_FOPF, k, type, j}); }
   struct Cond {
     uint8_t k, c, imm;
   };
   template <typename T> Bytecode &if_flags(std::initializer_list<Cond> list, T t) {
-    return cond_list(0x13, list, t);
+    return cond_list(OP_JFL, list, t);
   }
   template <typename T> Bytecode &call_if_flags(std::initializer_list<Cond> list, T t) {
-    return cond_list(0x14, list, t);
+    return cond_list(OP_CFL, list, t);
   }
 
   // Spawns.
-  template <typename T> Bytecode &spawn(T entry, uint16_t bits) { return byte(0x15).word(entry).word(bits); }
-  template <typename T> Bytecode &spawn_after(T entry, uint16_t bits) { return byte(0x16).word(entry).word(bits); }
-  template <typename T> Bytecode &spawn_highest(T entry, uint16_t bits) { return byte(0x17).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn(T entry, uint16_t bits) { return byte(OP_SPAWN).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn_after(T entry, uint16_t bits) { return byte(OP_SPAWNAFTER).word(entry).word(bits); }
+  template <typename T> Bytecode &spawn_highest(T entry, uint16_t bits) { return byte(OP_SPAWNTOP).word(entry).word(bits); }
   template <typename T> Bytecode &spawn_from(T entry, uint16_t bits, uint16_t first) {
-    return byte(0x18).word(entry).word(bits).word(first);
+    return byte(OP_SPAWNFROM).word(entry).word(bits).word(first);
   }
   template <typename T> Bytecode &spawn_from_self(T entry, uint16_t bits, uint16_t first) {
-    return byte(0x19).word(entry).word(bits).word(first);
+    return byte(OP_SPAWNSELF).word(entry).word(bits).word(first);
   }
 
   // Conditionals on locals (L, LW) and globals (G, GW).
-  template <typename T> Bytecode &if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x1A, k, c, imm}).word(t); }
-  template <typename T> Bytecode &if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x1B, k, c}).word(imm).word(t); }
-  template <typename T> Bytecode &if_local_local(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x1C, k, c, j}).word(t); }
-  template <typename T> Bytecode &if_local_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x1D, k, c, j}).word(t); }
-  template <typename T> Bytecode &call_if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x1E, k, c, imm}).word(t); }
-  template <typename T> Bytecode &call_if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x1F, k, c}).word(imm).word(t); }
-  template <typename T> Bytecode &if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x25, k, c, imm}).word(t); }
-  template <typename T> Bytecode &if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x26, k, c}).word(imm).word(t); }
-  template <typename T> Bytecode &if_var_var(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x27, k, c, j}).word(t); }
-  template <typename T> Bytecode &if_var_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({0x28, k, c, j}).word(t); }
-  template <typename T> Bytecode &call_if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({0x29, k, c, imm}).word(t); }
-  template <typename T> Bytecode &call_if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({0x2A, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({OP_JL, k, c, imm}).word(t); }
+  template <typename T> Bytecode &if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({OP_JLW, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_local_local(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({OP_JLL, k, c, j}).word(t); }
+  template <typename T> Bytecode &if_local_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({OP_JLWLW, k, c, j}).word(t); }
+  template <typename T> Bytecode &call_if_local(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({OP_CL, k, c, imm}).word(t); }
+  template <typename T> Bytecode &call_if_local_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({OP_CLW, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({OP_JG, k, c, imm}).word(t); }
+  template <typename T> Bytecode &if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({OP_JGW, k, c}).word(imm).word(t); }
+  template <typename T> Bytecode &if_var_var(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({OP_JGG, k, c, j}).word(t); }
+  template <typename T> Bytecode &if_var_word_word(uint8_t k, uint8_t c, uint8_t j, T t) { return bytes({OP_JGWGW, k, c, j}).word(t); }
+  template <typename T> Bytecode &call_if_var(uint8_t k, uint8_t c, uint8_t imm, T t) { return bytes({OP_CG, k, c, imm}).word(t); }
+  template <typename T> Bytecode &call_if_var_word(uint8_t k, uint8_t c, uint16_t imm, T t) { return bytes({OP_CGW, k, c}).word(imm).word(t); }
 
   // Arithmetic on vars.
-  Bytecode &var_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({0x2B, k, type, imm}); }
-  Bytecode &var_word_op(uint8_t k, uint8_t type, uint16_t imm) { return bytes({0x2C, k, type}).word(imm); }
-  Bytecode &var_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2D, k, type, j}); }
-  Bytecode &var_word_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2E, k, type, j}); }
-  Bytecode &var_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x2F, k, type, j}); }
-  Bytecode &var_word_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({0x30, k, type, j}); }
+  Bytecode &var_op(uint8_t k, uint8_t type, uint8_t imm) { return bytes({OP_GOP, k, type, imm}); }
+  Bytecode &var_word_op(uint8_t k, uint8_t type, uint16_t imm) { return bytes({OP_GOPW, k, type}).word(imm); }
+  Bytecode &var_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({OP_GOPG, k, type, j}); }
+  Bytecode &var_word_op_var(uint8_t k, uint8_t type, uint8_t j) { return bytes({OP_GOPWG, k, type, j}); }
+  Bytecode &var_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({OP_GOPL, k, type, j}); }
+  Bytecode &var_word_op_local(uint8_t k, uint8_t type, uint8_t j) { return bytes({OP_GOPWL, k, type, j}); }
   Bytecode &store_byte(uint8_t k, uint8_t v) { return var_op(k, MOV, v); }
   Bytecode &store_word(uint8_t k, uint16_t v) { return var_word_op(k, MOV, v); }
   Bytecode &add_word(uint8_t k, uint16_t v) { return var_word_op(k, ADD, v); }
 
   // Actor searches and collision scans; a block follows (see block()).
-  Bytecode &on_self() { return byte(0x20); }
-  Bytecode &on_each_class(uint16_t mask) { return byte(0x21).word(mask); }
-  Bytecode &on_first_class(uint16_t mask) { return byte(0x22).word(mask); }
-  Bytecode &on_each_kind(uint16_t kind) { return byte(0x23).word(kind); }
-  Bytecode &on_first_kind(uint16_t kind) { return byte(0x24).word(kind); }
-  Bytecode &on_each_hit(uint16_t mask) { return byte(0x4F).word(mask); }
-  Bytecode &on_first_hit(uint16_t mask) { return byte(0x50).word(mask); }
+  Bytecode &on_self() { return byte(OP_ONSELF); }
+  Bytecode &on_each_class(uint16_t mask) { return byte(OP_ONEACH).word(mask); }
+  Bytecode &on_first_class(uint16_t mask) { return byte(OP_ONFIRST).word(mask); }
+  Bytecode &on_each_kind(uint16_t kind) { return byte(OP_ONEACHKIND).word(kind); }
+  Bytecode &on_first_kind(uint16_t kind) { return byte(OP_ONFIRSTKIND).word(kind); }
+  Bytecode &on_each_hit(uint16_t mask) { return byte(OP_HITALL).word(mask); }
+  Bytecode &on_first_hit(uint16_t mask) { return byte(OP_HITFIRST).word(mask); }
 
   // Actor block operations.
-  Bytecode &a_byte(uint8_t x, uint8_t type, uint8_t y) { return bytes({0, x, type, y}); }
-  Bytecode &a_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({2, x, type}).word(imm); }
-  Bytecode &a_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({6, x, type, y}); }
-  Bytecode &v_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({14, x, type}).word(imm); }
-  Bytecode &v_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({18, x, type, y}); }
-  Bytecode &block_end() { return byte(0xFF); }
+  Bytecode &a_byte(uint8_t x, uint8_t type, uint8_t y) { return bytes({BLOCK_A_B, x, type, y}); }
+  Bytecode &a_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({BLOCK_A_W, x, type}).word(imm); }
+  Bytecode &a_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({BLOCK_A_WA, x, type, y}); }
+  Bytecode &v_word(uint8_t x, uint8_t type, uint16_t imm) { return bytes({BLOCK_V_W, x, type}).word(imm); }
+  Bytecode &v_word_a(uint8_t x, uint8_t type, uint8_t y) { return bytes({BLOCK_V_WA, x, type, y}); }
+  Bytecode &block_end() { return byte(BLOCK_END); }
 
   // Screen, text and sound instructions; T is a position (uint16_t) or a Label.
-  Bytecode &picture(uint16_t w1) { return byte(0x31).word(w1); }
-  Bytecode &bind_image(uint8_t slot, uint8_t chunk) { return bytes({0x32, slot, chunk, 0, 0, 0}); }
+  Bytecode &picture(uint16_t w1) { return byte(OP_PICTURE).word(w1); }
+  Bytecode &bind_image(uint8_t slot, uint8_t chunk) { return bytes({OP_BIND, slot, chunk, 0, 0, 0}); }
   Bytecode &define_glyphs(uint8_t k, uint8_t first, uint8_t count, uint16_t code) {
-    return bytes({0x33, k, first, count}).word(code);
+    return bytes({OP_GLYPHS, k, first, count}).word(code);
   }
   template <typename T> Bytecode &grid_shifted(uint16_t address, T grid, uint8_t shift) {
-    return byte(0x34).word(address).word(grid).byte(shift);
+    return byte(OP_GRIDSHIFT).word(address).word(grid).byte(shift);
   }
-  template <typename T> Bytecode &grid_fixed(uint8_t kx, uint8_t ky, T grid) { return bytes({0x35, kx, ky}).word(grid); }
-  template <typename T> Bytecode &grid(uint16_t address, T grid) { return byte(0x36).word(address).word(grid); }
-  template <typename T> Bytecode &grid_at(uint8_t kx, uint8_t ky, T grid) { return bytes({0x37, kx, ky}).word(grid); }
-  template <typename T> Bytecode &grid_masked(uint16_t address, T grid) { return byte(0x38).word(address).word(grid); }
-  template <typename T> Bytecode &grid_masked_at(uint8_t kx, uint8_t ky, T grid) { return bytes({0x39, kx, ky}).word(grid); }
+  template <typename T> Bytecode &grid_fixed(uint8_t kx, uint8_t ky, T grid) { return bytes({OP_GRIDFIXED, kx, ky}).word(grid); }
+  template <typename T> Bytecode &grid(uint16_t address, T grid) { return byte(OP_GRID).word(address).word(grid); }
+  template <typename T> Bytecode &grid_at(uint8_t kx, uint8_t ky, T grid) { return bytes({OP_GRIDAT, kx, ky}).word(grid); }
+  template <typename T> Bytecode &grid_masked(uint16_t address, T grid) { return byte(OP_GRIDMASK).word(address).word(grid); }
+  template <typename T> Bytecode &grid_masked_at(uint8_t kx, uint8_t ky, T grid) { return bytes({OP_GRIDMASKAT, kx, ky}).word(grid); }
   Bytecode &blit(uint16_t address, uint8_t shift, uint16_t width, uint16_t height, uint8_t k,
                  uint16_t offset, uint16_t planes) {
-    return byte(0x3A).word(address).byte(shift).word(width).word(height).byte(k).word(offset).word(planes);
+    return byte(OP_BLIT).word(address).byte(shift).word(width).word(height).byte(k).word(offset).word(planes);
   }
   Bytecode &blit_at(uint8_t kx, uint8_t ky, uint16_t width, uint16_t height, uint8_t k,
                     uint16_t offset, uint16_t planes) {
-    return bytes({0x3B, kx, ky}).word(width).word(height).byte(k).word(offset).word(planes);
+    return bytes({OP_BLITAT, kx, ky}).word(width).word(height).byte(k).word(offset).word(planes);
   }
   Bytecode &fill(uint16_t address, uint8_t width, uint16_t height, uint8_t colour) {
-    return byte(0x3C).word(address).byte(width).word(height).byte(colour);
+    return byte(OP_FILL).word(address).byte(width).word(height).byte(colour);
   }
   Bytecode &fill_at(uint8_t kx, uint8_t ky, uint8_t width, uint16_t height, uint8_t colour) {
-    return bytes({0x3D, kx, ky, width}).word(height).byte(colour);
+    return bytes({OP_FILLAT, kx, ky, width}).word(height).byte(colour);
   }
-  template <typename T> Bytecode &set_palette(T at) { return byte(0x3F).word(at); }
-  template <typename T> Bytecode &fade_target(T at) { return byte(0x40).word(at); }
-  Bytecode &fade_step(uint8_t shift) { return bytes({0x41, shift}); }
-  Bytecode &music(uint8_t track) { return bytes({0x42, track}); }
-  Bytecode &effect(uint8_t n) { return bytes({0x43, n}); }
-  Bytecode &effect_var(uint8_t k) { return bytes({0x44, k}); }
-  Bytecode &stop_sound() { return byte(0x45); }
-  Bytecode &sound4(uint8_t n) { return bytes({0x46, n}); }
-  template <typename T> Bytecode &print_text(T at) { return byte(0x47).word(at); }
-  Bytecode &print2(uint16_t pos, uint8_t k, uint16_t attr) { return byte(0x48).word(pos).byte(k).word(attr); }
-  Bytecode &print5(uint16_t pos, uint8_t k, uint16_t attr) { return byte(0x49).word(pos).byte(k).word(attr); }
+  template <typename T> Bytecode &set_palette(T at) { return byte(OP_PALETTE).word(at); }
+  template <typename T> Bytecode &fade_target(T at) { return byte(OP_FADETO).word(at); }
+  Bytecode &fade_step(uint8_t shift) { return bytes({OP_FADE, shift}); }
+  Bytecode &music(uint8_t track) { return bytes({OP_MUSIC, track}); }
+  Bytecode &effect(uint8_t n) { return bytes({OP_SFX, n}); }
+  Bytecode &effect_var(uint8_t k) { return bytes({OP_SFXG, k}); }
+  Bytecode &stop_sound() { return byte(OP_SILENCE); }
+  Bytecode &sound4(uint8_t n) { return bytes({OP_SOUND4, n}); }
+  template <typename T> Bytecode &print_text(T at) { return byte(OP_PRINT).word(at); }
+  Bytecode &print2(uint16_t pos, uint8_t k, uint16_t attr) { return byte(OP_NUM2).word(pos).byte(k).word(attr); }
+  Bytecode &print5(uint16_t pos, uint8_t k, uint16_t attr) { return byte(OP_NUM5).word(pos).byte(k).word(attr); }
   Bytecode &print8(uint16_t pos, uint8_t khigh, uint8_t klow, uint16_t attr) {
-    return byte(0x4A).word(pos).bytes({khigh, klow}).word(attr);
+    return byte(OP_NUM8).word(pos).bytes({khigh, klow}).word(attr);
   }
-  Bytecode &scroll_step() { return byte(0x4B); }
-  Bytecode &refresh_tiles() { return byte(0x4C); }
-  Bytecode &fill_map() { return byte(0x4D); }
-  Bytecode &draw_actors() { return byte(0x4E); }
+  Bytecode &scroll_step() { return byte(OP_SCROLL); }
+  Bytecode &refresh_tiles() { return byte(OP_TILES); }
+  Bytecode &fill_map() { return byte(OP_FILLMAP); }
+  Bytecode &draw_actors() { return byte(OP_SPRITES); }
   Bytecode &data(const std::vector<uint8_t> &v) {
     code_.insert(code_.end(), v.begin(), v.end());
     return *this;

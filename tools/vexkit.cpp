@@ -1,6 +1,9 @@
 // vexkit: the game-data kit. Assembles script chunks, converts images, builds SGM1.DAT.
 //
 //   vexkit asm [-IDIR ...] IN.vxs OUT.bin   (-I: more folders for .include and .incbin)
+//   vexkit dis FILE|SGM1.DAT [--chunk N] [--entry E ...] [--no-table]
+//          a chunk as assembler source on standard output
+//   vexkit isa [--update README.md]      the instruction-set reference (Markdown)
 //   vexkit image FORMAT IN OUT.bin [PALETTE]
 //          FORMAT: tiles sprites mono glyphs planar planar-masked picture
 //   vexkit palette IN OUT.bin
@@ -10,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "kit/asm.h"
+#include "kit/dis.h"
 #include "kit/image.h"
 
 namespace {
@@ -23,6 +28,8 @@ namespace {
 int usage() {
   fprintf(stderr,
           "usage: vexkit asm [-IDIR ...] IN.vxs OUT.bin\n"
+          "       vexkit dis FILE|SGM1.DAT [--chunk N] [--entry E ...] [--no-table]\n"
+          "       vexkit isa [--update README.md]\n"
           "       vexkit image FORMAT IN OUT.bin [PALETTE]\n"
           "              FORMAT: tiles sprites mono glyphs planar planar-masked picture\n"
           "       vexkit palette IN OUT.bin\n"
@@ -86,6 +93,82 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
   return write_file(out, bytes);
 }
 
+bool parse_number(const char *text, long max, long *out) {
+  char *end = nullptr;
+  long v = strtol(text, &end, 0);
+  if (!*text || *end || v < 0 || v > max) return false;
+  *out = v;
+  return true;
+}
+
+int run_dis(int argc, char **argv) {
+  const char *path = nullptr;
+  long chunk = -1;
+  KitDisOptions options;
+  for (int i = 2; i < argc; i++) {
+    long v = 0;
+    if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc && parse_number(argv[i + 1], 255, &v)) {
+      chunk = v;
+      i++;
+    } else if (strcmp(argv[i], "--entry") == 0 && i + 1 < argc &&
+               parse_number(argv[i + 1], 0xFFFF, &v)) {
+      options.entries.push_back(static_cast<uint16_t>(v));
+      i++;
+    } else if (strcmp(argv[i], "--no-table") == 0) {
+      options.entry_table = false;
+    } else if (argv[i][0] != '-' && !path) {
+      path = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (!path) return usage();
+  std::vector<uint8_t> file, bytes;
+  if (read_file(path, &file) != 0) return 1;
+  const char *base = strrchr(path, '/');
+  base = base ? base + 1 : path;
+  if (chunk < 0 && strcasecmp(base, "SGM1.DAT") == 0) {
+    fprintf(stderr, "vexkit: %s holds several chunks; choose one with --chunk N\n", path);
+    return 1;
+  }
+  if (chunk >= 0) {
+    int count = 0;
+    if (kit_sgm1_chunk(file.data(), file.size(), static_cast<int>(chunk), &bytes, &count) != 0) {
+      fprintf(stderr, "vexkit: %s has no chunk %ld (it has %d)\n", path, chunk, count);
+      return 1;
+    }
+    options.title = std::string("chunk ") + std::to_string(chunk) + " of " + base + ", " +
+                    std::to_string(bytes.size()) + " bytes";
+  } else {
+    bytes = file;
+    options.title = std::string(base) + ", " + std::to_string(bytes.size()) + " bytes";
+  }
+  std::string text;
+  if (kit_disassemble(bytes.data(), bytes.size(), options, &text) != 0) {
+    fprintf(stderr, "vexkit: %s: %zu bytes are more than the assembler takes (65536)\n", path,
+            bytes.size());
+    return 1;
+  }
+  fputs(text.c_str(), stdout);
+  return 0;
+}
+
+int run_isa(int argc, char **argv) {
+  if (argc == 2) {
+    fputs(kit_isa_markdown().c_str(), stdout);
+    return 0;
+  }
+  if (argc != 4 || strcmp(argv[2], "--update") != 0) return usage();
+  std::vector<uint8_t> file;
+  if (read_file(argv[3], &file) != 0) return 1;
+  std::string text(file.begin(), file.end()), updated;
+  if (kit_isa_update(text, &updated) != 0) {
+    fprintf(stderr, "vexkit: %s has no section marked for the instruction set\n", argv[3]);
+    return 1;
+  }
+  return write_file(argv[3], std::vector<uint8_t>(updated.begin(), updated.end()));
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -104,6 +187,8 @@ int main(int argc, char **argv) {
     }
     return write_file(argv[i + 1], bytes);
   }
+  if (cmd == "dis") return run_dis(argc, argv);
+  if (cmd == "isa") return run_isa(argc, argv);
   if (cmd == "image" && (argc == 5 || argc == 6)) return run_image(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
   if (cmd == "palette" && argc == 4) {
     KitImage img;

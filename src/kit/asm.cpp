@@ -10,73 +10,9 @@
 #include <cstring>
 #include <map>
 
+#include "vm/isa.h"
+
 namespace {
-
-// Operand formats: b byte, w word, 0 a zero byte without an operand.
-struct Op {
-  const char *name;
-  int code;
-  const char *format;
-};
-
-// Instructions, 0x00 to 0x50.
-constexpr Op kOps[] = {
-    {"stop", 0x00, ""},        {"end", 0x01, ""},         {"killothers", 0x02, ""},
-    {"quit", 0x03, ""},        {"yield", 0x04, ""},       {"jmp", 0x05, "w"},
-    {"wait", 0x06, "w"},       {"waitkey", 0x07, ""},     {"call", 0x08, "w"},
-    {"ret", 0x09, ""},         {"loop", 0x0A, "w"},       {"next", 0x0B, ""},
-    {"native", 0x0C, "w"},     {"farjmp", 0x0D, "0b0b"},  {"setshown", 0x0E, "w"},
-    {"showlives", 0x0F, ""},   {"setlives", 0x10, "w"},   {"fop", 0x11, "bbb"},
-    {"fopf", 0x12, "bbb"},     {"spawn", 0x15, "ww"},     {"spawnafter", 0x16, "ww"},
-    {"spawntop", 0x17, "ww"},  {"spawnfrom", 0x18, "www"}, {"spawnself", 0x19, "www"},
-    {"jl", 0x1A, "bbbw"},      {"jlw", 0x1B, "bbww"},     {"jll", 0x1C, "bbbw"},
-    {"jlwlw", 0x1D, "bbbw"},   {"cl", 0x1E, "bbbw"},      {"clw", 0x1F, "bbww"},
-    {"onself", 0x20, ""},      {"oneach", 0x21, "w"},     {"onfirst", 0x22, "w"},
-    {"oneachkind", 0x23, "w"}, {"onfirstkind", 0x24, "w"}, {"jg", 0x25, "bbbw"},
-    {"jgw", 0x26, "bbww"},     {"jgg", 0x27, "bbbw"},     {"jgwgw", 0x28, "bbbw"},
-    {"cg", 0x29, "bbbw"},      {"cgw", 0x2A, "bbww"},     {"gop", 0x2B, "bbb"},
-    {"gopw", 0x2C, "bbw"},     {"gopg", 0x2D, "bbb"},     {"gopwg", 0x2E, "bbb"},
-    {"gopl", 0x2F, "bbb"},     {"gopwl", 0x30, "bbb"},    {"picture", 0x31, "w"},
-    {"bind", 0x32, "bb000"},   {"glyphs", 0x33, "bbbw"},  {"gridshift", 0x34, "wwb"},
-    {"gridfixed", 0x35, "bbw"}, {"grid", 0x36, "ww"},     {"gridat", 0x37, "bbw"},
-    {"gridmask", 0x38, "ww"},  {"gridmaskat", 0x39, "bbw"}, {"blit", 0x3A, "wbwwbww"},
-    {"blitat", 0x3B, "bbwwbww"}, {"fill", 0x3C, "wbwb"},  {"fillat", 0x3D, "bbbwb"},
-    {"nop3", 0x3E, "w"},       {"palette", 0x3F, "w"},    {"fadeto", 0x40, "w"},
-    {"fade", 0x41, "b"},       {"music", 0x42, "b"},      {"sfx", 0x43, "b"},
-    {"sfxg", 0x44, "b"},       {"silence", 0x45, ""},     {"sound4", 0x46, "b"},
-    {"print", 0x47, "w"},      {"num2", 0x48, "wbw"},     {"num5", 0x49, "wbw"},
-    {"num8", 0x4A, "wbbw"},    {"scroll", 0x4B, ""},      {"tiles", 0x4C, ""},
-    {"fillmap", 0x4D, ""},     {"sprites", 0x4E, ""},     {"hitall", 0x4F, "w"},
-    {"hitfirst", 0x50, "w"},
-};
-
-// Actor-block operations (run on a target actor A, with the globals V).
-constexpr Op kBlockOps[] = {
-    {"a.b", 0, "bbb"},    {"a.w", 2, "bbw"},    {"a.ba", 4, "bbb"},   {"a.wa", 6, "bbb"},
-    {"a.bv", 8, "bbb"},   {"a.wv", 10, "bbb"},  {"v.b", 12, "bbb"},   {"v.w", 14, "bbw"},
-    {"v.ba", 16, "bbb"},  {"v.wa", 18, "bbb"},  {"a.bvi", 24, "bbb"}, {"a.wvi", 26, "bbb"},
-    {"a.vel", 30, "bbbb"}, {"a.velc", 34, "bbbb"}, {"a.angle", 38, "bbbb"},
-    {"a.aim", 42, "bbbb"}, {"bend", 0xFF, ""},
-};
-
-// Text-stream codes (inside a stream printed by `print`).
-constexpr Op kTextOps[] = {
-    {"t.rep", -1, "bbb"}, {"t.jis", 0xF8, "bb"}, {"t.at", 0xFA, "bb"}, {"t.atg", 0xFB, "bb"},
-    {"t.attr", 0xFC, "b"}, {"t.paint", 0xFD, "b"}, {"t.nl", 0xFE, ""}, {"t.end", 0xFF, ""},
-};
-
-struct Named {
-  const char *name;
-  int value;
-};
-// Comparison codes and operation types, usable as operands.
-constexpr Named kPredefined[] = {
-    {"EQ", 0},   {"NE", 2},    {"UGT", 4},   {"ULT", 6},   {"SGT", 8},    {"SLT", 10},
-    {"UGE", 12}, {"ULE", 14},  {"SGE", 16},  {"SLE", 18},  {"TZ", 20},    {"TNZ", 22},
-    {"MOV", 0},  {"NEG", 2},   {"SEXT", 4},  {"ADD", 6},   {"SUB", 8},    {"ADC", 10},
-    {"SBB", 12}, {"ADDS", 14}, {"SUBS", 16}, {"AND", 18},  {"OR", 20},    {"XOR", 22},
-    {"MUL", 24}, {"DIV", 26},  {"RAND", 28}, {"SHL", 30},  {"SAR", 32},
-};
 
 struct Assembler {
   int pass = 1;
@@ -177,11 +113,10 @@ bool eval(Assembler *a, const std::string &text, long *value) {
           v = it->second;
         } else {
           bool found = false;
-          for (const Named &n : kPredefined)
-            if (name == n.name) {
-              v = n.value;
-              found = true;
-            }
+          for (const VmNamedValue &n : kVmCmps)
+            if (name == n.name) v = n.value, found = true;
+          for (const VmNamedValue &n : kVmAlus)
+            if (name == n.name) v = n.value, found = true;
           if (!found) {
             a->error("undefined symbol '" + name + "'");
             if (a->pass == 2) return false;
@@ -228,21 +163,27 @@ void emit_word_operand(Assembler *a, const std::string &text) {
   a->out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-bool emit_format(Assembler *a, const Op &op, const std::vector<std::string> &args) {
+// Emits the code byte and the operands of an operand list (isa.h) in encoding order;
+// ignored bytes are written as 0. An operand list that starts with r takes the code byte
+// from the first operand instead.
+bool emit_operands(Assembler *a, const char *mnemonic, int code, const char *spec,
+                   const std::vector<std::string> &args) {
+  VmOperand ops[8];
+  int n = vm_operands(spec, ops, 8);
   size_t wanted = 0;
-  for (const char *f = op.format; *f; f++)
-    if (*f != '0') wanted++;
+  for (int i = 0; i < n; i++)
+    if (ops[i].kind != 'z') wanted++;
   if (args.size() != wanted) {
-    a->error(std::string(op.name) + " takes " + std::to_string(wanted) + " operand(s), got " +
+    a->error(std::string(mnemonic) + " takes " + std::to_string(wanted) + " operand(s), got " +
              std::to_string(args.size()));
     return false;
   }
-  if (op.code >= 0) a->out.push_back(static_cast<uint8_t>(op.code));
-  size_t n = 0;
-  for (const char *f = op.format; *f; f++) {
-    if (*f == '0') a->out.push_back(0);
-    else if (*f == 'b') emit_byte_operand(a, args[n++]);
-    else emit_word_operand(a, args[n++]);
+  if (n == 0 || ops[0].kind != 'r') a->out.push_back(static_cast<uint8_t>(code));
+  size_t k = 0;
+  for (int i = 0; i < n; i++) {
+    if (ops[i].kind == 'z') a->out.push_back(0);
+    else if (ops[i].size == 2) emit_word_operand(a, args[k++]);
+    else emit_byte_operand(a, args[k++]);
   }
   return true;
 }
@@ -388,10 +329,6 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
     a->line = saved_line;
     return;
   }
-  if (mnemonic == "jfl" || mnemonic == "cfl") {
-    emit_condition_list(a, mnemonic == "jfl" ? 0x13 : 0x14, args);
-    return;
-  }
   if (mnemonic == "t.sjis") {
     std::string s;
     std::vector<uint8_t> sjis;
@@ -432,21 +369,19 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
     if (args.size() == 3 && eval(a, args[0], &n) && a->pass == 2 && (n < 0 || n > 0xEF))
       a->error("t.rep count " + std::to_string(n) + " is not 0 to 239");
   }
-  for (const Op &op : kOps)
-    if (mnemonic == op.name) {
-      emit_format(a, op, args);
-      return;
-    }
-  for (const Op &op : kBlockOps)
-    if (mnemonic == op.name) {
-      emit_format(a, op, args);
-      return;
-    }
-  for (const Op &op : kTextOps)
-    if (mnemonic == op.name) {
-      emit_format(a, op, args);
-      return;
-    }
+  if (const VmOpInfo *op = vm_op_by_mnemonic(mnemonic.c_str())) {
+    if (op->tail == VM_TAIL_CONDS) emit_condition_list(a, op->code, args);
+    else emit_operands(a, op->mnemonic, op->code, op->operands, args);
+    return;
+  }
+  if (const VmBlockOpInfo *op = vm_block_op_by_mnemonic(mnemonic.c_str())) {
+    emit_operands(a, op->mnemonic, op->code, op->operands, args);
+    return;
+  }
+  if (const VmTextCodeInfo *t = vm_text_code_by_mnemonic(mnemonic.c_str())) {
+    emit_operands(a, t->mnemonic, t->first, t->operands, args);
+    return;
+  }
   a->error("unknown mnemonic '" + mnemonic_in + "'");
 }
 

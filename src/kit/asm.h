@@ -4,7 +4,7 @@
 // Source syntax (one statement per line, `;` starts a comment):
 //   name:                 label at the current offset
 //   name = expr           constant (may use earlier constants and labels)
-//   mnemonic a, b, ...    instruction or actor-block operation (tools/README.md lists them)
+//   mnemonic a, b, ...    instruction or actor-block operation (src/vm/isa.h; tools/README.md)
 //   .entries a, b, ...    entry table (words); the same bytes as dw, named for the reader
 //   db / dw a, "text", .. data bytes or words (strings only in db)
 //   .org expr             pad with zero bytes up to an offset (never backwards)

@@ -4,6 +4,9 @@
 //
 // Angles: high byte = direction in 256 steps per turn (0x00 +x, 0x40 +y down,
 // 0x80 -x, 0xC0 -y), low byte a fraction.
+#include <array>
+
+#include "vm/isa.h"
 #include "vm/vm.h"
 
 namespace {
@@ -26,14 +29,12 @@ constexpr uint16_t kTangent[64] = {
 
 // Length of each block operation; also the step by which an unrun block is skipped.
 // 0xFF (end) is handled by the callers.
-constexpr uint8_t op_length(uint8_t op) {
-  if (op & 1) return 1;
-  if (op <= 12) return op == 2 ? 5 : 4;
-  if (op == 14) return 5;
-  if (op <= 26) return 4;
-  if (op <= 42) return 5;
-  return 1;
-}
+constexpr std::array<uint8_t, 256> kOpLength = [] {
+  std::array<uint8_t, 256> length{};
+  for (int op = 0; op < 256; op++) length[op] = static_cast<uint8_t>(vm_block_op_length(op));
+  return length;
+}();
+constexpr uint8_t op_length(uint8_t op) { return kOpLength[op]; }
 
 // (dx * 256) / dy limited to 0xFFFF, then the count of tangent entries <= it (1 to 64).
 int tangent_steps(uint16_t dx, uint16_t dy) {
@@ -136,42 +137,42 @@ void run_actor_block(Vm *vm, int code, int target, uint16_t *ip) {
 
   int n = 0;
   for (; n < 256; n++) {
-    if (pos < size && chunk[pos] == 0xFF) {
+    if (pos < size && chunk[pos] == BLOCK_END) {
       *ip = static_cast<uint16_t>(pos + 1);
       vm->work_left -= n;
       return;
     }
     uint8_t op = b(0), x = b(1), t = b(2), y = b(3), z = b(4);
     switch (op) {
-      case 0: a[x] = alu8(vm, t, a[x], y); break;
-      case 2: wr16(a + x, alu16(vm, t, rd16(a + x), w(3))); break;
-      case 4: a[x] = alu8(vm, t, a[x], a[y]); break;
-      case 6: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(a + y))); break;
-      case 8:
-      case 20: a[x] = alu8(vm, t, a[x], v[y]); break;
-      case 10:
-      case 22: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(v + y))); break;
-      case 12: v[x] = alu8(vm, t, v[x], y); break;
-      case 14: wr16(v + x, alu16(vm, t, rd16(v + x), w(3))); break;
-      case 16: v[x] = alu8(vm, t, v[x], a[y]); break;
-      case 18: wr16(v + x, alu16(vm, t, rd16(v + x), rd16(a + y))); break;
-      case 24: a[x] = alu8(vm, t, a[x], v[a[y]]); break;
-      case 26: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(v + a[y]))); break;
-      case 30:
+      case BLOCK_A_B: a[x] = alu8(vm, t, a[x], y); break;
+      case BLOCK_A_W: wr16(a + x, alu16(vm, t, rd16(a + x), w(3))); break;
+      case BLOCK_A_BA: a[x] = alu8(vm, t, a[x], a[y]); break;
+      case BLOCK_A_WA: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(a + y))); break;
+      case BLOCK_A_BV:
+      case BLOCK_A_BV_ALT: a[x] = alu8(vm, t, a[x], v[y]); break;
+      case BLOCK_A_WV:
+      case BLOCK_A_WV_ALT: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(v + y))); break;
+      case BLOCK_V_B: v[x] = alu8(vm, t, v[x], y); break;
+      case BLOCK_V_W: wr16(v + x, alu16(vm, t, rd16(v + x), w(3))); break;
+      case BLOCK_V_BA: v[x] = alu8(vm, t, v[x], a[y]); break;
+      case BLOCK_V_WA: wr16(v + x, alu16(vm, t, rd16(v + x), rd16(a + y))); break;
+      case BLOCK_A_BVI: a[x] = alu8(vm, t, a[x], v[a[y]]); break;
+      case BLOCK_A_WVI: wr16(a + x, alu16(vm, t, rd16(a + x), rd16(v + a[y]))); break;
+      case BLOCK_A_VEL:
         wr16(a + x, alu16(vm, t, rd16(a + x),
                           static_cast<uint16_t>(actor_velocity(rd16(a + y), rd16(a + z)))));
         break;
-      case 34:
+      case BLOCK_A_VELC:
         wr16(a + x, alu16(vm, t, rd16(a + x),
                           static_cast<uint16_t>(actor_velocity(
                               static_cast<uint16_t>(rd16(a + y) + 0x4000), rd16(a + z)))));
         break;
-      case 38:
+      case BLOCK_A_ANGLE:
         wr16(a + x, alu16(vm, t, rd16(a + x),
                           angle_to_point(vm, target, static_cast<int16_t>(rd16(v + y)),
                                          static_cast<int16_t>(rd16(v + z)))));
         break;
-      case 42:
+      case BLOCK_A_AIM:
         vm->stat_aim_steps++;
         wr16(a + x, alu16(vm, t, rd16(a + x),
                           aim_step(vm, target, static_cast<int16_t>(rd16(v + y)),

@@ -3,10 +3,12 @@
 // Each frame the 256 slots are visited in order; a runnable task executes instructions
 // until it yields, waits, ends or uses up its budget of 20000. Every position in a chunk
 // is 16-bit, and operands past the end of the chunk read as 0.
+#include <array>
 #include <cstdio>
 
 #include "gfx/gfx.h"
 #include "vm/alu.h"
+#include "vm/isa.h"
 #include "vm/native.h"
 #include "vm/screen_ops.h"
 #include "vm/tasks.h"
@@ -20,18 +22,18 @@ enum class Flow { Continue, Yield };
 inline bool compare(uint8_t c, uint16_t a, uint16_t b) {
   int16_t sa = static_cast<int16_t>(a), sb = static_cast<int16_t>(b);
   switch (c) {
-    case 0: return a == b;
-    case 2: return a != b;
-    case 4: return a > b;
-    case 6: return a < b;
-    case 8: return sa > sb;
-    case 10: return sa < sb;
-    case 12: return a >= b;
-    case 14: return a <= b;
-    case 16: return sa >= sb;
-    case 18: return sa <= sb;
-    case 20: return (a & b) == 0;
-    case 22: return (a & b) != 0;
+    case vm_cmp::EQ: return a == b;
+    case vm_cmp::NE: return a != b;
+    case vm_cmp::UGT: return a > b;
+    case vm_cmp::ULT: return a < b;
+    case vm_cmp::SGT: return sa > sb;
+    case vm_cmp::SLT: return sa < sb;
+    case vm_cmp::UGE: return a >= b;
+    case vm_cmp::ULE: return a <= b;
+    case vm_cmp::SGE: return sa >= sb;
+    case vm_cmp::SLE: return sa <= sb;
+    case vm_cmp::TZ: return (a & b) == 0;
+    case vm_cmp::TNZ: return (a & b) != 0;
     default: return false;
   }
 }
@@ -57,34 +59,20 @@ struct Operands {
     return at < size && next < size ? static_cast<uint16_t>(code[at] | (code[next] << 8)) : 0;
   }
 };
-constexpr int kLongestFixedPart = 13;  // 0x3A
-
-// Where execution continues unless the instruction says otherwise: p + length. The far
-// jump (0x0D, 5 bytes) stays at p + 1 when it is not taken; unknown opcodes count 1.
-constexpr uint8_t kNext[256] = {
-    // 0x00
-    1, 1, 1, 1, 1, 3, 3, 1, 3, 1, 3, 1, 3, 1, 3, 1,
-    // 0x10
-    3, 4, 4, 4, 4, 5, 5, 5, 7, 7, 6, 7, 6, 6, 6, 7,
-    // 0x20
-    1, 3, 3, 3, 3, 6, 7, 6, 6, 6, 7, 4, 5, 4, 4, 4,
-    // 0x30
-    4, 3, 6, 6, 6, 5, 5, 5, 5, 5, 13, 12, 7, 7, 3, 3,
-    // 0x40
-    3, 2, 2, 2, 2, 1, 2, 3, 6, 6, 7, 1, 1, 1, 1, 3,
-    // 0x50
-    3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-};
+// The bytes an instruction's operands occupy from its opcode (its fixed part): when they
+// all lie inside the chunk and below 0x10000, its operands are read directly.
+constexpr std::array<uint8_t, 256> kFixed = [] {
+  std::array<uint8_t, 256> fixed{};
+  for (int op = 0; op < 256; op++) fixed[op] = static_cast<uint8_t>(vm_op_fixed_length(op));
+  return fixed;
+}();
+// Where execution continues unless the instruction says otherwise: p + its fixed part.
+// The far jump stays at p + 1 when it is not taken; unknown opcodes count 1.
+constexpr std::array<uint8_t, 256> kNext = [] {
+  std::array<uint8_t, 256> next = kFixed;
+  next[OP_FARJMP] = 1;
+  return next;
+}();
 
 inline uint16_t at(uint16_t p, int k) { return static_cast<uint16_t>(p + k); }
 
@@ -102,6 +90,7 @@ struct Turn {
   uint16_t ip;
   const uint8_t *code;  // the task's chunk; changes only with a far jump
   uint32_t size;
+  uint32_t direct_end;  // operands before this position are read directly: min(size, 0x10000)
   VmWorkCountdown work;
 
   void charge(int64_t units) { work.charge(units); }
@@ -122,6 +111,7 @@ struct Turn {
     unsigned c = vm->task_chunk[s];
     code = c < VM_CHUNK_SLOTS ? vm->chunk[c] : nullptr;
     size = code ? vm->chunk_size[c] : 0;
+    direct_end = size < 0x10000 ? size : 0x10000;
   }
 
   uint8_t L(uint8_t k) const { return rec[k]; }
@@ -241,25 +231,25 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
   const int s = t.s;
   const uint16_t p = o.p;
   switch (op) {
-    case 0x00:  // stop: the record stays in use but never runs again
+    case OP_STOP:  // stop: the record stays in use but never runs again
       vm->task_state[s] = TASK_STOPPED;
       return Flow::Yield;
-    case 0x01:
+    case OP_END:
       task_free(vm, s);
       return Flow::Yield;
-    case 0x02:
+    case OP_KILLOTHERS:
       for (int j = 0; j < VM_SLOTS; j++)
         if (j != s) task_free(vm, j);
       t.charge(VM_SLOTS);
       return Flow::Continue;
-    case 0x03:
+    case OP_QUIT:
       set_var_word(vm, VAR_KEYS, var_word(vm, VAR_KEYS) | 0x8000);
       set_var_word(vm, VAR_KEYS_NEW, var_word(vm, VAR_KEYS_NEW) | 0x8000);
       vm->quit_requested = 1;
       return Flow::Yield;
-    case 0x04: return Flow::Yield;
-    case 0x05: t.set_ip(o.w(1)); return Flow::Continue;
-    case 0x06: {
+    case OP_YIELD: return Flow::Yield;
+    case OP_JMP: t.set_ip(o.w(1)); return Flow::Continue;
+    case OP_WAIT: {
       uint16_t n = o.w(1);
       t.set_ip(at(p, 3));
       if (n < 2) {
@@ -270,30 +260,30 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       }
       return Flow::Yield;
     }
-    case 0x07:
+    case OP_WAITKEY:
       if ((var_word(vm, VAR_KEYS_NEW) & 0x3F) == 0) vm->task_state[s] = TASK_WAITING_KEY;
       return Flow::Yield;
-    case 0x08: return t.call(o.w(1), at(p, 3));
-    case 0x09: {
+    case OP_CALL: return t.call(o.w(1), at(p, 3));
+    case OP_RET: {
       uint16_t ip;
       if (!task_pop(vm, s, &ip)) return Flow::Yield;
       t.set_ip(ip);
       return Flow::Continue;
     }
-    case 0x0A: {
+    case OP_LOOP: {
       uint16_t start = at(p, 3);
       t.set_ip(start);
       if (!task_push(vm, s, start) || !task_push(vm, s, o.w(1))) return Flow::Yield;
       return Flow::Continue;
     }
-    case 0x0B: {
+    case OP_NEXT: {
       uint16_t ip = 0;
       bool again = false;
       if (!task_loop_end(vm, s, &ip, &again)) return Flow::Yield;
       if (again) t.set_ip(ip);
       return Flow::Continue;
     }
-    case 0x0C:
+    case OP_NATIVE:
       // The routine sees ip = p + 3 in the record and may change it.
       t.set_ip(at(p, 3));
       t.store_ip();
@@ -301,116 +291,116 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       if (rd16(t.rec + ACTOR_TYPE) == 0) return Flow::Yield;
       t.ip = rd16(t.rec + ACTOR_IP);
       return Flow::Continue;
-    case 0x0D: return far_jump(t, o.b(2), o.b(4));
-    case 0x0E: set_var_word(vm, VAR_LIVES_SHOWN, o.w(1)); return Flow::Continue;
-    case 0x0F: set_var_word(vm, VAR_LIVES_SHOWN, var_word(vm, VAR_LIVES)); return Flow::Continue;
-    case 0x10:
+    case OP_FARJMP: return far_jump(t, o.b(2), o.b(4));
+    case OP_SETSHOWN: set_var_word(vm, VAR_LIVES_SHOWN, o.w(1)); return Flow::Continue;
+    case OP_SHOWLIVES: set_var_word(vm, VAR_LIVES_SHOWN, var_word(vm, VAR_LIVES)); return Flow::Continue;
+    case OP_SETLIVES:
       set_var_word(vm, VAR_LIVES_SHOWN, o.w(1));
       set_var_word(vm, VAR_LIVES, o.w(1));
       return Flow::Continue;
-    case 0x11: {
+    case OP_FOP: {
       uint8_t k = o.b(1);
       vm->flags[k] = alu8_op(vm, o.b(2), vm->flags[k], o.b(3));
       return Flow::Continue;
     }
-    case 0x12: {
+    case OP_FOPF: {
       uint8_t k = o.b(1);
       vm->flags[k] = alu8_op(vm, o.b(2), vm->flags[k], vm->flags[o.b(3)]);
       return Flow::Continue;
     }
-    case 0x13:
-    case 0x14: {
+    case OP_JFL:
+    case OP_CFL: {
       uint16_t end;
       bool all = flag_conditions(t, o, &end);
       t.set_ip(end);
       if (!all) return Flow::Continue;
-      if (op == 0x13) {
+      if (op == OP_JFL) {
         t.set_ip(o.w(2));
         return Flow::Continue;
       }
       return t.call(o.w(2), end);
     }
-    case 0x15: return t.spawn(task_alloc(vm, 0, VM_SLOTS), o.w(1), o.w(3));
-    case 0x16: return t.spawn(task_alloc(vm, s, VM_SLOTS - s), o.w(1), o.w(3));
-    case 0x17: return t.spawn(task_alloc_highest(vm), o.w(1), o.w(3));
-    case 0x18:
-    case 0x19: {
+    case OP_SPAWN: return t.spawn(task_alloc(vm, 0, VM_SLOTS), o.w(1), o.w(3));
+    case OP_SPAWNAFTER: return t.spawn(task_alloc(vm, s, VM_SLOTS - s), o.w(1), o.w(3));
+    case OP_SPAWNTOP: return t.spawn(task_alloc_highest(vm), o.w(1), o.w(3));
+    case OP_SPAWNFROM:
+    case OP_SPAWNSELF: {
       int f = o.w(5) < VM_SLOTS ? o.w(5) : VM_SLOTS;
-      if (op == 0x19 && o.w(5) < s) f = s;
+      if (op == OP_SPAWNSELF && o.w(5) < s) f = s;
       return t.spawn(task_alloc(vm, f, VM_SLOTS - f), o.w(1), o.w(3));
     }
-    case 0x1A: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
-    case 0x1B: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
-    case 0x1C: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
-    case 0x1D: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
-    case 0x1E:
+    case OP_JL: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), o.b(3)), o.w(4));
+    case OP_JLW: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), o.w(3)), o.w(5));
+    case OP_JLL: t.show_ip(p); return t.jump_if(compare(o.b(2), t.L(o.b(1)), t.L(o.b(3))), o.w(4));
+    case OP_JLWLW: t.show_ip(p); return t.jump_if(compare(o.b(2), t.LW(o.b(1)), t.LW(o.b(3))), o.w(4));
+    case OP_CL:
       t.show_ip(p);
       if (compare(o.b(2), t.L(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
-    case 0x1F:
+    case OP_CLW:
       t.show_ip(p);
       if (compare(o.b(2), t.LW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
-    case 0x20: {
+    case OP_ONSELF: {
       t.show_ip(p);
       uint16_t pos = at(p, 1);
       t.run_block(s, &pos);
       t.set_ip(pos);
       return Flow::Continue;
     }
-    case 0x21: {
+    case OP_ONEACH: {
       uint16_t mask = o.w(1);
       return for_each_actor(t, at(p, 3), [&](int j) { return (actor_word(vm, j, ACTOR_TYPE) & mask) != 0; });
     }
-    case 0x22: {
+    case OP_ONFIRST: {
       uint16_t mask = o.w(1);
       return first_actor(t, at(p, 3), [&](int j) { return (actor_word(vm, j, ACTOR_TYPE) & mask) != 0; });
     }
-    case 0x23:
-    case 0x24: {
+    case OP_ONEACHKIND:
+    case OP_ONFIRSTKIND: {
       uint16_t kind = o.w(1);
       auto match = [&](int j) {
         return actor_word(vm, j, ACTOR_TYPE) != 0 && actor_word(vm, j, ACTOR_KIND) == kind;
       };
-      return op == 0x23 ? for_each_actor(t, at(p, 3), match) : first_actor(t, at(p, 3), match);
+      return op == OP_ONEACHKIND ? for_each_actor(t, at(p, 3), match) : first_actor(t, at(p, 3), match);
     }
-    case 0x25: return t.jump_if(compare(o.b(2), t.G(o.b(1)), o.b(3)), o.w(4));
-    case 0x26: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), o.w(3)), o.w(5));
-    case 0x27: return t.jump_if(compare(o.b(2), t.G(o.b(1)), t.G(o.b(3))), o.w(4));
-    case 0x28: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), t.GW(o.b(3))), o.w(4));
-    case 0x29:
+    case OP_JG: return t.jump_if(compare(o.b(2), t.G(o.b(1)), o.b(3)), o.w(4));
+    case OP_JGW: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), o.w(3)), o.w(5));
+    case OP_JGG: return t.jump_if(compare(o.b(2), t.G(o.b(1)), t.G(o.b(3))), o.w(4));
+    case OP_JGWGW: return t.jump_if(compare(o.b(2), t.GW(o.b(1)), t.GW(o.b(3))), o.w(4));
+    case OP_CG:
       if (compare(o.b(2), t.G(o.b(1)), o.b(3))) return t.call(o.w(4), at(p, 6));
       return Flow::Continue;
-    case 0x2A:
+    case OP_CGW:
       if (compare(o.b(2), t.GW(o.b(1)), o.w(3))) return t.call(o.w(5), at(p, 7));
       return Flow::Continue;
-    case 0x2B: {
+    case OP_GOP: {
       uint8_t k = o.b(1);
       vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], o.b(3));
       return Flow::Continue;
     }
-    case 0x2C: {
+    case OP_GOPW: {
       uint8_t k = o.b(1);
       set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), o.w(3)));
       return Flow::Continue;
     }
-    case 0x2D: {
+    case OP_GOPG: {
       uint8_t k = o.b(1);
       vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.G(o.b(3)));
       return Flow::Continue;
     }
-    case 0x2E: {
+    case OP_GOPWG: {
       uint8_t k = o.b(1);
       set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.GW(o.b(3))));
       return Flow::Continue;
     }
-    case 0x2F: {
+    case OP_GOPL: {
       t.show_ip(p);
       uint8_t k = o.b(1);
       vm->vars[k] = alu8_op(vm, o.b(2), vm->vars[k], t.L(o.b(3)));
       return Flow::Continue;
     }
-    case 0x30: {
+    case OP_GOPWL: {
       t.show_ip(p);
       uint8_t k = o.b(1);
       set_var_word(vm, k, alu16_op(vm, o.b(2), t.GW(k), t.LW(o.b(3))));
@@ -418,56 +408,56 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
     }
     default: break;
   }
-  if (op > 0x50) {
+  if (op >= VM_OP_COUNT) {
     report_bad_opcode(vm, s, op, p);
     return Flow::Yield;
   }
   // Screen, text and sound instructions, with their drawing and sound as frame work. The
   // pixel-position forms and the collision scans read the task's own record.
   t.show_ip(p);
-  if (op >= 0x34 && op <= 0x39) t.charge(vm_grid_work(vm, s, o.w(3)));  // cell grids
+  if (op >= OP_GRIDSHIFT && op <= OP_GRIDMASKAT) t.charge(vm_grid_work(vm, s, o.w(3)));  // cell grids
   switch (op) {
-    case 0x31: vm_op_picture(vm, s, o.w(1)); t.charge(VM_PICTURE_WORK); break;
-    case 0x32: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
-    case 0x33: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
-    case 0x34: vm_op_grid_shifted(vm, s, o.w(1), o.w(3), o.b(5)); break;
-    case 0x35: vm_op_grid_fixed(vm, s, o.b(1), o.b(2), o.w(3)); break;
-    case 0x36: vm_op_grid(vm, s, o.w(1), o.w(3)); break;
-    case 0x37: vm_op_grid_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
-    case 0x38: vm_op_grid_masked(vm, s, o.w(1), o.w(3)); break;
-    case 0x39: vm_op_grid_masked_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
-    case 0x3A:
+    case OP_PICTURE: vm_op_picture(vm, s, o.w(1)); t.charge(VM_PICTURE_WORK); break;
+    case OP_BIND: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
+    case OP_GLYPHS: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
+    case OP_GRIDSHIFT: vm_op_grid_shifted(vm, s, o.w(1), o.w(3), o.b(5)); break;
+    case OP_GRIDFIXED: vm_op_grid_fixed(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case OP_GRID: vm_op_grid(vm, s, o.w(1), o.w(3)); break;
+    case OP_GRIDAT: vm_op_grid_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case OP_GRIDMASK: vm_op_grid_masked(vm, s, o.w(1), o.w(3)); break;
+    case OP_GRIDMASKAT: vm_op_grid_masked_at(vm, s, o.b(1), o.b(2), o.w(3)); break;
+    case OP_BLIT:
       t.charge(vm_op_blit(vm, s, o.w(1), o.b(3), o.w(4), o.w(6), o.b(8), o.w(9), o.w(11)));
       break;
-    case 0x3B:
+    case OP_BLITAT:
       t.charge(vm_op_blit_at(vm, s, o.b(1), o.b(2), o.w(3), o.w(5), o.b(7), o.w(8), o.w(10)));
       break;
-    case 0x3C:
+    case OP_FILL:
       vm_op_fill(vm, s, o.w(1), o.b(3), o.w(4), o.b(6));
       t.charge(vm_fill_work(o.b(3), o.w(4)));
       break;
-    case 0x3D:
+    case OP_FILLAT:
       vm_op_fill_at(vm, s, o.b(1), o.b(2), o.b(3), o.w(4), o.b(6));
       t.charge(vm_fill_work(o.b(3), o.w(4)));
       break;
-    case 0x3E: break;  // its word operand is ignored
-    case 0x3F: vm_op_set_palette(vm, s, o.w(1)); break;
-    case 0x40: vm_op_fade_target(vm, s, o.w(1)); break;
-    case 0x41: vm_op_fade_step(vm, s, o.b(1)); break;
-    case 0x42: vm_op_music(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
-    case 0x43: vm_op_effect(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
-    case 0x44: vm_op_effect_var(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
-    case 0x45: vm_op_stop_sound(vm, s); t.charge(VM_SOUND_WORK); break;
-    case 0x46: vm_op_sound4(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
-    case 0x47: t.charge(vm_op_print_text(vm, s, o.w(1))); break;
-    case 0x48: vm_op_print2(vm, s, o.w(1), o.b(3), o.w(4)); break;
-    case 0x49: vm_op_print5(vm, s, o.w(1), o.b(3), o.w(4)); break;
-    case 0x4A: vm_op_print8(vm, s, o.w(1), o.b(3), o.b(4), o.w(5)); break;
-    case 0x4B: vm_op_scroll_step(vm, s); break;
-    case 0x4C: vm_op_refresh_tiles(vm, s); t.charge(VM_TILES_WORK); break;
-    case 0x4D: vm_op_fill_map(vm, s); t.charge(VM_MAP_WORK); break;
-    case 0x4E: t.charge(vm_sprites_work(vm)); vm_op_draw_actors(vm, s); break;
-    case 0x4F: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp
+    case OP_NOP3: break;  // its word operand is ignored
+    case OP_PALETTE: vm_op_set_palette(vm, s, o.w(1)); break;
+    case OP_FADETO: vm_op_fade_target(vm, s, o.w(1)); break;
+    case OP_FADE: vm_op_fade_step(vm, s, o.b(1)); break;
+    case OP_MUSIC: vm_op_music(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case OP_SFX: vm_op_effect(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case OP_SFXG: vm_op_effect_var(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case OP_SILENCE: vm_op_stop_sound(vm, s); t.charge(VM_SOUND_WORK); break;
+    case OP_SOUND4: vm_op_sound4(vm, s, o.b(1)); t.charge(VM_SOUND_WORK); break;
+    case OP_PRINT: t.charge(vm_op_print_text(vm, s, o.w(1))); break;
+    case OP_NUM2: vm_op_print2(vm, s, o.w(1), o.b(3), o.w(4)); break;
+    case OP_NUM5: vm_op_print5(vm, s, o.w(1), o.b(3), o.w(4)); break;
+    case OP_NUM8: vm_op_print8(vm, s, o.w(1), o.b(3), o.b(4), o.w(5)); break;
+    case OP_SCROLL: vm_op_scroll_step(vm, s); break;
+    case OP_TILES: vm_op_refresh_tiles(vm, s); t.charge(VM_TILES_WORK); break;
+    case OP_FILLMAP: vm_op_fill_map(vm, s); t.charge(VM_MAP_WORK); break;
+    case OP_SPRITES: t.charge(vm_sprites_work(vm)); vm_op_draw_actors(vm, s); break;
+    case OP_HITALL: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp
       t.charge(VM_SLOTS);
       uint16_t mask = o.w(1), block = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
@@ -480,7 +470,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o) {
       t.set_ip(block);
       return Flow::Continue;
     }
-    case 0x50: {
+    case OP_HITFIRST: {
       uint16_t mask = o.w(1);
       uint16_t pos = at(p, 3);
       for (int j = 0; j < VM_SLOTS; j++) {
@@ -513,7 +503,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
 
 [[gnu::flatten]] void run_turn(Vm *vm, int s) {
   uint8_t *rec = vm->script + ACTOR_BYTES * s;
-  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, {}};
+  Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, 0, {}};
   t.work.begin(vm->work_left, VM_TASK_BUDGET);  // the pass runs a turn only with work left
   t.load_chunk_view();
   bool out = false;  // the countdown ran out
@@ -531,7 +521,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip) {
     }
     uint8_t op = code[p];
     t.ip = at(p, kNext[op]);
-    bool direct = uint32_t{p} + kLongestFixedPart + 1 <= size && p <= 0xFFFF - kLongestFixedPart;
+    bool direct = uint32_t{p} + kFixed[op] <= t.direct_end;
     Flow flow = direct ? execute(t, op, Operands<true>{code, size, p})
                        : execute(t, op, Operands<false>{code, size, p});
     if (flow == Flow::Yield) break;
@@ -568,7 +558,7 @@ int skip_block(Vm *vm, int s, uint16_t *pos) {
       continue;
     }
     uint8_t b = code[p];
-    if (b == 0xFF) {
+    if (b == BLOCK_END) {
       *pos = static_cast<uint16_t>(p + 1);
       return n + 1;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "vm/isa.h"
 #include "vm/screen_ops.h"
 #include "vm/vm.h"
 
@@ -64,22 +65,22 @@ int text_print(Vm *vm, int s, uint16_t offset) {
   auto have = [&](uint32_t n) { return i + 1 + n <= size; };
   for (int codes = 0; codes < kMaxCodes && i < size; codes++) {
     uint8_t op = code[i];
-    work += 1 + (op <= 0xEF ? op : 0) + (op == 0xFD && i + 1 < size ? code[i + 1] : 0);
-    if (op == 0xFF) break;
-    if (op <= 0xEF) {
+    work += 1 + (op <= TEXT_REP_LAST ? op : 0) + (op == TEXT_PAINT && i + 1 < size ? code[i + 1] : 0);
+    if (op == TEXT_END) break;
+    if (op <= TEXT_REP_LAST) {  // t.rep
       if (!have(2)) break;
       uint8_t a = code[i + 1], b = code[i + 2];
       for (int n = 0; n < op; n++, cursor = static_cast<uint16_t>(cursor + 4))
         put_char(vm, cursor, a, 0, b, 0, vm->text_attr);
       i += 3;
-    } else if (op <= 0xF7) {
+    } else if (op <= TEXT_NOP_LAST) {
       i += 1;
-    } else if (op == 0xF8) {
+    } else if (op == TEXT_JIS) {
       if (!have(2)) break;
       put_jis(vm, cursor, code[i + 1], code[i + 2], true);
       cursor = static_cast<uint16_t>(cursor + 4);
       i += 3;
-    } else if (op == 0xF9) {
+    } else if (op == TEXT_SJIS) {
       i += 1;
       // Pairs until a first byte 0xFF; a pair cut by the chunk's end ends the text.
       while (i < size && code[i] != 0xFF && i + 1 < size) {
@@ -92,22 +93,22 @@ int text_print(Vm *vm, int s, uint16_t offset) {
       }
       if (i < size && code[i] == 0xFF) i += 1;
       else i = size;
-    } else if (op == 0xFA || op == 0xFB) {
+    } else if (op == TEXT_AT || op == TEXT_ATG) {
       if (!have(2)) break;
       uint8_t x = code[i + 1], y = code[i + 2];
-      if (op == 0xFB) x = vm->vars[x], y = vm->vars[y];
+      if (op == TEXT_ATG) x = vm->vars[x], y = vm->vars[y];
       cursor = vm->text_line = static_cast<uint16_t>(2 * (80 * y + x));
       i += 3;
-    } else if (op == 0xFC) {
+    } else if (op == TEXT_ATTR) {
       if (!have(1)) break;
       vm->text_attr = static_cast<uint16_t>((vm->text_attr & 0xFF00) | code[i + 1]);
       i += 2;
-    } else if (op == 0xFD) {
+    } else if (op == TEXT_PAINT) {
       if (!have(1)) break;
       for (int n = 0; n < code[i + 1]; n++, cursor = static_cast<uint16_t>(cursor + 4))
         put_attrs(vm, cursor, vm->text_attr);
       i += 2;
-    } else {  // 0xFE newline
+    } else {  // TEXT_NL
       vm->text_line = static_cast<uint16_t>(vm->text_line + 160);
       cursor = vm->text_line;
       i += 1;
