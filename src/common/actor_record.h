@@ -29,3 +29,7 @@ constexpr int ACTOR_SPRITE_W = 76;  // bytes
 constexpr int ACTOR_SPRITE_H = 77;
 constexpr int ACTOR_SPRITE_SHIFT_MASK = 78;
 constexpr int ACTOR_SPRITE_MODE = 79;
+
+// The kind the sustain control keeps alive and the debug boxes single out: the player's ship in
+// the game's data (unverified beyond our demo, which uses it the same way).
+constexpr int ACTOR_KIND_SUSTAINED = 18;

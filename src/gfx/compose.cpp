@@ -1,3 +1,4 @@
+// Composes the colour-index screen and the text screen into the 32-bit host frame.
 #include "gfx/compose.h"
 
 #include <bit>

@@ -1,3 +1,5 @@
+// The graphics context: its life, image slots, cell fills and plane writes, the palette with
+// its fade, and the user-defined characters.
 #include "gfx/gfx.h"
 
 #include <cstdlib>

@@ -18,7 +18,7 @@ namespace {
 
 // First rule that matches gives the box colour (0xRRGGBBAA).
 uint32_t box_colour(uint16_t type, int16_t kind) {
-  if (kind == 18) return 0xFF40C0FF;
+  if (kind == ACTOR_KIND_SUSTAINED) return 0xFF40C0FF;
   if (type & 0x1000) return 0xFFFF40FF;
   if (type & 0x00C0) return 0xFFFF4040;
   if (type & 0x0200) return 0xFF8080FF;

@@ -1,3 +1,5 @@
+// The director's and the diagnostics' view of the VM: facts, vars, the sustain control and
+// the task dump, all read through the VM's accessors.
 #include "vm/queries.h"
 
 #include <cstdio>
@@ -48,11 +50,11 @@ int vm_quit_requested(const Vm *vm) { return vm && vm->quit_requested ? 1 : 0; }
 
 int vm_title_requested(const Vm *vm) { return vm && vm->title_requested ? 1 : 0; }
 
-// Keeps actors of kind 18 alive for unattended runs.
+// Keeps actors of the sustained kind alive for unattended runs.
 void vm_sustain(Vm *vm) {
   if (!vm) return;
   for (int s = 0; s < VM_SLOTS; s++) {
-    if (actor_word(vm, s, ACTOR_TYPE) && actor_word(vm, s, ACTOR_KIND) == 18 &&
+    if (actor_word(vm, s, ACTOR_TYPE) && actor_word(vm, s, ACTOR_KIND) == ACTOR_KIND_SUSTAINED &&
         actor_word(vm, s, ACTOR_HP) <= 19)
       set_actor_word(vm, s, ACTOR_HP, 20);
   }

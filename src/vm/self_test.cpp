@@ -1,3 +1,5 @@
+// The VM's self-test: a few-instruction program run through the interpreter, the game's own
+// mover routine run through the native emulator, and the aim step, each failure naming its check.
 #include "vm/self_test.h"
 
 #include <cstdio>
