@@ -13,6 +13,8 @@
 
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound/ym2608/ym2608.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ protected:
     int load(std::string *log)
     {
         testing::internal::CaptureStderr();
-        int res = fplay_load(dir_.c_str());
+        int res = sound_test::load_driver(dir_);
         *log = testing::internal::GetCapturedStderr();
         return res;
     }
@@ -124,7 +126,7 @@ TEST_F(FplayMachineTest, ReadyDriverLoadsAndReportsItsTracks)
     FplayMachine *m = fplay_machine();
     EXPECT_EQ(m->ready, 1);
     EXPECT_EQ(m->busy, 0);
-    EXPECT_EQ(m->reg_shadow[0x24], 0xC8);
+    EXPECT_EQ(opna_register(0x24), 0xC8);
     EXPECT_EQ(m->tick_countdown, kMiniPeriod);
     EXPECT_EQ(m->cpu.memory[0], 0xF4);
     EXPECT_EQ(m->cpu.reg[kFpSP], 0xFFFE);  // start-up's RET took the 0 pushed at 0xFFFC
@@ -175,8 +177,9 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
     std::string log;
     testing::internal::CaptureStderr();
     EXPECT_EQ(fplay_load(nullptr), -1);
-    EXPECT_EQ(fplay_load(""), -1);
-    EXPECT_EQ(fplay_load((dir_ + "/nowhere").c_str()), -1);
+    EXPECT_EQ(sound_test::load_driver(nullptr), -1);
+    EXPECT_EQ(sound_test::load_driver(""), -1);
+    EXPECT_EQ(sound_test::load_driver(dir_ + "/nowhere"), -1);
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "/nowhere\n");
 }
@@ -288,17 +291,8 @@ TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
         {0xF8, 0x00, 25},   // NA 992: (1,016,064 div 1024) div 39
         {0xFC, 0x00, 12},   // NA 1008: (508,032 div 1024) div 39
     };
-    for (const Case &k : cases) {
-        uint8_t shadow[512] = {};
-        shadow[0x24] = k.r24;
-        shadow[0x25] = k.r25;
-        EXPECT_EQ(fplay_timer_period(shadow), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
-    }
-    // Bank 1's registers at 0x124/0x125 are not Timer A.
-    uint8_t shadow[512] = {};
-    shadow[0x124] = 0xFF;
-    shadow[0x125] = 0x03;
-    EXPECT_EQ(fplay_timer_period(shadow), 814);
+    for (const Case &k : cases)
+        EXPECT_EQ(fplay_timer_period(k.r24, k.r25), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
 }
 
 // ---- commands, ticks, ports --------------------------------------------------------------------------
@@ -377,7 +371,7 @@ TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
 
     // Function 4 sets Timer A to 0xFF * 4 = 1020, a period of 8 frames from the next tick on.
     fplay_command(4, 0xFF);
-    EXPECT_EQ(m->reg_shadow[0x24], 0xFF);
+    EXPECT_EQ(opna_register(0x24), 0xFF);
     fplay_render(frames.data(), kMiniPeriod - 1);  // up to the tick that was already due
     EXPECT_EQ(word_at(kTicks), 5);
     fplay_render(frames.data(), 1 + 8 * 10);
@@ -385,29 +379,40 @@ TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
     EXPECT_EQ(m->cpu.reg[kFpSP], sp);
 }
 
-TEST_F(FplayMachineTest, ChipPortsUpdateShadowAndCount)
+TEST_F(FplayMachineTest, ChipPortsReachTheChipAndAreCounted)
 {
     FplayMachine *m = fplay_machine();
     fplay_port_out(0x188, 0x28);
     fplay_port_out(0x18A, 0xF0);
-    EXPECT_EQ(m->addr_latch[0], 0x28);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    EXPECT_EQ(opna_chip()->address(), 0x28);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     EXPECT_EQ(m->port_writes, 1u);
     fplay_port_out(0x18B, 0x55);  // not a chip port
     fplay_port_out(0x189, 0x55);
     fplay_port_out(0x000, 0x55);
     EXPECT_EQ(m->port_writes, 1u);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     fplay_port_out(0x18C, 0x10);
     fplay_port_out(0x18E, 0x1F);
-    EXPECT_EQ(m->addr_latch[1], 0x10);
-    EXPECT_EQ(m->reg_shadow[0x110], 0x1F);
-    EXPECT_EQ(m->reg_shadow[0x010], 0);
+    EXPECT_EQ(opna_chip()->address(), 0x110);
+    EXPECT_EQ(opna_register(0x110), 0x1F);
+    EXPECT_EQ(opna_register(0x010), 0);
     EXPECT_EQ(m->port_writes, 2u);
-    // The data port writes to the register last latched, again and again.
+    // One address latch: with a bank 1 register selected, bank 0's data port reaches nothing.
     fplay_port_out(0x18A, 0xE0);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xE0);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     EXPECT_EQ(m->port_writes, 3u);
+    // The data port writes to the register last latched, again and again.
+    fplay_port_out(0x188, 0x28);
+    fplay_port_out(0x18A, 0xE0);
+    fplay_port_out(0x18A, 0xD0);
+    EXPECT_EQ(opna_register(0x28), 0xD0);
+    EXPECT_EQ(m->port_writes, 5u);
+    // Bank 1's 0x24/0x25 are not Timer A.
+    fplay_port_out(0x18C, 0x24);
+    fplay_port_out(0x18E, 0xFF);
+    EXPECT_EQ(opna_register(0x124), 0xFF);
+    EXPECT_EQ(opna_register(0x024), 0);
 }
 
 // ---- misbehaving drivers ---------------------------------------------------------------------------
@@ -583,7 +588,7 @@ TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
         fplay_unload();
         files(&com, &song);
         testing::internal::CaptureStderr();
-        fplay_load(dir_.c_str());
+        sound_test::load_driver(dir_);
         ready += fplay_machine()->ready;
         for (int f = 0; f < 5; ++f)
             fplay_command(f, static_cast<int>(rng()));

@@ -8,6 +8,7 @@
 #include "app/entry.h"
 #include "app/env.h"
 #include "app/frame.h"
+#include "app/paths.h"
 #include "app/stages.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
@@ -232,13 +233,19 @@ void director_init(Director *d, const char *dir)
     foes_clear(&g_foes);
     shots_clear(&g_shots);
 
-    unsigned disk_flags = driver_disk_flags(sound_start(d->data_dir) == 0);
-
     // A second start in the same process (tests) lets go of the first one's data.
     vm_destroy(g_vm);
     g_vm = nullptr;
     assets_free(&g_assets);
-    if (assets_load(&g_assets, d->data_dir) != 0) {
+    // SONG.DAT comes with the asset set, read even when SGM1.DAT is not there.
+    int assets_result = assets_load(&g_assets, d->data_dir);
+    char program_dir[1024];
+    SoundFiles sound_files = {d->data_dir, g_assets.song, g_assets.song_size,
+                              program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr,
+                              env_non_empty("VEXLAN_YM2608_ROM")};
+    unsigned disk_flags = driver_disk_flags(sound_start(&sound_files) == 0);
+
+    if (assets_result != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
         disk_flags |= kDiskSgm1Unreadable;   // shown only when the file is there
     } else {

@@ -18,6 +18,10 @@ struct KitImage {
   std::vector<uint8_t> pixels;   // grey: one value per pixel; colour: r, g, b per pixel
 };
 
+// The largest image file the kit reads: a 4,096 x 4,096 P3 with three-digit samples, the
+// widest form of the largest picture it takes, is about 192 MiB.
+constexpr size_t kKitImageFileLimit = size_t{256} << 20;
+
 // Reads a PNG, or a P2, P3, P5 or P6 (maximum value 255 or below), told apart by the
 // PNG signature. Returns 0, or -1 with a message that starts with the path.
 int kit_read_image(const std::string &path, KitImage *img, std::string *error);
