@@ -30,6 +30,15 @@ int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *
 bool kit_is_png(const uint8_t *data, size_t size);
 int kit_parse_png(const uint8_t *data, size_t size, KitImage *img, std::string *error);
 
+// Binary PPM (P6, maximum value 255) writing, for frames and golden pictures.
+// The header: "P6\n<width> <height>\n255\n".
+std::string kit_ppm_header(int width, int height);
+// 0xRRGGBBAA pixels to packed r, g, b bytes; alpha is dropped.
+std::vector<uint8_t> kit_frame_rgb(const uint32_t *pixels, size_t count);
+// Writes width x height packed r, g, b bytes as a binary PPM, gzip-compressed when `compressed`.
+// Returns 0, or -1 when the file cannot be written completely.
+int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed = false);
+
 // Palette: 16 entries of r, g, b, each 0 to 15.
 struct KitPalette {
   uint8_t rgb[16][3] = {};
