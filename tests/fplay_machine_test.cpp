@@ -1,6 +1,7 @@
 // The FM driver machine: loading FPLAY.COM and SONG.DAT, the host calls into the driver, the
 // timer period, the chip-port shadow, and drivers that misbehave.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -226,6 +227,63 @@ TEST_F(FplayMachineTest, LargeFilesAreCutToTheirRegions)
     EXPECT_EQ(mem[0], 0xF4);
     for (int a = 1; a < 0x100; ++a)
         ASSERT_EQ(mem[a], 0) << a;
+}
+
+// SONG.DAT comes from the caller (the asset set's copy): the file in the folder is not read
+// again, and bytes the caller does not have count as a missing file.
+TEST_F(FplayMachineTest, SongBytesComeFromTheCaller)
+{
+    Bytes com = asm_program("fplay_mini");
+    ASSERT_FALSE(com.empty());
+    Bytes on_disk = pattern(256, 9);
+    files(&com, &on_disk);
+    const Bytes given = pattern(300, 4);
+    struct Case {
+        const char *what;
+        const uint8_t *song;
+        size_t size;
+        int result;
+    } cases[] = {
+        {"bytes handed in", given.data(), given.size(), 0},
+        {"no bytes", nullptr, 0, -1},
+        {"an empty song", given.data(), 0, -1},
+        {"a song over the limit", given.data(), size_t{kFplayMaxFile} + 1, -1},
+    };
+    for (const Case &c : cases) {
+        fplay_unload();
+        SoundFiles f = {dir_.c_str(), c.song, c.size, nullptr, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fplay_load(&f), c.result) << c.what;
+        std::string log = testing::internal::GetCapturedStderr();
+        if (c.result == 0) {
+            EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr], given[0]) << c.what;
+            EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr + 299], given[299]) << c.what;
+        } else {
+            EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n") << c.what;
+            EXPECT_EQ(fplay_machine()->unusable_files, kFplaySongUnusable) << c.what;
+        }
+    }
+}
+
+// A folder or a FIFO named FPLAY.COM counts as missing, and the FIFO does not hold up the load.
+TEST_F(FplayMachineTest, DriverThatIsNoFileCountsAsMissing)
+{
+    const Bytes song = pattern(16, 0);
+    for (int kind = 0; kind < 2; ++kind) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string com = dir_ + "/FPLAY.COM";
+        if (kind == 0)
+            fs::create_directories(com);
+        else
+            ASSERT_EQ(mkfifo(com.c_str(), 0600), 0);
+        fplay_unload();
+        SoundFiles f = {dir_.c_str(), song.data(), song.size(), nullptr, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fplay_load(&f), -1) << kind;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n");
+        EXPECT_EQ(fplay_machine()->unusable_files, kFplayComUnusable) << kind;
+    }
 }
 
 TEST_F(FplayMachineTest, NoTracksMeansNotReadyWithoutFault)
