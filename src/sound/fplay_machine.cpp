@@ -191,21 +191,29 @@ void fplay_render(int16_t *frames, int count)
         std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        if (m->tick_countdown <= 0 && !m->busy && !m->timer_stopped) {
+    for (int i = 0; i < count;) {
+        bool ticks = !m->busy && !m->timer_stopped;
+        if (m->tick_countdown <= 0 && ticks) {
             // 400,000 instructions take milliseconds; a tick that needs them all every
             // 8 frames would hold the device lock for far longer than a 23 ms buffer.
             if (host_call(m, kFplayTimerEntry) == kFplayLimit) {
                 m->timer_stopped = 1;
+                ticks = false;
                 if (m->limit_hits <= kFplayLimitReports)
                     std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
             }
             // The driver may have reprogrammed Timer A during the tick.
             m->tick_countdown = chip_timer_period(p);
         }
-        opna_next_frame(frames + 2 * i);
+        // Frame by frame the countdown falls to 0 and the next tick is due at the start of
+        // the frame after that: up to then the chip plays on its own.
+        int run = count - i;
+        if (ticks && m->tick_countdown > 0 && m->tick_countdown < run)
+            run = m->tick_countdown;
+        opna_next_frames(frames + 2 * i, run);
         if (m->tick_countdown > 0)
-            --m->tick_countdown;
+            m->tick_countdown = m->tick_countdown > run ? m->tick_countdown - run : 0;
+        i += run;
     }
 }
 

@@ -132,11 +132,10 @@ uint8_t opna_register(uint16_t address)
     return sound_path()->chip.register_value(address);
 }
 
-void opna_next_frame(int16_t *frame)
+namespace {
+
+void next_frame(SoundPath *p, int16_t *frame)
 {
-    if (!frame)
-        return;
-    SoundPath *p = sound_path();
     OpnaBridge *b = &p->bridge;
     if (!b->initialised) {
         frame[0] = frame[1] = 0;
@@ -156,6 +155,23 @@ void opna_next_frame(int16_t *frame)
     }
     frame[0] = int16_t(clamp16(b->last_left));
     frame[1] = int16_t(clamp16(b->last_right));
+}
+
+} // namespace
+
+void opna_next_frame(int16_t *frame)
+{
+    if (frame)
+        next_frame(sound_path(), frame);
+}
+
+void opna_next_frames(int16_t *frames, int count)
+{
+    if (!frames)
+        return;
+    SoundPath *p = sound_path();
+    for (int i = 0; i < count; i++)
+        next_frame(p, frames + 2 * i);
 }
 
 void opna_clear()

@@ -56,5 +56,7 @@ void opna_port_write(uint16_t port, uint8_t value);
 uint8_t opna_register(uint16_t address);
 // One stereo frame, left then right.
 void opna_next_frame(int16_t *frame);
+// count frames in a row, interleaved: the same as count calls of opna_next_frame.
+void opna_next_frames(int16_t *frames, int count);
 // Back to the state before any use: no ROM, no path, not initialised (for tests and restarts).
 void opna_clear();
