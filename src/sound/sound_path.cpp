@@ -8,7 +8,7 @@ SoundPath g_path;
 
 } // namespace
 
-SoundPath::SoundPath() : machine{}, bridge{}, ifc(&bridge), chip(ifc), host(nullptr)
+SoundPath::SoundPath() : ifc(&bridge), chip(ifc), bridge{}, host(nullptr), machine{}
 {
     // No ROM yet: rhythm key-ons start nothing until one is loaded.
     chip.set_rhythm_rom(false);

@@ -12,12 +12,14 @@
 #include "sound/sound.h"
 #include "sound/ym2608/ym2608.h"
 
+// The chip comes first and the driver's 64 KiB machine last: with the machine in front of the
+// chip the test song's benchmark ran 5-10% slower for the same instructions (measured).
 struct SoundPath {
-    FplayMachine machine;
-    OpnaBridge bridge;
     OpnaIfc ifc;              // the chip's memory side: the bridge's rhythm ROM
     opna::Ym2608 chip;
+    OpnaBridge bridge;
     const SoundHost *host;    // the audio device; null when there is none
+    FplayMachine machine;
 
     SoundPath();
     SoundPath(const SoundPath &) = delete;
