@@ -1,8 +1,9 @@
 // The machine that runs the game's FM driver, FPLAY.COM, with its music data SONG.DAT: one
-// 64 KiB 8086 machine, part of the process's sound path (sound/sound_path.h). The host enters three fixed routines of the driver: start-up
-// once, the command routine for every sound command, and the timer routine at the rate the
-// driver programs into the chip's Timer A, counted in output frames. The driver's OUTs to the
-// chip ports go on to the YM2608 through the OPNA bridge.
+// 64 KiB 8086 machine, part of the process's sound path (sound/sound_path.h). The host enters
+// three fixed routines of the driver: start-up once, the command routine for every sound
+// command, and the timer routine at the rate the driver programs into the chip's Timer A,
+// counted in output frames. The driver's OUTs to the chip ports go on to the YM2608 through
+// the OPNA bridge.
 #pragma once
 #include <cstddef>
 #include <cstdint>
