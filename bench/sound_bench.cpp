@@ -3,19 +3,33 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "assets/assets.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 
 namespace {
+
+// The test driver loaded as the program loads a data directory, SONG.DAT handed in.
+int load_test_driver()
+{
+    uint8_t *song = nullptr;
+    size_t song_size = 0;
+    read_whole_file(VEXLAN_TEST_DRIVER_DIR "/SONG.DAT", kSongFileLimit, &song, &song_size);
+    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, song, song_size, nullptr, std::getenv("VEXLAN_YM2608_ROM")};
+    int loaded = fplay_load(&files);
+    std::free(song);
+    return loaded;
+}
 
 void BM_SoundPathTestSong(benchmark::State &state)
 {
     // the load line goes to stderr; keep the benchmark output readable
     std::FILE *saved = stderr;
     stderr = std::fopen("/dev/null", "w");
-    int loaded = fplay_load(VEXLAN_TEST_DRIVER_DIR);
+    int loaded = load_test_driver();
     fplay_command(0, 2);
     std::fclose(stderr);
     stderr = saved;
@@ -54,9 +68,11 @@ void runaway_timer_machine()
     c->memory[kFplayTimerEntry + 1] = 0xFE;
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
-    m->reg_shadow[0x24] = 0xFF;           // Timer A 1023: the shortest period, 8 frames
-    m->reg_shadow[0x25] = 0x03;
-    m->tick_countdown = fplay_timer_period(m->reg_shadow);
+    fplay_port_out(kFplayPortAddr0, 0x24);   // Timer A 1023: the shortest period, 8 frames
+    fplay_port_out(kFplayPortData0, 0xFF);
+    fplay_port_out(kFplayPortAddr0, 0x25);
+    fplay_port_out(kFplayPortData0, 0x03);
+    m->tick_countdown = fplay_timer_period(0xFF, 0x03);
     m->ready = 1;
 }
 

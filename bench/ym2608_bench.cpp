@@ -63,6 +63,8 @@ void BM_BridgeSong(benchmark::State &state)
     for (auto _ : state) {
         opna_reset();
         opna::Ym2608 &chip = *opna_chip();
+        // The rhythm decoders run as with a ROM: they do the same work for every byte.
+        chip.set_rhythm_rom(true);
         uint64_t due = 0;
         for (const opna::ScriptStep &s : script->steps) {
             if (s.is_write) {

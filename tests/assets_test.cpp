@@ -1,5 +1,6 @@
 // Disk file set, chunk directory, chunk packing and the packer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -183,7 +184,12 @@ TEST(AssetsLoad, FailuresLeaveTheSetEmpty) {
   write_file(dir + "/SONG.DAT", {1});
   EXPECT_EQ(assets_load(&set, dir.c_str()), -1);
   EXPECT_EQ(set.loaded, 0u);
-  EXPECT_EQ(set.song, nullptr);
+  EXPECT_EQ(set.sgm1, nullptr);
+  EXPECT_EQ(set.chunk_count, 0);
+  // the music driver's data does not depend on SGM1.DAT
+  ASSERT_NE(set.song, nullptr);
+  EXPECT_EQ(set.song_size, 1u);
+  assets_free(&set);
   EXPECT_EQ(assets_load(nullptr, dir.c_str()), -1);
 }
 
@@ -191,7 +197,7 @@ TEST(ReadWholeFile, MissingFileLeavesOutputsUntouched) {
   uint8_t marker = 0;
   uint8_t *data = &marker;
   size_t size = 77;
-  EXPECT_EQ(read_whole_file("/nonexistent/vexlan/file", &data, &size), -1);
+  EXPECT_EQ(read_whole_file("/nonexistent/vexlan/file", kDiskFileLimit, &data, &size), -1);
   EXPECT_EQ(data, &marker);
   EXPECT_EQ(size, 77u);
 }
@@ -202,12 +208,86 @@ TEST(ReadWholeFile, AFolderIsNotAFile) {
   uint8_t marker = 0;
   uint8_t *data = &marker;
   size_t size = 77;
-  EXPECT_EQ(read_whole_file(dir.c_str(), &data, &size), -1);  // no allocation of its "size"
+  EXPECT_EQ(read_whole_file(dir.c_str(), kDiskFileLimit, &data, &size), -1);  // no allocation of its "size"
   EXPECT_EQ(data, &marker);
   EXPECT_EQ(size, 77u);
   AssetSet set{};
   EXPECT_EQ(assets_load(&set, dir.parent_path().c_str()), -1);
   EXPECT_EQ(set.loaded, 0u);
+}
+
+// What the reader takes and what it refuses, with the reason a caller prints; a refusal leaves
+// the outputs as they were. A FIFO with no writer must be refused at once, not waited on.
+TEST(ReadWholeFile, RefusesWhatIsNotAWholeRegularFileWithinTheLimit) {
+  std::string dir = temp_dir("read_whole_file");
+  write_file(dir + "/ten", std::vector<uint8_t>(10, 0x5A));
+  write_file(dir + "/empty", {});
+  std::filesystem::create_directories(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    const char *what;
+    std::string path;
+    size_t limit;
+    int result;
+    FileRefusal why;
+    size_t size;
+  } cases[] = {
+      {"a file within its limit", dir + "/ten", 64, 0, kFileAccepted, 10},
+      {"a file exactly at its limit", dir + "/ten", 10, 0, kFileAccepted, 10},
+      {"a file one byte over its limit", dir + "/ten", 9, -1, kFileTooLarge, 0},
+      {"an empty file", dir + "/empty", 0, 0, kFileAccepted, 0},
+      {"a missing file", dir + "/none", 64, -1, kFileCannotOpen, 0},
+      {"an empty path", "", 64, -1, kFileCannotOpen, 0},
+      {"a folder", dir + "/folder", kDiskFileLimit, -1, kFileNotRegular, 0},
+      {"a FIFO", dir + "/fifo", kDiskFileLimit, -1, kFileNotRegular, 0},
+      {"a character device", "/dev/zero", kDiskFileLimit, -1, kFileNotRegular, 0},
+  };
+  for (const Case &c : cases) {
+    uint8_t marker = 0;
+    uint8_t *data = &marker;
+    size_t size = 77;
+    FileRefusal why = kFileNoMemory;
+    EXPECT_EQ(read_whole_file(c.path.c_str(), c.limit, &data, &size, &why), c.result) << c.what;
+    EXPECT_EQ(why, c.why) << c.what;
+    if (c.result == 0) {
+      EXPECT_NE(data, &marker) << c.what;
+      EXPECT_EQ(size, c.size) << c.what;
+      if (size) {
+        EXPECT_EQ(data[size - 1], 0x5A) << c.what;
+      }
+      free(data);
+    } else {
+      EXPECT_EQ(data, &marker) << c.what;
+      EXPECT_EQ(size, 77u) << c.what;
+      EXPECT_STRNE(file_refusal_text(why), file_refusal_text(kFileAccepted)) << c.what;
+    }
+  }
+}
+
+// A file that delivers fewer bytes than fstat reports: sysfs attributes claim a page and hold
+// a few bytes.
+TEST(ReadWholeFile, ShortReadIsRefused) {
+  const char *path = "/sys/kernel/uevent_seqnum";
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 4096)
+    GTEST_SKIP() << path << " is not a page-sized attribute here";
+  uint8_t *data = nullptr;
+  size_t size = 0;
+  FileRefusal why = kFileAccepted;
+  EXPECT_EQ(read_whole_file(path, 4096, &data, &size, &why), -1);
+  EXPECT_EQ(why, kFileShortRead);
+  EXPECT_EQ(data, nullptr);
+}
+
+TEST(AssetsLoad, SongOverItsLimitIsLeftOut) {
+  std::string dir = temp_dir("assets_big_song");
+  write_file(dir + "/SGM1.DAT", {0, 0, 4, 0});
+  write_file(dir + "/SONG.DAT", std::vector<uint8_t>(kSongFileLimit + 1, 1));
+  AssetSet set{};
+  ASSERT_EQ(assets_load(&set, dir.c_str()), 0);
+  EXPECT_EQ(set.song, nullptr);
+  EXPECT_EQ(set.song_size, 0u);
+  assets_free(&set);
 }
 
 // ---- unpacking ---------------------------------------------------------------------

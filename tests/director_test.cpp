@@ -266,6 +266,20 @@ TEST_F(DirectorTest, DriverThatDoesNotStartIsNamedOnItsRow)
     }
 }
 
+// SONG.DAT reaches the driver through the asset set, which reads it even when SGM1.DAT is not
+// there: the driver still starts, and only SGM1.DAT is reported.
+TEST_F(DirectorTest, DriverStartsWithoutSgm1)
+{
+    fs::path dir = scratch("driver_without_sgm1");
+    write_bytes(dir / "FPLAY.COM", read_bytes(fs::path(VEXLAN_TEST_ASM_DIR) / "fplay_mini.bin"));
+    write_bytes(dir / "SONG.DAT", read_bytes(fs::path(VEXLAN_DEMO_DIR) / "SONG.DAT"));
+    std::string log = init_on(dir.string());
+    EXPECT_TRUE(has(log, " ready=1\n")) << log;
+    EXPECT_TRUE(has(log, "  SGM1.DAT     required   MISSING\n")) << log;
+    EXPECT_TRUE(has(log, "  FPLAY.COM    required   found\n")) << log;
+    EXPECT_TRUE(has(log, "  SONG.DAT     required   found\n")) << log;
+}
+
 TEST_F(DirectorTest, HeldFireStartsExactlyOneGame)
 {
     step(kKeyFire);

@@ -14,6 +14,7 @@
 
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ protected:
         fplay_unload();
         opna_clear();
         ::testing::internal::CaptureStderr();
-        load_result = fplay_load(kDriverDir.c_str());
+        load_result = sound_test::load_driver(kDriverDir);
         load_log = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(load_result, 0) << load_log;
     }
@@ -148,8 +149,8 @@ TEST_F(DriverRun, LoadLineReportsTheSongsTracksAndReady)
     EXPECT_EQ(m->ready, 1);
     EXPECT_EQ(m->cpu.memory[kFplayTracksAddr], song[4]);
     EXPECT_GT(m->port_writes, 50u) << "start-up sets the chip up";
-    EXPECT_EQ(m->reg_shadow[0x29] & 0x80, 0x80) << "FM channels 4-6 enabled";
-    EXPECT_EQ(m->reg_shadow[0x27] & 0x05, 0x05) << "Timer A loaded and enabled";
+    EXPECT_EQ(opna_register(0x29) & 0x80, 0x80) << "FM channels 4-6 enabled";
+    EXPECT_EQ(opna_register(0x27) & 0x05, 0x05) << "Timer A loaded and enabled";
 }
 
 TEST_F(DriverRun, RejectsASongWithoutItsSignature)
@@ -162,7 +163,7 @@ TEST_F(DriverRun, RejectsASongWithoutItsSignature)
     std::ofstream(dir + "/SONG.DAT", std::ios::binary) << std::string(512, '\x03');
     fplay_unload();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(fplay_load(dir.c_str()), -1);
+    EXPECT_EQ(sound_test::load_driver(dir), -1);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("fplay: 0 tracks"), std::string::npos) << log;
     EXPECT_NE(log.find("unknown=00@0000 ready=0"), std::string::npos) << log;
@@ -171,7 +172,7 @@ TEST_F(DriverRun, RejectsASongWithoutItsSignature)
 TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
 {
     const FplayMachine *m = fplay_machine();
-    const int na = m->reg_shadow[0x24] * 4 + (m->reg_shadow[0x25] & 3);
+    const int na = opna_register(0x24) * 4 + (opna_register(0x25) & 3);
     EXPECT_EQ(na, 454) << "the Timer A value the driver documents";
     // (1024 - NA) x 144 / 7,987,200 s in 44,100 Hz frames, rounded down
     const int period = int((int64_t(1024 - na) * 31752 / 1024) / 39);
@@ -214,15 +215,14 @@ TEST_F(DriverRun, TrackOneIsTheSsgToneAtItsProgrammedPeriod)
 {
     command(kPlay, 1);
     render(kRate / 4);
-    const FplayMachine *m = fplay_machine();
-    const int period = m->reg_shadow[0x00] | (m->reg_shadow[0x01] & 0x0F) << 8;
+    const int period = opna_register(0x00) | (opna_register(0x01) & 0x0F) << 8;
     EXPECT_EQ(period, 284);
     const double expected = 7987200.0 / 64 / period;   // 439.4 Hz
     const std::vector<double> x = left(render(kRate / 2));
     EXPECT_GT(rms(x), 200.0);
     EXPECT_NEAR(peak_frequency(x, 100, 2000), expected, expected * 0.01);
     // SSG A is the only sound: the FM channels stay keyed off
-    EXPECT_EQ(m->reg_shadow[0x28] & 0xF0, 0);
+    EXPECT_EQ(opna_register(0x28) & 0xF0, 0);
 }
 
 TEST_F(DriverRun, StopFallsSilentAfterTheRelease)
@@ -266,14 +266,14 @@ TEST_F(DriverRun, TrackTwoDrivesFmSsgAndRhythm)
     FplayMachine *m = fplay_machine();
     for (int i = 0; i < 2 * kRate / 441; i++) {
         energy += rms(left(render(441)));
-        const uint8_t key = m->reg_shadow[0x28];
+        const uint8_t key = opna_register(0x28);
         if ((key & 0xF0) && !(key & 4))
             fm_bank0 = true;
         if ((key & 0xF0) && (key & 4))
             fm_bank1 = true;
-        if (m->reg_shadow[0x08] & 0x0F)
+        if (opna_register(0x08) & 0x0F)
             ssg = true;
-        if (m->reg_shadow[0x10] & 0x3F && !(m->reg_shadow[0x10] & 0x80))
+        if (opna_register(0x10) & 0x3F && !(opna_register(0x10) & 0x80))
             rhythm = true;
     }
     EXPECT_TRUE(fm_bank0);

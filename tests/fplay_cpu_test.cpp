@@ -14,6 +14,8 @@
 
 #include "sound/fplay_cpu.h"
 #include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
+#include "sound/ym2608/ym2608.h"
 
 namespace {
 
@@ -476,17 +478,17 @@ TEST(FplayCpuStack, LoopsCountDownCx)
 TEST(FplayCpuPorts, OutDxAxSendsOnlyAl)
 {
     fplay_unload();
+    opna_clear();
     FplayMachine *m = fplay_machine();
-    m->addr_latch[0] = 0x30;
-    m->addr_latch[1] = 0x40;
+    fplay_port_out(0x188, 0x30);  // register 0x30 selected
     auto c = new_cpu();
     c->reg[kFpDX] = 0x018A;
     c->reg[kFpAX] = 0x1234;
     run_code(c.get(), {0xEF});  // OUT DX, AX
     EXPECT_EQ(m->port_writes, 1u);
-    EXPECT_EQ(m->reg_shadow[0x30], 0x34);
-    EXPECT_EQ(m->reg_shadow[256 + 0x40], 0);
-    EXPECT_EQ(m->addr_latch[1], 0x40);
+    EXPECT_EQ(opna_register(0x30), 0x34);
+    EXPECT_EQ(opna_register(0x130), 0);
+    EXPECT_EQ(opna_chip()->address(), 0x30);
 
     c->reg[kFpAX] = 0xFFFF;
     run_code(c.get(), {0xE5, 0x10, 0xE7, 0x8A});  // IN AX, 0x10; OUT 0x8A, AX

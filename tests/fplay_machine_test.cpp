@@ -1,6 +1,7 @@
 // The FM driver machine: loading FPLAY.COM and SONG.DAT, the host calls into the driver, the
 // timer period, the chip-port shadow, and drivers that misbehave.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,8 @@
 
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound/ym2608/ym2608.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ protected:
     int load(std::string *log)
     {
         testing::internal::CaptureStderr();
-        int res = fplay_load(dir_.c_str());
+        int res = sound_test::load_driver(dir_);
         *log = testing::internal::GetCapturedStderr();
         return res;
     }
@@ -124,7 +127,7 @@ TEST_F(FplayMachineTest, ReadyDriverLoadsAndReportsItsTracks)
     FplayMachine *m = fplay_machine();
     EXPECT_EQ(m->ready, 1);
     EXPECT_EQ(m->busy, 0);
-    EXPECT_EQ(m->reg_shadow[0x24], 0xC8);
+    EXPECT_EQ(opna_register(0x24), 0xC8);
     EXPECT_EQ(m->tick_countdown, kMiniPeriod);
     EXPECT_EQ(m->cpu.memory[0], 0xF4);
     EXPECT_EQ(m->cpu.reg[kFpSP], 0xFFFE);  // start-up's RET took the 0 pushed at 0xFFFC
@@ -175,8 +178,9 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
     std::string log;
     testing::internal::CaptureStderr();
     EXPECT_EQ(fplay_load(nullptr), -1);
-    EXPECT_EQ(fplay_load(""), -1);
-    EXPECT_EQ(fplay_load((dir_ + "/nowhere").c_str()), -1);
+    EXPECT_EQ(sound_test::load_driver(nullptr), -1);
+    EXPECT_EQ(sound_test::load_driver(""), -1);
+    EXPECT_EQ(sound_test::load_driver(dir_ + "/nowhere"), -1);
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "/nowhere\n");
 }
@@ -223,6 +227,63 @@ TEST_F(FplayMachineTest, LargeFilesAreCutToTheirRegions)
     EXPECT_EQ(mem[0], 0xF4);
     for (int a = 1; a < 0x100; ++a)
         ASSERT_EQ(mem[a], 0) << a;
+}
+
+// SONG.DAT comes from the caller (the asset set's copy): the file in the folder is not read
+// again, and bytes the caller does not have count as a missing file.
+TEST_F(FplayMachineTest, SongBytesComeFromTheCaller)
+{
+    Bytes com = asm_program("fplay_mini");
+    ASSERT_FALSE(com.empty());
+    Bytes on_disk = pattern(256, 9);
+    files(&com, &on_disk);
+    const Bytes given = pattern(300, 4);
+    struct Case {
+        const char *what;
+        const uint8_t *song;
+        size_t size;
+        int result;
+    } cases[] = {
+        {"bytes handed in", given.data(), given.size(), 0},
+        {"no bytes", nullptr, 0, -1},
+        {"an empty song", given.data(), 0, -1},
+        {"a song over the limit", given.data(), size_t{kFplayMaxFile} + 1, -1},
+    };
+    for (const Case &c : cases) {
+        fplay_unload();
+        SoundFiles f = {dir_.c_str(), c.song, c.size, nullptr, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fplay_load(&f), c.result) << c.what;
+        std::string log = testing::internal::GetCapturedStderr();
+        if (c.result == 0) {
+            EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr], given[0]) << c.what;
+            EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr + 299], given[299]) << c.what;
+        } else {
+            EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n") << c.what;
+            EXPECT_EQ(fplay_machine()->unusable_files, kFplaySongUnusable) << c.what;
+        }
+    }
+}
+
+// A folder or a FIFO named FPLAY.COM counts as missing, and the FIFO does not hold up the load.
+TEST_F(FplayMachineTest, DriverThatIsNoFileCountsAsMissing)
+{
+    const Bytes song = pattern(16, 0);
+    for (int kind = 0; kind < 2; ++kind) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string com = dir_ + "/FPLAY.COM";
+        if (kind == 0)
+            fs::create_directories(com);
+        else
+            ASSERT_EQ(mkfifo(com.c_str(), 0600), 0);
+        fplay_unload();
+        SoundFiles f = {dir_.c_str(), song.data(), song.size(), nullptr, nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(fplay_load(&f), -1) << kind;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n");
+        EXPECT_EQ(fplay_machine()->unusable_files, kFplayComUnusable) << kind;
+    }
 }
 
 TEST_F(FplayMachineTest, NoTracksMeansNotReadyWithoutFault)
@@ -288,17 +349,8 @@ TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
         {0xF8, 0x00, 25},   // NA 992: (1,016,064 div 1024) div 39
         {0xFC, 0x00, 12},   // NA 1008: (508,032 div 1024) div 39
     };
-    for (const Case &k : cases) {
-        uint8_t shadow[512] = {};
-        shadow[0x24] = k.r24;
-        shadow[0x25] = k.r25;
-        EXPECT_EQ(fplay_timer_period(shadow), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
-    }
-    // Bank 1's registers at 0x124/0x125 are not Timer A.
-    uint8_t shadow[512] = {};
-    shadow[0x124] = 0xFF;
-    shadow[0x125] = 0x03;
-    EXPECT_EQ(fplay_timer_period(shadow), 814);
+    for (const Case &k : cases)
+        EXPECT_EQ(fplay_timer_period(k.r24, k.r25), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
 }
 
 // ---- commands, ticks, ports --------------------------------------------------------------------------
@@ -377,7 +429,7 @@ TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
 
     // Function 4 sets Timer A to 0xFF * 4 = 1020, a period of 8 frames from the next tick on.
     fplay_command(4, 0xFF);
-    EXPECT_EQ(m->reg_shadow[0x24], 0xFF);
+    EXPECT_EQ(opna_register(0x24), 0xFF);
     fplay_render(frames.data(), kMiniPeriod - 1);  // up to the tick that was already due
     EXPECT_EQ(word_at(kTicks), 5);
     fplay_render(frames.data(), 1 + 8 * 10);
@@ -385,29 +437,40 @@ TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
     EXPECT_EQ(m->cpu.reg[kFpSP], sp);
 }
 
-TEST_F(FplayMachineTest, ChipPortsUpdateShadowAndCount)
+TEST_F(FplayMachineTest, ChipPortsReachTheChipAndAreCounted)
 {
     FplayMachine *m = fplay_machine();
     fplay_port_out(0x188, 0x28);
     fplay_port_out(0x18A, 0xF0);
-    EXPECT_EQ(m->addr_latch[0], 0x28);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    EXPECT_EQ(opna_chip()->address(), 0x28);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     EXPECT_EQ(m->port_writes, 1u);
     fplay_port_out(0x18B, 0x55);  // not a chip port
     fplay_port_out(0x189, 0x55);
     fplay_port_out(0x000, 0x55);
     EXPECT_EQ(m->port_writes, 1u);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xF0);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     fplay_port_out(0x18C, 0x10);
     fplay_port_out(0x18E, 0x1F);
-    EXPECT_EQ(m->addr_latch[1], 0x10);
-    EXPECT_EQ(m->reg_shadow[0x110], 0x1F);
-    EXPECT_EQ(m->reg_shadow[0x010], 0);
+    EXPECT_EQ(opna_chip()->address(), 0x110);
+    EXPECT_EQ(opna_register(0x110), 0x1F);
+    EXPECT_EQ(opna_register(0x010), 0);
     EXPECT_EQ(m->port_writes, 2u);
-    // The data port writes to the register last latched, again and again.
+    // One address latch: with a bank 1 register selected, bank 0's data port reaches nothing.
     fplay_port_out(0x18A, 0xE0);
-    EXPECT_EQ(m->reg_shadow[0x28], 0xE0);
+    EXPECT_EQ(opna_register(0x28), 0xF0);
     EXPECT_EQ(m->port_writes, 3u);
+    // The data port writes to the register last latched, again and again.
+    fplay_port_out(0x188, 0x28);
+    fplay_port_out(0x18A, 0xE0);
+    fplay_port_out(0x18A, 0xD0);
+    EXPECT_EQ(opna_register(0x28), 0xD0);
+    EXPECT_EQ(m->port_writes, 5u);
+    // Bank 1's 0x24/0x25 are not Timer A.
+    fplay_port_out(0x18C, 0x24);
+    fplay_port_out(0x18E, 0xFF);
+    EXPECT_EQ(opna_register(0x124), 0xFF);
+    EXPECT_EQ(opna_register(0x024), 0);
 }
 
 // ---- misbehaving drivers ---------------------------------------------------------------------------
@@ -583,7 +646,7 @@ TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
         fplay_unload();
         files(&com, &song);
         testing::internal::CaptureStderr();
-        fplay_load(dir_.c_str());
+        sound_test::load_driver(dir_);
         ready += fplay_machine()->ready;
         for (int f = 0; f < 5; ++f)
             fplay_command(f, static_cast<int>(rng()));

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "kit/image.h"
+
 namespace golden {
 
-inline std::string ppm_header() { return "P6\n640 400\n255\n"; }
+inline std::string ppm_header() { return kit_ppm_header(640, 400); }
 
 inline std::string data_path(const std::string &name) {
   return (std::filesystem::path(__FILE__).parent_path() / "data" / (name + ".ppm.gz")).string();
@@ -24,26 +26,11 @@ inline std::string data_path(const std::string &name) {
 
 // RGBA words (0xRRGGBBAA) to packed RGB bytes.
 inline std::vector<uint8_t> to_rgb(const std::vector<uint32_t> &frame) {
-  std::vector<uint8_t> rgb;
-  rgb.reserve(frame.size() * 3);
-  for (uint32_t p : frame) rgb.insert(rgb.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8)});
-  return rgb;
+  return kit_frame_rgb(frame.data(), frame.size());
 }
 
 inline bool write_ppm(const std::string &path, const std::vector<uint8_t> &rgb, bool gz) {
-  std::string head = ppm_header();
-  if (gz) {
-    gzFile f = gzopen(path.c_str(), "wb9");
-    if (!f) return false;
-    gzwrite(f, head.data(), static_cast<unsigned>(head.size()));
-    gzwrite(f, rgb.data(), static_cast<unsigned>(rgb.size()));
-    return gzclose(f) == Z_OK;
-  }
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  fwrite(head.data(), 1, head.size(), f);
-  fwrite(rgb.data(), 1, rgb.size(), f);
-  return fclose(f) == 0;
+  return rgb.size() == 640u * 400 * 3 && kit_write_ppm(path.c_str(), rgb.data(), 640, 400, gz) == 0;
 }
 
 // Reads a 640 x 400 binary PPM, compressed or not (zlib reads both).

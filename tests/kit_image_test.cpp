@@ -1,6 +1,7 @@
 // The kit's image conversion, checked by drawing its output with the engine's own
 // decoders: what the converter writes must come back as the picture it was given.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
@@ -141,3 +142,49 @@ TEST(KitImage, ImagesThatDoNotFitAreRefusedWithAReason) {
 }
 
 }  // namespace
+
+// PPM writing: what is written reads back through the kit's own reader, the compressed file
+// holds the same bytes, and a file that cannot be written says so.
+TEST(KitPpm, WrittenFramesReadBackPlainAndCompressed) {
+  const uint32_t pixels[6] = {0x102030FF, 0xFFFFFF00, 0x00000000, 0xA0B0C0D0, 0x01020304, 0x7F800180};
+  std::vector<uint8_t> rgb = kit_frame_rgb(pixels, 6);
+  ASSERT_EQ(rgb.size(), 18u);
+  EXPECT_EQ(rgb[0], 0x10);
+  EXPECT_EQ(rgb[1], 0x20);
+  EXPECT_EQ(rgb[2], 0x30);
+  EXPECT_EQ(rgb[9], 0xA0);
+  EXPECT_EQ(rgb[17], 0x01);
+  EXPECT_EQ(kit_ppm_header(3, 2), "P6\n3 2\n255\n");
+
+  const std::string dir = VEXLAN_TEST_OUTPUT_DIR;
+  const std::string plain = dir + "/kit_ppm_plain.ppm", packed = dir + "/kit_ppm_packed.ppm.gz";
+  ASSERT_EQ(kit_write_ppm(plain.c_str(), rgb.data(), 3, 2), 0);
+  ASSERT_EQ(kit_write_ppm(packed.c_str(), rgb.data(), 3, 2, true), 0);
+  KitImage img;
+  std::string error;
+  ASSERT_EQ(kit_read_image(plain, &img, &error), 0) << error;
+  EXPECT_EQ(img.width, 3);
+  EXPECT_EQ(img.height, 2);
+  EXPECT_FALSE(img.grey);
+  EXPECT_EQ(img.pixels, rgb);
+
+  auto bytes = [](const std::string &path) {
+    std::vector<uint8_t> out;
+    gzFile f = gzopen(path.c_str(), "rb");  // reads plain files too
+    if (!f) return out;
+    uint8_t buf[256];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    gzclose(f);
+    return out;
+  };
+  std::vector<uint8_t> a = bytes(plain), b = bytes(packed);
+  EXPECT_EQ(a.size(), kit_ppm_header(3, 2).size() + 18);
+  EXPECT_EQ(a, b);
+
+  EXPECT_EQ(kit_write_ppm((dir + "/no-such-folder/x.ppm").c_str(), rgb.data(), 3, 2), -1);
+  EXPECT_EQ(kit_write_ppm((dir + "/no-such-folder/x.ppm.gz").c_str(), rgb.data(), 3, 2, true), -1);
+  EXPECT_EQ(kit_write_ppm(plain.c_str(), nullptr, 3, 2), -1);
+  EXPECT_EQ(kit_write_ppm(plain.c_str(), rgb.data(), 0, 2), -1);
+  EXPECT_TRUE(kit_frame_rgb(nullptr, 6).empty());
+}

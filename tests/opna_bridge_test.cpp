@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
+#include <sys/stat.h>
+
 #include "sound/opna_bridge.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +69,6 @@ class OpnaBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        unsetenv("VEXLAN_YM2608_ROM");
         opna_clear();
     }
 };
@@ -115,58 +115,73 @@ TEST_F(OpnaBridgeTest, RomOfWrongSizeOrContentIsRejectedByName)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// One test for every step that looks beside the program, so no other test sees the file there.
 TEST_F(OpnaBridgeTest, SearchOrderCommandLineThenEnvironmentThenProgramThenData)
 {
     TempDir data("opna_rom_search");
+    TempDir program("opna_rom_search_program");
     std::string data_rom = data.file("ym2608_adpcm_rom.bin", forged_rom(2));
     std::string other = data.file("other.bin", forged_rom(3));
+    const std::string missing = (data.path / "missing.bin").string();
+    const char *prog = program.path.c_str();
 
     // a command-line path that does not exist ends the search, silently
-    opna_set_rom_path((data.path / "missing.bin").c_str());
-    setenv("VEXLAN_YM2608_ROM", other.c_str(), 1);
+    opna_set_rom_path(missing.c_str());
     testing::internal::CaptureStderr();
-    opna_find_rom(data.path.c_str());
+    opna_find_rom(data.path.c_str(), prog, other.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(opna_bridge()->rom_loaded, 0);
 
-    // the environment comes next, and also ends the search
+    // the environment's value comes next, and also ends the search
     opna_clear();
-    setenv("VEXLAN_YM2608_ROM", (data.path / "missing.bin").c_str(), 1);
-    opna_find_rom(data.path.c_str());
+    opna_find_rom(data.path.c_str(), prog, missing.c_str());
     EXPECT_EQ(opna_bridge()->rom_loaded, 0);
-    setenv("VEXLAN_YM2608_ROM", other.c_str(), 1);
     testing::internal::CaptureStderr();
-    opna_find_rom(data.path.c_str());
+    opna_find_rom(data.path.c_str(), prog, other.c_str());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(opna_bridge()->rom_loaded, 1);
-    unsetenv("VEXLAN_YM2608_ROM");
 
-    // nothing beside the program: the data directory's copy
-    char prog[1024];
-    ASSERT_EQ(program_directory(prog, sizeof prog), 0);
-    std::string beside = std::string(prog) + "/ym2608_adpcm_rom.bin";
-    ASSERT_FALSE(fs::exists(beside)) << "a ROM beside the test program spoils this test";
-    opna_clear();
-    testing::internal::CaptureStderr();
-    opna_find_rom(data.path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n");
-    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+    // nothing beside the program (or no program folder, or an empty value): the data directory's
+    for (const char *where : {prog, static_cast<const char *>(nullptr), ""}) {
+        opna_clear();
+        testing::internal::CaptureStderr();
+        opna_find_rom(data.path.c_str(), where, "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n");
+        EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+    }
 
     // an invalid one beside the program is rejected, then the data directory's is loaded
-    {
-        FILE *f = std::fopen(beside.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs("not a rom", f);
-        std::fclose(f);
-    }
+    std::string beside = program.file("ym2608_adpcm_rom.bin", {'n', 'o', 't', ' ', 'a', ' ', 'r', 'o', 'm'});
     opna_clear();
     testing::internal::CaptureStderr();
-    opna_find_rom(data.path.c_str());
+    opna_find_rom(data.path.c_str(), prog, nullptr);
     std::string err = testing::internal::GetCapturedStderr();
-    fs::remove(beside);
     EXPECT_EQ(err, "opna: rhythm ROM rejected (" + beside + ")\nopna: ADPCM-A rhythm ROM loaded\n");
     EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+
+    // a valid one beside the program is taken before the data directory's
+    beside = program.file("ym2608_adpcm_rom.bin", forged_rom(5));
+    opna_clear();
+    testing::internal::CaptureStderr();
+    opna_find_rom(nullptr, prog, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n");
+    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+    EXPECT_EQ(opna_bridge()->rom[0], forged_rom(5)[0]);
+}
+
+// Names that are not plain files: refused with the message, and a FIFO without waiting for a
+// writer (the search runs at start-up, before the window opens).
+TEST_F(OpnaBridgeTest, RomThatIsNoFileIsRejectedWithoutBlocking)
+{
+    TempDir dir("opna_rom_not_a_file");
+    fs::create_directories(dir.path / "folder.bin");
+    const std::string fifo = (dir.path / "fifo.bin").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string &path : {(dir.path / "folder.bin").string(), fifo}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(opna_try_rom(path.c_str()), 0) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: rhythm ROM rejected (" + path + ")\n");
+        EXPECT_EQ(opna_bridge()->rom_loaded, 0);
+    }
 }
 
 TEST_F(OpnaBridgeTest, RhythmReadsComeFromTheRomOnlyBelow8K)
@@ -174,7 +189,7 @@ TEST_F(OpnaBridgeTest, RhythmReadsComeFromTheRomOnlyBelow8K)
     TempDir dir("opna_rom_reads");
     std::vector<uint8_t> rom = forged_rom(4);
     ASSERT_EQ(opna_try_rom(dir.file("rom.bin", rom).c_str()), 1);
-    OpnaIfc ifc;
+    OpnaIfc ifc(opna_bridge());
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x1fff), rom[0x1fff]);
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x2000), 0);
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0xffffffff), 0);
@@ -290,6 +305,7 @@ TEST_F(OpnaBridgeTest, RhythmSoundsWithTheRomAndIsSilentWithout)
         return energy;
     };
     EXPECT_EQ(bass_drum_energy(), 0.0);
+    EXPECT_EQ(opna_register(0x10), 0x01) << "the key-on is kept as the register's value";
     testing::internal::CaptureStderr();
     ASSERT_EQ(opna_try_rom(dir.file("rom.bin", forged_rom(5)).c_str()), 1);
     testing::internal::GetCapturedStderr();

@@ -9,6 +9,7 @@
 #include "platform/audio_sdl2.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound_test_support.h"
 #include "sound/sound.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(SoundTest, StartLoadsTheDriverAndOpensTheDeviceEvenWithoutFiles)
 {
     FakeDevice::reset(1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_start((std::string(VEXLAN_TEST_OUTPUT_DIR) + "/no-such-dir").c_str()), -1);
+    EXPECT_EQ(sound_test::start_sound(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/no-such-dir"), -1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("fplay: FPLAY.COM or SONG.DAT missing in"), std::string::npos) << err;
     EXPECT_EQ(FakeDevice::opens, 1);
@@ -68,10 +69,9 @@ TEST_F(SoundTest, MusicTrackTakesTheLowByteAndLogsTheWholeNumber)
 {
     FakeDevice::reset(1);
     testing::internal::CaptureStderr();
-    ASSERT_EQ(sound_start(kDriverDir.c_str()), 0);
+    ASSERT_EQ(sound_test::start_sound(kDriverDir), 0);
     testing::internal::GetCapturedStderr();
-    const FplayMachine *m = fplay_machine();
-    EXPECT_EQ(m->reg_shadow[0x1a0], 0) << "nothing on FM 4 before the tune";
+    EXPECT_EQ(opna_register(0x1a0), 0) << "nothing on FM 4 before the tune";
 
     testing::internal::CaptureStderr();
     EXPECT_EQ(sound_play_music(258), 0);
@@ -79,7 +79,7 @@ TEST_F(SoundTest, MusicTrackTakesTheLowByteAndLogsTheWholeNumber)
     // track 2 is the one that plays FM 4 and 5 in bank 1
     std::vector<int16_t> frames(2 * 44100);
     fplay_render(frames.data(), 44100);
-    EXPECT_NE(m->reg_shadow[0x1a0] | m->reg_shadow[0x1a1], 0);
+    EXPECT_NE(opna_register(0x1a0) | opna_register(0x1a1), 0);
     // every command held the device lock, and no open was needed once it was open
     sound_play_effect(0);
     sound_stop_music();
@@ -123,7 +123,7 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
 
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_start(kDriverDir.c_str()), 0);
+    EXPECT_EQ(sound_test::start_sound(kDriverDir), 0);
     err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(audio_is_open(), 1) << err;
     EXPECT_NE(audio_device_id(), 0u);
@@ -164,7 +164,7 @@ TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
         EXPECT_NE(err.find("); the game runs without sound\n"), std::string::npos) << err;
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_start(kDriverDir.c_str()), 0);
+    EXPECT_EQ(sound_test::start_sound(kDriverDir), 0);
     sound_play_music(1);
     sound_play_effect(0);
     sound_play_effect(0);

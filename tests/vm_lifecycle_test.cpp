@@ -120,6 +120,37 @@ TEST(VmStage, NoStageChunkStartsNoTask) {
   EXPECT_EQ(r.vm->stage_chunk, 2u);
 }
 
+// The main task sent to a flow entry: chunk 1's entry table gives the IP; an entry past the
+// table or a chunk that does not exist changes nothing.
+TEST(VmStage, MainTaskSentToAnEntryOfAnotherChunk) {
+  Bytecode b;
+  b.stop();
+  // chunk 1: entries 0 to 2 at 0x0010, 0x0020, 0x0030
+  VmRig r(b, {{1, {0x10, 0x00, 0x20, 0x00, 0x30, 0x00}}});
+  ASSERT_EQ(r.vm->stage_chunk, 2u);
+  struct Case {
+    int chunk, entry, result;
+    uint16_t ip;
+    uint8_t task_chunk;
+    uint32_t stage_chunk;
+  } cases[] = {
+      {1, 2, 0, 0x0030, 1, 1},
+      {1, 0, 0, 0x0010, 1, 1},
+      {1, 3, -1, 0x0010, 1, 1},           // past the table
+      {1, -1, -1, 0x0010, 1, 1},
+      {1, 0x7FFFFFFF, -1, 0x0010, 1, 1},  // 2 * entry + 2 must not wrap
+      {9, 0, -1, 0x0010, 1, 1},           // no chunk 9
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(vm_send_main_task(r.vm, c.chunk, c.entry), c.result) << c.chunk << " " << c.entry;
+    EXPECT_EQ(r.word(0, ACTOR_IP), c.ip) << c.chunk << " " << c.entry;
+    EXPECT_EQ(r.vm->task_origin[0], c.ip) << c.chunk << " " << c.entry;
+    EXPECT_EQ(r.vm->task_chunk[0], c.task_chunk) << c.chunk << " " << c.entry;
+    EXPECT_EQ(r.vm->stage_chunk, c.stage_chunk) << c.chunk << " " << c.entry;
+  }
+  EXPECT_EQ(vm_send_main_task(nullptr, 1, 0), -1);
+}
+
 TEST(VmStage, GlyphsFromChunk11) {
   std::vector<uint8_t> glyphs(32 * 4);
   for (size_t i = 0; i < glyphs.size(); i++) glyphs[i] = static_cast<uint8_t>(i / 32 + 1);

@@ -8,6 +8,7 @@
 #include "gfx/gfx.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound_test_support.h"
 #include "sound/sound.h"
 #include "vm/screen_ops.h"
 #include "vm_test_support.h"
@@ -298,7 +299,7 @@ TEST_F(VmSound, MuteStopsMusicAndEffectsButNotStop) {
 // The effect reaches the real driver machine: the test driver plays it on FM 6.
 TEST_F(VmSound, EffectsRunTheDriverUnlessMuted) {
   testing::internal::CaptureStderr();
-  ASSERT_EQ(fplay_load(VEXLAN_TEST_DRIVER_DIR), 0);
+  ASSERT_EQ(sound_test::load_driver(VEXLAN_TEST_DRIVER_DIR), 0);
   testing::internal::GetCapturedStderr();
   Bytecode b;
   b.store_byte(60, 0).effect_var(60).yield().store_byte(VAR_SOUND_OPTS, 0x04).effect(0).stop();

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/assets.h"
+#include "sound/opna_bridge.h"
 #include "sound/wav.h"
 #include "sound/ym2608/script.h"
 #include "sound/ym2608/ym2608.h"
@@ -26,15 +28,23 @@ struct RomFile : opna::ChipInterface {
     }
 };
 
-int load_rom(const char *path, std::vector<uint8_t> *rom)
+// The ROM image is the file's first 8192 bytes; a dump with something after the image is
+// taken too, up to a limit far above any such dump.
+constexpr size_t kRomDumpFileLimit = 1 << 20;
+
+int load_rom(const char *path, std::vector<uint8_t> *rom, FileRefusal *why)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    if (read_whole_file(path, kRomDumpFileLimit, &data, &size, why) != 0)
         return -1;
-    rom->assign(8192, 0);
-    size_t n = std::fread(rom->data(), 1, rom->size(), f);
-    std::fclose(f);
-    return n == rom->size() ? 0 : -1;
+    int ok = size >= kOpnaRomSize;
+    if (ok)
+        rom->assign(data, data + kOpnaRomSize);
+    else if (why)
+        *why = kFileShortRead;
+    std::free(data);
+    return ok ? 0 : -1;
 }
 
 // A few bars for when no script is at hand: an FM bell arpeggio over an SSG bass.
@@ -113,8 +123,10 @@ int main(int argc, char **argv)
     }
 
     RomFile memory;
-    if (rom_path && load_rom(rom_path, &memory.rom) != 0) {
-        std::fprintf(stderr, "opna-script: cannot read an 8192-byte ROM from %s\n", rom_path);
+    FileRefusal why = kFileAccepted;
+    if (rom_path && load_rom(rom_path, &memory.rom, &why) != 0) {
+        std::fprintf(stderr, "opna-script: cannot read an 8192-byte ROM from %s (%s)\n", rom_path,
+                     file_refusal_text(why));
         return 1;
     }
     opna::Script script;

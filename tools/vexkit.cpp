@@ -50,8 +50,9 @@ int write_file(const char *path, const std::vector<uint8_t> &data) {
 int read_file(const char *path, std::vector<uint8_t> *out) {
   uint8_t *data = nullptr;
   size_t size = 0;
-  if (read_whole_file(path, &data, &size) != 0) {
-    fprintf(stderr, "vexkit: cannot read %s\n", path);
+  FileRefusal why = kFileAccepted;
+  if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
+    fprintf(stderr, "vexkit: cannot read %s (%s)\n", path, file_refusal_text(why));
     return -1;
   }
   out->assign(data, data + size);

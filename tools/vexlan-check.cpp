@@ -106,31 +106,32 @@ int main(int argc, char **argv) {
 
   if (rom) opna_set_rom_path(rom);
   fflush(stdout);
-  if (fplay_load(dir) != 0) {  // prints the driver's load line
+  char prog_dir[1024];
+  const char *program_dir = program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr;
+  const char *env_rom = getenv("VEXLAN_YM2608_ROM");
+  SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom};
+  if (fplay_load(&sound_files) != 0) {  // prints the driver's load line
     printf("music driver: not ready\n");
     ok = false;
   } else {
     printf("music driver: ready\n");
   }
   // Without both driver files the load stops before its ROM search; the ROM is its own question.
-  if (fplay_machine()->unusable_files) opna_find_rom(dir);
+  if (fplay_machine()->unusable_files) opna_find_rom(dir, program_dir, env_rom);
   if (opna_bridge()->rom_loaded) {
     printf("rhythm ROM: loaded\n");
   } else {
     // The search stops at a ROM named on the command line or in VEXLAN_YM2608_ROM: one that
     // does not exist is missing; a file that was there but refused counts as rejected.
-    const char *env = getenv("VEXLAN_YM2608_ROM");
-    const char *named = rom && *rom ? rom : (env && *env ? env : nullptr);
+    const char *named = rom && *rom ? rom : (env_rom && *env_rom ? env_rom : nullptr);
     if (named) {
       if (path_exists(named))
         printf("rhythm ROM: rejected, %s (rhythm sounds stay silent)\n", named);
       else
         printf("rhythm ROM: missing, %s not found (rhythm sounds stay silent)\n", named);
     } else {
-      char prog[1024];
       bool candidate = path_exists(std::string(dir) + "/" + rom_name) ||
-                       (program_directory(prog, sizeof prog) == 0 &&
-                        path_exists(std::string(prog) + "/" + rom_name));
+                       (program_dir && path_exists(std::string(program_dir) + "/" + rom_name));
       printf("rhythm ROM: %s\n", candidate ? "rejected (rhythm sounds stay silent)"
                                            : "absent (rhythm sounds stay silent)");
     }

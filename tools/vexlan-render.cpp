@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/paths.h"
+#include "assets/assets.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/wav.h"
@@ -48,7 +50,16 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
-    if (fplay_load(positional[0]) != 0) {
+    // SONG.DAT as the program reads it, with the asset set; the ROM search as the program's.
+    AssetSet set{};
+    assets_load(&set, positional[0]);
+    char prog_dir[1024];
+    SoundFiles files = {positional[0], set.song, set.song_size,
+                        program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr,
+                        std::getenv("VEXLAN_YM2608_ROM")};
+    int loaded = fplay_load(&files);
+    assets_free(&set);  // the driver keeps its own copy
+    if (loaded != 0) {
         std::fprintf(stderr, "vexlan-render: the driver in %s is not ready\n", positional[0]);
         return 1;
     }

@@ -5,6 +5,7 @@
 // as 0x10 for FIRE), and writes
 // the composed 640 x 400 frame as a binary PPM. While the VM has drawn nothing yet, the
 // frame shows the actors' debug boxes on black instead, as the program would.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 #include "assets/assets.h"
 #include "gfx/compose.h"
+#include "gfx/debug_boxes.h"
+#include "kit/image.h"
 #include "vm/vm.h"
 
 namespace {
@@ -26,28 +29,12 @@ bool parse_number(const char *text, unsigned long hi, unsigned long *out) {
   return true;
 }
 
-// Sends the stage's main task (slot 0) to an entry of the flow chunk 1.
-int enter_flow(Vm *vm, int entry) {
-  if (vm_load_chunk(vm, 1) != 0 || vm->chunk_size[1] < 2u * entry + 2) return -1;
-  uint16_t ip = static_cast<uint16_t>(vm->chunk[1][2 * entry] | vm->chunk[1][2 * entry + 1] << 8);
-  vm->task_chunk[0] = 1;
-  vm->task_origin[0] = ip;
-  vm->stage_chunk = 1;
-  set_actor_word(vm, 0, ACTOR_IP, ip);
-  return 0;
-}
-
-void draw_boxes(const Vm *vm, std::vector<uint32_t> &frame) {
-  std::fill(frame.begin(), frame.end(), 0x000000FFu);
-  DebugBox boxes[256];
+// The actors' debug boxes on black, as the program shows them before the VM draws.
+void draw_boxes(const Vm *vm, uint32_t *frame) {
+  std::fill(frame, frame + 640 * 400, 0x000000FFu);
+  static DebugBox boxes[256];
   int n = vm_debug_boxes(vm, boxes, 256);
-  for (int i = 0; i < n; i++) {
-    const DebugBox &b = boxes[i];
-    int w = b.width < 1 ? 1 : b.width, h = b.height < 1 ? 1 : b.height;
-    for (int y = b.y; y < b.y + h; y++)
-      for (int x = b.x; x < b.x + w; x++)
-        if (x >= 0 && x < 640 && y >= 0 && y < 400) frame[y * 640 + x] = b.colour;
-  }
+  gfx_draw_debug_boxes(frame, boxes, n);
 }
 
 }  // namespace
@@ -73,7 +60,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   vm_start_stage(vm, flow_entry < 0 ? static_cast<int>(stage) : 1);
-  if (flow_entry >= 0 && enter_flow(vm, flow_entry) != 0) {
+  if (flow_entry >= 0 && vm_send_main_task(vm, 1, flow_entry) != 0) {
     std::fprintf(stderr, "vexlan-shot: chunk 1 has no entry %d\n", flow_entry);
     return 1;
   }
@@ -86,22 +73,15 @@ int main(int argc, char **argv) {
   if (vm_screen_has_content(vm))
     vm_compose(vm, frame.data(), 640, 400);
   else
-    draw_boxes(vm, frame);
-  FILE *f = std::fopen(argv[4], "wb");
-  if (!f) {
+    draw_boxes(vm, frame.data());
+  std::vector<uint8_t> rgb = kit_frame_rgb(frame.data(), frame.size());
+  if (kit_write_ppm(argv[4], rgb.data(), 640, 400) != 0) {
     std::fprintf(stderr, "vexlan-shot: cannot write %s\n", argv[4]);
     return 1;
   }
-  std::fprintf(f, "P6\n640 400\n255\n");
-  for (uint32_t p : frame) {
-    unsigned char rgb[3] = {static_cast<unsigned char>(p >> 24), static_cast<unsigned char>(p >> 16),
-                            static_cast<unsigned char>(p >> 8)};
-    std::fwrite(rgb, 1, 3, f);
-  }
-  bool ok = std::fclose(f) == 0;
   std::printf("vexlan-shot: %s, %lu frames, %s\n", argv[2], frames,
               vm_screen_has_content(vm) ? "screen" : "debug boxes");
   vm_destroy(vm);
   assets_free(&set);
-  return ok ? 0 : 1;
+  return 0;
 }

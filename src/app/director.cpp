@@ -6,8 +6,10 @@
 
 #include "app/diagnostics.h"
 #include "app/entry.h"
+#include "app/paths.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "gfx/debug_boxes.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
 #include "vm/queries.h"
@@ -177,11 +179,7 @@ void render_vm_play(Director *d)
         return;
     }
     int n = vm_debug_boxes(d->vm, d->boxes, kDirectorBoxCapacity);
-    for (int i = 0; i < n; i++) {
-        const DebugBox &b = d->boxes[i];
-        sys_draw_rect(&d->video, b.x, b.y, b.width > 0 ? b.width : 1, b.height > 0 ? b.height : 1,
-                      b.colour);
-    }
+    gfx_draw_debug_boxes(d->video.pixels, d->boxes, n);
     VmFacts facts{};
     vm_facts(d->vm, &facts);
     draw_hud(d, facts.lives, facts.cell, facts.speed);
@@ -239,9 +237,15 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     foes_clear(&d->game.foes);
     shots_clear(&d->game.shots);
 
-    unsigned disk_flags = driver_disk_flags(sound_start(d->data_dir) == 0);
+    // SONG.DAT comes with the asset set, read even when SGM1.DAT is not there.
+    int assets_result = assets_load(&d->assets, d->data_dir);
+    char program_dir[1024];
+    SoundFiles sound_files = {d->data_dir, d->assets.song, d->assets.song_size,
+                              program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr,
+                              d->opts.ym2608_rom_env};
+    unsigned disk_flags = driver_disk_flags(sound_start(&sound_files) == 0);
 
-    if (assets_load(&d->assets, d->data_dir) != 0) {
+    if (assets_result != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
         disk_flags |= kDiskSgm1Unreadable;   // shown only when the file is there
     } else {

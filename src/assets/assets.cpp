@@ -1,39 +1,61 @@
 #include "assets/assets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-int read_whole_file(const char *path, uint8_t **data, size_t *size) {
-  if (!path || !data || !size) return -1;
-  FILE *f = fopen(path, "rb");
-  if (!f) return -1;
-  // A folder opens too, and glibc then reports its end at LONG_MAX: not a file to allocate for.
+const char *file_refusal_text(FileRefusal why) {
+  switch (why) {
+    case kFileAccepted: return "read";
+    case kFileCannotOpen: return "cannot be opened";
+    case kFileNotRegular: return "not a regular file";
+    case kFileTooLarge: return "too large";
+    case kFileShortRead: return "could not be read whole";
+    case kFileNoMemory: return "out of memory";
+  }
+  return "unreadable";
+}
+
+static int refuse(FileRefusal *why, FileRefusal reason, int fd) {
+  if (fd >= 0) close(fd);
+  if (why) *why = reason;
+  return -1;
+}
+
+int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why) {
+  if (why) *why = kFileAccepted;
+  if (!path || !*path || !data || !size) return refuse(why, kFileCannotOpen, -1);
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It changes
+  // nothing for a regular file.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse(why, kFileCannotOpen, -1);
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || fseek(f, 0, SEEK_END) != 0) {
-    fclose(f);
-    return -1;
-  }
-  long end = ftell(f);
-  if (end < 0 || fseek(f, 0, SEEK_SET) != 0) {
-    fclose(f);
-    return -1;
-  }
-  size_t n = static_cast<size_t>(end);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(why, kFileNotRegular, fd);
+  if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > limit)
+    return refuse(why, kFileTooLarge, fd);
+  size_t n = static_cast<size_t>(st.st_size);
   // malloc(0) may answer null; one spare byte keeps an empty file readable.
   uint8_t *buf = static_cast<uint8_t *>(malloc(n ? n : 1));
-  if (!buf) {
-    fclose(f);
-    return -1;
+  if (!buf) return refuse(why, kFileNoMemory, fd);
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = read(fd, buf + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
   }
-  if (n && fread(buf, 1, n, f) != n) {
+  if (got != n) {
     free(buf);
-    fclose(f);
-    return -1;
+    return refuse(why, kFileShortRead, fd);
   }
-  fclose(f);
+  close(fd);
   *data = buf;
   *size = n;
   return 0;
@@ -83,20 +105,20 @@ int assets_load(AssetSet *set, const char *dir) {
   if (!dir || !dir[0]) return -1;
 
   char path[1024];
-  snprintf(path, sizeof path, "%s/SGM1.DAT", dir);
-  if (read_whole_file(path, &set->sgm1, &set->sgm1_size) != 0) return -1;
-  assets_parse_directory(set);
-
+  // SONG.DAT and VXRANK.DAT do not depend on SGM1.DAT: the music driver plays without it.
   snprintf(path, sizeof path, "%s/SONG.DAT", dir);
-  if (read_whole_file(path, &set->song, &set->song_size) != 0) {
+  if (read_whole_file(path, kSongFileLimit, &set->song, &set->song_size) != 0) {
     set->song = nullptr;
     set->song_size = 0;
   }
   snprintf(path, sizeof path, "%s/VXRANK.DAT", dir);
-  if (read_whole_file(path, &set->ranking, &set->ranking_size) != 0) {
+  if (read_whole_file(path, kDiskFileLimit, &set->ranking, &set->ranking_size) != 0) {
     set->ranking = nullptr;
     set->ranking_size = 0;
   }
+  snprintf(path, sizeof path, "%s/SGM1.DAT", dir);
+  if (read_whole_file(path, kDiskFileLimit, &set->sgm1, &set->sgm1_size) != 0) return -1;
+  assets_parse_directory(set);
   set->loaded = 1;
   return 0;
 }

@@ -1,6 +1,8 @@
 // PPM/PGM reading and conversion into the planar image formats.
 #include "kit/image.h"
 
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -233,4 +235,36 @@ int kit_convert_image(const KitImage &img, const KitPalette *pal, KitFormat form
   if (format == KIT_PLANAR_MASKED) plane([](uint8_t v) { return v != 0; }, out);
   for (int p = 0; p < 4; p++) plane([p](uint8_t v) { return (v >> p) & 1; }, out);
   return 0;
+}
+
+std::string kit_ppm_header(int width, int height) {
+  return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+std::vector<uint8_t> kit_frame_rgb(const uint32_t *pixels, size_t count) {
+  std::vector<uint8_t> rgb;
+  if (!pixels) return rgb;
+  rgb.reserve(count * 3);
+  for (size_t i = 0; i < count; i++) {
+    uint32_t p = pixels[i];
+    rgb.insert(rgb.end(), {uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8)});
+  }
+  return rgb;
+}
+
+int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed) {
+  if (!path || !rgb || width <= 0 || height <= 0) return -1;
+  const std::string head = kit_ppm_header(width, height);
+  const size_t size = static_cast<size_t>(width) * height * 3;
+  if (compressed) {
+    gzFile f = gzopen(path, "wb9");
+    if (!f) return -1;
+    bool ok = gzwrite(f, head.data(), static_cast<unsigned>(head.size())) == static_cast<int>(head.size()) &&
+              gzwrite(f, rgb, static_cast<unsigned>(size)) == static_cast<int>(size);
+    return gzclose(f) == Z_OK && ok ? 0 : -1;
+  }
+  FILE *f = fopen(path, "wb");
+  if (!f) return -1;
+  bool ok = fwrite(head.data(), 1, head.size(), f) == head.size() && fwrite(rgb, 1, size, f) == size;
+  return fclose(f) == 0 && ok ? 0 : -1;
 }

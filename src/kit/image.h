@@ -18,6 +18,10 @@ struct KitImage {
   std::vector<uint8_t> pixels;   // grey: one value per pixel; colour: r, g, b per pixel
 };
 
+// The largest image file the kit reads: a 4,096 x 4,096 P3 with three-digit samples, the
+// widest form of the largest picture it takes, is about 192 MiB.
+constexpr size_t kKitImageFileLimit = size_t{256} << 20;
+
 // Reads a PNG, or a P2, P3, P5 or P6 (maximum value 255 or below), told apart by the
 // PNG signature. Returns 0, or -1 with a message that starts with the path.
 int kit_read_image(const std::string &path, KitImage *img, std::string *error);
@@ -25,6 +29,15 @@ int kit_parse_pnm(const uint8_t *data, size_t size, KitImage *img, std::string *
 // PNG through libpng; images up to 4096 x 4096, 16-bit grey refused.
 bool kit_is_png(const uint8_t *data, size_t size);
 int kit_parse_png(const uint8_t *data, size_t size, KitImage *img, std::string *error);
+
+// Binary PPM (P6, maximum value 255) writing, for frames and golden pictures.
+// The header: "P6\n<width> <height>\n255\n".
+std::string kit_ppm_header(int width, int height);
+// 0xRRGGBBAA pixels to packed r, g, b bytes; alpha is dropped.
+std::vector<uint8_t> kit_frame_rgb(const uint32_t *pixels, size_t count);
+// Writes width x height packed r, g, b bytes as a binary PPM, gzip-compressed when `compressed`.
+// Returns 0, or -1 when the file cannot be written completely.
+int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed = false);
 
 // Palette: 16 entries of r, g, b, each 0 to 15.
 struct KitPalette {

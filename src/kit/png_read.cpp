@@ -127,8 +127,9 @@ int kit_parse_png(const uint8_t *data, size_t size, KitImage *img, std::string *
 int kit_read_image(const std::string &path, KitImage *img, std::string *error) {
   uint8_t *data = nullptr;
   size_t size = 0;
-  if (read_whole_file(path.c_str(), &data, &size) != 0) {
-    *error = path + ": cannot read";
+  FileRefusal why = kFileAccepted;
+  if (read_whole_file(path.c_str(), kKitImageFileLimit, &data, &size, &why) != 0) {
+    *error = path + ": cannot read (" + file_refusal_text(why) + ")";
     return -1;
   }
   int rc = kit_is_png(data, size) ? kit_parse_png(data, size, img, error)

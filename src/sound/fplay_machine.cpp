@@ -4,39 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/assets.h"
 #include "sound/opna_bridge.h"
+#include "sound/sound_path.h"
 
 namespace {
 
-FplayMachine g_machine;
-
 constexpr uint32_t kComMax = 65536 - kFplayComAddr;   // 65,280
 constexpr uint32_t kSongMax = 65536 - kFplaySongAddr; // 49,152
-
-// Reads a whole file into a fresh buffer. A file that cannot be opened, sought or read
-// completely, or is empty or larger than 1 MiB, gives null.
-uint8_t *read_whole(const char *path, uint32_t *size)
-{
-    *size = 0;
-    std::FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    uint8_t *buf = nullptr;
-    long n = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        n = std::ftell(f);
-    if (n > 0 && n <= static_cast<long>(kFplayMaxFile) && std::fseek(f, 0, SEEK_SET) == 0) {
-        buf = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(n)));
-        if (buf && std::fread(buf, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) {
-            std::free(buf);
-            buf = nullptr;
-        }
-    }
-    std::fclose(f);
-    if (buf)
-        *size = static_cast<uint32_t>(n);
-    return buf;
-}
 
 void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
 {
@@ -47,10 +22,10 @@ void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
 
 // Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed.
 // Registers and memory carry over from the previous call. Returns fplay_run's result.
-int host_call(uint16_t entry)
+int host_call(FplayMachine *m, uint16_t entry)
 {
-    FplayCpu *c = &g_machine.cpu;
-    g_machine.busy = 1;
+    FplayCpu *c = &m->cpu;
+    m->busy = 1;
     uint16_t sp = c->reg[kFpSP];
     uint16_t ss = c->seg[kFpSS];
     write_word(c, ss, static_cast<uint16_t>(sp - 2), c->flags | 2);
@@ -65,7 +40,7 @@ int host_call(uint16_t entry)
         c->seg[kFpSS] = ss;
         c->reg[kFpSP] = sp;
     }
-    g_machine.busy = 0;
+    m->busy = 0;
     return res;
 }
 
@@ -77,53 +52,61 @@ int file_path(char *out, size_t capacity, const char *dir, const char *name)
     return n > 0 && static_cast<size_t>(n) < capacity;
 }
 
+// The period for the Timer A value the driver last gave the chip.
+int32_t chip_timer_period(const SoundPath *p)
+{
+    return fplay_timer_period(p->chip.register_value(0x24), p->chip.register_value(0x25));
+}
+
 } // namespace
 
 FplayMachine *fplay_machine()
 {
-    return &g_machine;
+    return &sound_path()->machine;
 }
 
 void fplay_unload()
 {
-    std::memset(&g_machine, 0, sizeof g_machine);
+    std::memset(&sound_path()->machine, 0, sizeof(FplayMachine));
 }
 
-int32_t fplay_timer_period(const uint8_t *reg_shadow)
+int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25)
 {
-    if (!reg_shadow)
-        return 8;
     // Timer A counts (1024 - NA) x 144 chip clocks at 7,987,200 Hz; in 44,100 Hz frames that is
     // (1024 - NA) x 31,752 / 1024 / 39, rounded down.
-    int32_t na = reg_shadow[0x24] * 4 + (reg_shadow[0x25] & 3);
+    int32_t na = reg24 * 4 + (reg25 & 3);
     int32_t d = (1024 - na) * 31752;
     if (d <= 0x4DFFF)
         return 8;
     return (d / 1024) / 39;
 }
 
-int fplay_load(const char *data_dir)
+int fplay_load(const SoundFiles *files)
 {
-    FplayMachine *m = &g_machine;
+    SoundPath *p = sound_path();
+    FplayMachine *m = &p->machine;
     FplayCpu *c = &m->cpu;
     m->ready = 0;
     m->unusable_files = kFplayComUnusable | kFplaySongUnusable;
+    const char *data_dir = files ? files->data_dir : nullptr;
     if (!data_dir || !data_dir[0])
         return -1;
 
     // room for a 1023-character data directory and the longest name
     char com_path[1100];
-    char song_path[1100];
-    uint32_t com_size = 0;
-    uint32_t song_size = 0;
-    uint8_t *com = file_path(com_path, sizeof com_path, data_dir, "FPLAY.COM")
-                       ? read_whole(com_path, &com_size) : nullptr;
-    uint8_t *song = file_path(song_path, sizeof song_path, data_dir, "SONG.DAT")
-                        ? read_whole(song_path, &song_size) : nullptr;
-    m->unusable_files = (com ? 0 : kFplayComUnusable) | (song ? 0 : kFplaySongUnusable);
-    if (!com || !song) {
+    uint8_t *com = nullptr;
+    size_t com_size = 0;
+    if (!file_path(com_path, sizeof com_path, data_dir, "FPLAY.COM") ||
+        read_whole_file(com_path, kFplayMaxFile, &com, &com_size) != 0 || com_size == 0) {
         std::free(com);
-        std::free(song);
+        com = nullptr;
+    }
+    const uint8_t *song = files->song;
+    size_t song_size = files->song_size;
+    bool song_usable = song && song_size > 0 && song_size <= kFplayMaxFile;
+    m->unusable_files = (com ? 0 : kFplayComUnusable) | (song_usable ? 0 : kFplaySongUnusable);
+    if (!com || !song_usable) {
+        std::free(com);
         std::fprintf(stderr, "fplay: FPLAY.COM or SONG.DAT missing in %s\n", data_dir);
         return -1;
     }
@@ -131,7 +114,6 @@ int fplay_load(const char *data_dir)
     std::memset(c->memory, 0, sizeof c->memory);
     std::memset(c->reg, 0, sizeof c->reg);
     std::memset(c->seg, 0, sizeof c->seg);
-    std::memset(m->reg_shadow, 0, sizeof m->reg_shadow);
     c->fault_value = 0;
     c->fault_addr = 0;
     m->port_writes = 0;
@@ -144,14 +126,13 @@ int fplay_load(const char *data_dir)
     std::memcpy(c->memory + kFplayComAddr, com, com_size < kComMax ? com_size : kComMax);
     std::memcpy(c->memory + kFplaySongAddr, song, song_size < kSongMax ? song_size : kSongMax);
     std::free(com);
-    std::free(song);
 
     c->ip = 0;
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
 
-    opna_find_rom(data_dir);
-    opna_reset();
+    opna_find_rom(data_dir, files->program_dir, files->env_rom);
+    opna_reset();  // the chip's registers, Timer A's among them, start from zero
 
     // Start-up is entered like a near call that returns to address 0.
     c->ip = kFplayStartupEntry;
@@ -162,7 +143,7 @@ int fplay_load(const char *data_dir)
     // A start-up cut off at its limit did not finish, whatever it left at 0x0280.
     unsigned tracks = c->memory[kFplayTracksAddr];
     m->ready = (c->fault_value == 0 && tracks != 0 && res != kFplayLimit) ? 1 : 0;
-    m->tick_countdown = fplay_timer_period(m->reg_shadow);
+    m->tick_countdown = chip_timer_period(p);
     std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks,
                  m->port_writes, c->fault_value, c->fault_addr, m->ready);
     return m->ready ? 0 : -1;
@@ -170,7 +151,7 @@ int fplay_load(const char *data_dir)
 
 int fplay_run(uint32_t limit)
 {
-    FplayMachine *m = &g_machine;
+    FplayMachine *m = &sound_path()->machine;
     FplayCpu *c = &m->cpu;
     uint32_t ran = 0;
     int res = fplay_cpu_run(c, limit, &ran);
@@ -189,11 +170,11 @@ int fplay_run(uint32_t limit)
 
 void fplay_command(int function, int argument)
 {
-    FplayMachine *m = &g_machine;
+    FplayMachine *m = &sound_path()->machine;
     if (!m->ready || m->busy)
         return;
     m->cpu.reg[kFpAX] = static_cast<uint16_t>(((function & 0xFF) << 8) | (argument & 0xFF));
-    int res = host_call(kFplayCommandEntry);
+    int res = host_call(m, kFplayCommandEntry);
     // A new track gives a timer routine that ran away one more chance: the driver has just
     // set its music state afresh. One runaway tick per music command stays bounded.
     if ((function & 0xFF) == 0 && res == kFplayReturned)
@@ -202,45 +183,47 @@ void fplay_command(int function, int argument)
 
 void fplay_render(int16_t *frames, int count)
 {
-    FplayMachine *m = &g_machine;
+    SoundPath *p = sound_path();
+    FplayMachine *m = &p->machine;
     if (!frames || count <= 0)
         return;
     if (!m->ready) {
         std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        if (m->tick_countdown <= 0 && !m->busy && !m->timer_stopped) {
+    for (int i = 0; i < count;) {
+        bool ticks = !m->busy && !m->timer_stopped;
+        if (m->tick_countdown <= 0 && ticks) {
             // 400,000 instructions take milliseconds; a tick that needs them all every
             // 8 frames would hold the device lock for far longer than a 23 ms buffer.
-            if (host_call(kFplayTimerEntry) == kFplayLimit) {
+            if (host_call(m, kFplayTimerEntry) == kFplayLimit) {
                 m->timer_stopped = 1;
+                ticks = false;
                 if (m->limit_hits <= kFplayLimitReports)
                     std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
             }
             // The driver may have reprogrammed Timer A during the tick.
-            m->tick_countdown = fplay_timer_period(m->reg_shadow);
+            m->tick_countdown = chip_timer_period(p);
         }
-        opna_next_frame(frames + 2 * i);
+        // Frame by frame the countdown falls to 0 and the next tick is due at the start of
+        // the frame after that: up to then the chip plays on its own.
+        int run = count - i;
+        if (ticks && m->tick_countdown > 0 && m->tick_countdown < run)
+            run = m->tick_countdown;
+        opna_next_frames(frames + 2 * i, run);
         if (m->tick_countdown > 0)
-            --m->tick_countdown;
+            m->tick_countdown = m->tick_countdown > run ? m->tick_countdown - run : 0;
+        i += run;
     }
 }
 
 void fplay_port_out(uint16_t port, uint8_t value)
 {
-    FplayMachine *m = &g_machine;
     switch (port) {
-    case kFplayPortAddr0: m->addr_latch[0] = value; break;
+    case kFplayPortAddr0:
+    case kFplayPortAddr1: break;
     case kFplayPortData0:
-        ++m->port_writes;
-        m->reg_shadow[m->addr_latch[0]] = value;
-        break;
-    case kFplayPortAddr1: m->addr_latch[1] = value; break;
-    case kFplayPortData1:
-        ++m->port_writes;
-        m->reg_shadow[256 + m->addr_latch[1]] = value;
-        break;
+    case kFplayPortData1: ++sound_path()->machine.port_writes; break;
     default: return;  // no other device exists
     }
     opna_port_write(port, value);

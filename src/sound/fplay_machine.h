@@ -1,9 +1,11 @@
 // The machine that runs the game's FM driver, FPLAY.COM, with its music data SONG.DAT: one
-// 64 KiB 8086 machine per process. The host enters three fixed routines of the driver: start-up
-// once, the command routine for every sound command, and the timer routine at the rate the
-// driver programs into the chip's Timer A, counted in output frames. The driver's OUTs to the
-// chip ports go on to the YM2608 through the OPNA bridge.
+// 64 KiB 8086 machine, part of the process's sound path (sound/sound_path.h). The host enters
+// three fixed routines of the driver: start-up once, the command routine for every sound
+// command, and the timer routine at the rate the driver programs into the chip's Timer A,
+// counted in output frames. The driver's OUTs to the chip ports go on to the YM2608 through
+// the OPNA bridge.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "sound/fplay_cpu.h"
@@ -17,7 +19,9 @@ constexpr uint16_t kFplayCommandEntry = 0x0801;  // entered like an interrupt, A
 constexpr uint16_t kFplayTimerEntry = 0x1000;    // entered like an interrupt
 constexpr uint32_t kFplayStartupLimit = 4000000; // instructions
 constexpr uint32_t kFplayCallLimit = 400000;     // instructions per command or timer tick
-constexpr uint32_t kFplayMaxFile = 1024 * 1024;  // larger files count as missing
+constexpr uint32_t kFplayMaxFile = 1024 * 1024;  // larger files count as missing: the driver
+                                                 // keeps 65,280 bytes of FPLAY.COM, and a file
+                                                 // sixteen times that is not the driver
 constexpr uint32_t kFplayLimitReports = 3;       // step-limit lines before the summary line
 
 // FplayMachine::unusable_files: the driver files a load could not use.
@@ -35,8 +39,6 @@ struct FplayMachine {
     int ready;                // the driver started and reported at least one track
     int busy;                 // a driver routine is running
     int32_t tick_countdown;   // output frames until the timer routine runs again
-    uint8_t reg_shadow[512];  // last value written per chip register: bank * 256 + register
-    uint8_t addr_latch[2];    // register number last written to each bank's address port
     uint32_t port_writes;     // data-port writes since the last load
     int timer_stopped;        // the timer routine ran into its step limit: no ticks until a
                               // music command comes back from the driver
@@ -45,14 +47,26 @@ struct FplayMachine {
     uint64_t steps;           // instructions the driver's routines ran since the last load
 };
 
-// The one machine of the process.
+// What the sound path starts from. The caller hands in SONG.DAT as it has read it (the asset
+// set's copy) and what the rhythm ROM search needs from outside: the program's folder and the
+// value of VEXLAN_YM2608_ROM.
+struct SoundFiles {
+    const char *data_dir;     // FPLAY.COM is read from here; the ROM search's last place
+    const uint8_t *song;      // SONG.DAT; null when it is missing or could not be read
+    size_t song_size;         // more than kFplayMaxFile counts as missing, as does 0
+    const char *program_dir;  // null or empty when unknown
+    const char *env_rom;      // VEXLAN_YM2608_ROM's value; null or empty when unset
+};
+
+// The machine of the process's sound path.
 FplayMachine *fplay_machine();
 
-// Loads FPLAY.COM and SONG.DAT from data_dir, finds the rhythm ROM, resets the chip and runs
-// the driver's start-up routine. Returns 0 when the driver is ready, -1 otherwise: a file
-// could not be used (unusable_files says which), or the start-up faulted, left no tracks or
-// ran into its step limit without finishing.
-int fplay_load(const char *data_dir);
+// Reads FPLAY.COM from files->data_dir, takes SONG.DAT from files->song, finds the rhythm ROM,
+// resets the chip and runs the driver's start-up routine. Returns 0 when the driver is ready,
+// -1 otherwise: a file could not be used (unusable_files says which), or the start-up faulted,
+// left no tracks or ran into its step limit without finishing. Nothing happens, and -1 comes
+// back, when files or its data directory is null or empty.
+int fplay_load(const SoundFiles *files);
 
 // Runs the command routine with AH = function, AL = argument. Dropped when not ready or busy.
 // A music command (function 0) that comes back from the driver lets the timer routine run
@@ -69,12 +83,12 @@ void fplay_render(int16_t *frames, int count);
 // IP, then one line saying that later ones are not reported.
 int fplay_run(uint32_t limit);
 
-// OUT DX from the processor: the chip ports update the shadow and go on to the chip.
+// OUT DX from the processor: the chip ports are counted and go on to the chip.
 void fplay_port_out(uint16_t port, uint8_t value);
 
-// Timer A period in output frames at 44,100 Hz for the Timer A value in reg_shadow
-// (registers 0x24/0x25); never below 8.
-int32_t fplay_timer_period(const uint8_t *reg_shadow);
+// Timer A period in output frames at 44,100 Hz for the chip's registers 0x24 and 0x25 (only
+// the low two bits of 0x25 count); never below 8.
+int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25);
 
 // Back to the state before the first load: everything zero (for tests).
 void fplay_unload();

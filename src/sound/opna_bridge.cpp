@@ -6,16 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/paths.h"
+#include "assets/assets.h"
+#include "sound/sound_path.h"
 
 namespace {
 
 constexpr uint32_t kHostRate = 44100;
-
-OpnaBridge g_bridge;
-uint8_t g_bank0_address;   // last register selected through port 0x188
-OpnaIfc g_ifc;
-opna::Ym2608 g_chip(g_ifc);
 
 int32_t clamp16(int32_t v)
 {
@@ -32,74 +28,74 @@ int try_in_directory(const char *dir)
     return opna_try_rom(path);
 }
 
+void set_rom_loaded(SoundPath *p, int loaded)
+{
+    p->bridge.rom_loaded = loaded;
+    p->chip.set_rhythm_rom(loaded != 0);
+}
+
 } // namespace
 
 uint8_t OpnaIfc::external_read(opna::Access access, uint32_t address)
 {
-    if (access == opna::Access::AdpcmA && g_bridge.rom_loaded && address < kOpnaRomSize)
-        return g_bridge.rom[address];
+    if (access == opna::Access::AdpcmA && bridge_->rom_loaded && address < kOpnaRomSize)
+        return bridge_->rom[address];
     return 0;
 }
 
 const OpnaBridge *opna_bridge()
 {
-    return &g_bridge;
+    return &sound_path()->bridge;
 }
 
 opna::Ym2608 *opna_chip()
 {
-    return &g_chip;
+    return &sound_path()->chip;
 }
 
 void opna_set_rom_path(const char *path)
 {
+    OpnaBridge *b = &sound_path()->bridge;
     if (!path) {
-        g_bridge.rom_path[0] = '\0';
+        b->rom_path[0] = '\0';
         return;
     }
-    std::snprintf(g_bridge.rom_path, sizeof g_bridge.rom_path, "%s", path);
+    std::snprintf(b->rom_path, sizeof b->rom_path, "%s", path);
 }
 
 int opna_try_rom(const char *path)
 {
-    if (!path || !*path)
-        return 0;
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return 0;
-    if (std::fseek(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        return 0;
-    }
-    long size = std::ftell(f);
-    static uint8_t data[kOpnaRomSize];
-    bool whole = size == long(kOpnaRomSize) && std::fseek(f, 0, SEEK_SET) == 0 &&
-                 std::fread(data, 1, kOpnaRomSize, f) == kOpnaRomSize;
-    std::fclose(f);
-    if (!whole || crc32(0L, data, kOpnaRomSize) != kOpnaRomCrc) {
+    SoundPath *p = sound_path();
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    FileRefusal why = kFileAccepted;
+    if (read_whole_file(path, kOpnaRomFileLimit, &data, &size, &why) != 0 && why == kFileCannotOpen)
+        return 0;  // nothing there: the search goes on without a word
+    if (!data || size != kOpnaRomSize || crc32(0L, data, kOpnaRomSize) != kOpnaRomCrc) {
+        std::free(data);
         std::fprintf(stderr, "opna: rhythm ROM rejected (%s)\n", path);
-        g_bridge.rom_loaded = 0;
+        set_rom_loaded(p, 0);
         return 0;
     }
-    std::memcpy(g_bridge.rom, data, kOpnaRomSize);
-    g_bridge.rom_loaded = 1;
+    std::memcpy(p->bridge.rom, data, kOpnaRomSize);
+    std::free(data);
+    set_rom_loaded(p, 1);
     std::fprintf(stderr, "opna: ADPCM-A rhythm ROM loaded\n");
     return 1;
 }
 
-void opna_find_rom(const char *data_dir)
+void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom)
 {
-    if (g_bridge.rom_path[0]) {
-        opna_try_rom(g_bridge.rom_path);
+    const OpnaBridge *b = &sound_path()->bridge;
+    if (b->rom_path[0]) {
+        opna_try_rom(b->rom_path);
         return;
     }
-    const char *env = std::getenv("VEXLAN_YM2608_ROM");
-    if (env && *env) {
-        opna_try_rom(env);
+    if (env_rom && *env_rom) {
+        opna_try_rom(env_rom);
         return;
     }
-    char dir[1024];
-    if (program_directory(dir, sizeof dir) == 0 && try_in_directory(dir))
+    if (program_dir && *program_dir && try_in_directory(program_dir))
         return;
     if (data_dir && *data_dir)
         try_in_directory(data_dir);
@@ -107,63 +103,80 @@ void opna_find_rom(const char *data_dir)
 
 void opna_reset()
 {
-    g_chip.set_fidelity(opna::Fidelity::Med);
-    g_chip.reset();
-    g_bridge.chip_rate = g_chip.sample_rate(kOpnaClock);
-    g_bridge.phase = 0;
-    g_bridge.last_left = g_bridge.last_right = 0;
-    g_bridge.chip_samples = 0;
-    g_bridge.initialised = 1;
+    SoundPath *p = sound_path();
+    p->chip.set_fidelity(opna::Fidelity::Med);
+    p->chip.reset();
+    p->bridge.chip_rate = p->chip.sample_rate(kOpnaClock);
+    p->bridge.phase = 0;
+    p->bridge.last_left = p->bridge.last_right = 0;
+    p->bridge.chip_samples = 0;
+    p->bridge.initialised = 1;
 }
 
 void opna_port_write(uint16_t port, uint8_t value)
 {
-    if (!g_bridge.initialised)
+    SoundPath *p = sound_path();
+    if (!p->bridge.initialised)
         opna_reset();
     switch (port) {
-    case 0x188:
-        g_bank0_address = value;
-        g_chip.write(0, value);
-        break;
-    case 0x18A:
-        // Without the ROM the rhythm key-ons are dropped: the decoder fed zeros would
-        // climb its 12-bit accumulator into a sawtooth buzz instead of staying silent.
-        if (g_bank0_address == 0x10 && !g_bridge.rom_loaded)
-            break;
-        g_chip.write(1, value);
-        break;
-    case 0x18C: g_chip.write(2, value); break;
-    case 0x18E: g_chip.write(3, value); break;
+    case 0x188: p->chip.write(0, value); break;
+    case 0x18A: p->chip.write(1, value); break;
+    case 0x18C: p->chip.write(2, value); break;
+    case 0x18E: p->chip.write(3, value); break;
     default: break;
     }
 }
 
-void opna_next_frame(int16_t *frame)
+uint8_t opna_register(uint16_t address)
 {
-    if (!frame)
-        return;
-    if (!g_bridge.initialised) {
+    return sound_path()->chip.register_value(address);
+}
+
+namespace {
+
+void next_frame(SoundPath *p, int16_t *frame)
+{
+    OpnaBridge *b = &p->bridge;
+    if (!b->initialised) {
         frame[0] = frame[1] = 0;
         return;
     }
     // plain decimation: run the chip 7 or 8 times and keep the last sample
-    g_bridge.phase += g_bridge.chip_rate;
-    if (g_bridge.phase >= kHostRate) {
+    b->phase += b->chip_rate;
+    if (b->phase >= kHostRate) {
         int32_t out[3];
         do {
-            g_chip.generate(out);
-            g_bridge.chip_samples++;
-            g_bridge.phase -= kHostRate;
-        } while (g_bridge.phase >= kHostRate);
-        g_bridge.last_left = out[0] + out[2];
-        g_bridge.last_right = out[1] + out[2];
+            p->chip.generate(out);
+            b->chip_samples++;
+            b->phase -= kHostRate;
+        } while (b->phase >= kHostRate);
+        b->last_left = out[0] + out[2];
+        b->last_right = out[1] + out[2];
     }
-    frame[0] = int16_t(clamp16(g_bridge.last_left));
-    frame[1] = int16_t(clamp16(g_bridge.last_right));
+    frame[0] = int16_t(clamp16(b->last_left));
+    frame[1] = int16_t(clamp16(b->last_right));
+}
+
+} // namespace
+
+void opna_next_frame(int16_t *frame)
+{
+    if (frame)
+        next_frame(sound_path(), frame);
+}
+
+void opna_next_frames(int16_t *frames, int count)
+{
+    if (!frames)
+        return;
+    SoundPath *p = sound_path();
+    for (int i = 0; i < count; i++)
+        next_frame(p, frames + 2 * i);
 }
 
 void opna_clear()
 {
-    std::memset(&g_bridge, 0, sizeof g_bridge);
-    g_bank0_address = 0;
+    SoundPath *p = sound_path();
+    std::memset(&p->bridge, 0, sizeof p->bridge);
+    set_rom_loaded(p, 0);
 }

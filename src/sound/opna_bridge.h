@@ -1,13 +1,22 @@
 // The glue between the FM driver's port writes and the YM2608, and from the chip's output
-// to 44,100 Hz stereo frames. One chip per process; its rhythm ROM is the user's file.
+// to 44,100 Hz stereo frames. It works on the process's sound path (sound/sound_path.h); its
+// rhythm ROM is the user's file.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
-#include "sound/ym2608/ym2608.h"
+#include "sound/ym2608/interface.h"
+
+namespace opna {
+class Ym2608;
+}
 
 constexpr uint32_t kOpnaClock = 7987200;   // the PC-98's OPNA clock, Hz
 constexpr uint32_t kOpnaRomSize = 8192;
 constexpr uint32_t kOpnaRomCrc = 0x23C9E0D8;
+// The rhythm ROM file is the chip's 8 KiB image and nothing else: a larger file is refused
+// before anything is read.
+constexpr size_t kOpnaRomFileLimit = kOpnaRomSize;
 
 struct OpnaBridge {
     int initialised;          // opna_reset has run
@@ -20,24 +29,34 @@ struct OpnaBridge {
     uint64_t chip_samples;    // chip samples generated since the last reset
 };
 
-// The program's side of the chip's memory interface: the rhythm ROM, nothing else.
+// The program's side of the chip's memory interface: the bridge's rhythm ROM, nothing else.
 class OpnaIfc : public opna::ChipInterface {
 public:
+    explicit OpnaIfc(const OpnaBridge *bridge) : bridge_(bridge) {}
     uint8_t external_read(opna::Access access, uint32_t address) override;
+
+private:
+    const OpnaBridge *bridge_;
 };
 
 const OpnaBridge *opna_bridge();
 opna::Ym2608 *opna_chip();
 
 void opna_set_rom_path(const char *path);
-// Searches for the rhythm ROM: command line, VEXLAN_YM2608_ROM, program directory, data directory.
-void opna_find_rom(const char *data_dir);
+// Searches for the rhythm ROM, first match wins: the command line's path, then env_rom (the
+// value of VEXLAN_YM2608_ROM, as the caller found it), then ym2608_adpcm_rom.bin in
+// program_dir, then in data_dir. Any of the three may be null or empty.
+void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom);
 // Loads the ROM at path when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
 int opna_try_rom(const char *path);
 void opna_reset();
 // Ports 0x188/0x18A (bank 0 address/data) and 0x18C/0x18E (bank 1); others are ignored.
 void opna_port_write(uint16_t port, uint8_t value);
+// The chip's register at address (bank * 256 + register), as the chip holds it.
+uint8_t opna_register(uint16_t address);
 // One stereo frame, left then right.
 void opna_next_frame(int16_t *frame);
+// count frames in a row, interleaved: the same as count calls of opna_next_frame.
+void opna_next_frames(int16_t *frames, int count);
 // Back to the state before any use: no ROM, no path, not initialised (for tests and restarts).
 void opna_clear();

@@ -3,44 +3,46 @@
 #include <cstdio>
 
 #include "sound/fplay_machine.h"
+#include "sound/sound_path.h"
 
 namespace {
 
-const SoundHost *g_host;
-
 bool device_opened()
 {
-    return g_host && g_host->opened && g_host->opened();
+    const SoundHost *host = sound_path()->host;
+    return host && host->opened && host->opened();
 }
 
 void open_device()
 {
-    if (g_host && g_host->open)
-        g_host->open();
+    const SoundHost *host = sound_path()->host;
+    if (host && host->open)
+        host->open();
 }
 
 // The driver and the chip belong to the audio thread while the device plays; a command
 // takes the device lock so it never runs alongside the callback.
 void command(int function, int argument)
 {
-    bool locked = device_opened() && g_host->lock && g_host->unlock;
+    const SoundHost *host = sound_path()->host;
+    bool locked = device_opened() && host->lock && host->unlock;
     if (locked)
-        g_host->lock();
+        host->lock();
     fplay_command(function, argument);
     if (locked)
-        g_host->unlock();
+        host->unlock();
 }
 
 } // namespace
 
 void sound_set_host(const SoundHost *host)
 {
-    g_host = host;
+    sound_path()->host = host;
 }
 
-int sound_start(const char *data_dir)
+int sound_start(const SoundFiles *files)
 {
-    int result = fplay_load(data_dir);
+    int result = fplay_load(files);
     open_device();
     return result;
 }

@@ -2,6 +2,8 @@
 // under the audio device's lock, and the start of the sound path.
 #pragma once
 
+struct SoundFiles;
+
 // What the audio device offers the commands; installed by the platform layer. Without a
 // host there is no device: commands run the driver unlocked and nothing is opened.
 struct SoundHost {
@@ -11,10 +13,12 @@ struct SoundHost {
     void (*unlock)();
 };
 
+// Installs the audio device on the process's sound path.
 void sound_set_host(const SoundHost *host);
 
-// Loads the driver, then opens the audio device; returns the driver's load result (0 ready).
-int sound_start(const char *data_dir);
+// Loads the driver (fplay_load with files), then opens the audio device; returns the driver's
+// load result (0 ready).
+int sound_start(const SoundFiles *files);
 // Driver function 0 with the track's low 8 bits; logs the track.
 int sound_play_music(unsigned track);
 // Driver function 1.

@@ -4,15 +4,10 @@
 
 #include <cstdint>
 
+#include "gfx/debug_boxes.h"
+
 struct Vm;
 
-// One live actor's hit box, for the director to draw while the screen is empty.
-struct DebugBox {
-  int16_t x, y, width, height;
-  uint16_t type;
-  int16_t kind;
-  uint32_t colour;  // a VideoFrame pixel
-};
 
 // 1 when the VM has bound or drawn anything (its screen is worth showing), else 0.
 int vm_screen_has_content(const Vm *vm);

@@ -103,6 +103,17 @@ void vm_start_stage(Vm *vm, int stage) {
   vm->task_started[0] = 0;
 }
 
+int vm_send_main_task(Vm *vm, int chunk, int entry) {
+  if (!vm || entry < 0 || vm_load_chunk(vm, chunk) != 0) return -1;
+  if (vm->chunk_size[chunk] < 2ull * static_cast<unsigned>(entry) + 2) return -1;
+  uint16_t ip = rd16(vm->chunk[chunk] + 2 * entry);
+  vm->task_chunk[0] = static_cast<uint8_t>(chunk);
+  vm->task_origin[0] = ip;
+  if (chunk >= 1 && chunk <= 6) vm->stage_chunk = static_cast<uint32_t>(chunk);
+  set_actor_word(vm, 0, ACTOR_IP, ip);
+  return 0;
+}
+
 void vm_set_high_score(Vm *vm, uint32_t value) {
   if (!vm) return;
   set_var_word(vm, VAR_HIGH_SCORE, static_cast<uint16_t>(value));

@@ -169,6 +169,10 @@ int vm_create(Vm **out, const AssetSet *assets);
 void vm_destroy(Vm *vm);
 int vm_load_chunk(Vm *vm, int n);
 void vm_start_stage(Vm *vm, int stage);
+// Sends the main task (slot 0) to entry `entry` of chunk `chunk` (the entry table's word
+// 2 * entry): the task's chunk, origin and IP change, and a chunk 1 to 6 becomes the stage
+// chunk. 0, or -1 when the chunk cannot be loaded or has no such entry.
+int vm_send_main_task(Vm *vm, int chunk, int entry);
 void vm_set_high_score(Vm *vm, uint32_t value);
 void vm_feed_keys(Vm *vm, const uint16_t *keys);
 void vm_step(Vm *vm);

@@ -126,7 +126,10 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
     if (address < 0x10) {
         ssg_write(&ssg_, uint8_t(address), data);
     } else if (address < 0x20) {
-        rhythm_write(&rhythm_, uint8_t(address), data);
+        if (address == 0x10 && !rhythm_rom_)
+            rhythm_.regs[0] = data;
+        else
+            rhythm_write(&rhythm_, uint8_t(address), data);
     } else if (address == 0x29) {
         // 0x29  SCH - - IRQ enables(5)   bit 7 turns on channels 4-6 and the upper status
         irq_enable_ = data;
@@ -154,6 +157,22 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
     } else {
         fm_write(&fm_, address, data);
     }
+}
+
+uint8_t Ym2608::register_value(uint16_t address) const
+{
+    address &= 0x1ff;
+    if (address < 0x10)
+        return ssg_.regs[address];
+    if (address < 0x20)
+        return rhythm_.regs[address & 0x0f];
+    if (address == 0x29)
+        return irq_enable_;
+    if (address >= 0x100 && address < 0x110)
+        return adpcm_b_.regs[address & 0x0f];
+    if (address == 0x110)
+        return flag_control_;
+    return fm_.regs[address];
 }
 
 uint8_t Ym2608::read_status() const

@@ -34,6 +34,18 @@ public:
     uint8_t read_status() const;
     uint8_t read_status_hi() const;
 
+    // The register at address (bank * 256 + register) as the chip holds it: the last value
+    // written, except where the chip keeps something else (0xA4-0xA6 and 0xAC-0xAE reach their
+    // register only with the next low-byte write; 0x110 keeps its flag masks).
+    uint8_t register_value(uint16_t address) const;
+    // The address latch: the register last selected, bit 8 set when through bank 1's port.
+    uint16_t address() const { return address_; }
+
+    // Without a rhythm ROM behind the interface, key-ons at 0x10 are kept as the register's
+    // value but start nothing: the decoder fed zeros would climb its 12-bit accumulator into
+    // a sawtooth buzz instead of staying silent (measured on this chip). On by default.
+    void set_rhythm_rom(bool present) { rhythm_rom_ = present; }
+
     // One output sample: out[0] left and out[1] right mix of FM, rhythm and ADPCM-B, out[2] SSG.
     void generate(int32_t out[3]);
 
@@ -56,6 +68,7 @@ private:
     uint8_t irq_enable_ = 0x1f;  // 0x29; bit 7 enables channels 4-6
     uint8_t flag_control_ = 0x1c;
     uint8_t status_ = 0;
+    bool rhythm_rom_ = true;     // see set_rhythm_rom
 
     // Timers count FM samples: A in 1-sample units, B in 16-sample units.
     uint32_t timer_a_count_ = 0;
