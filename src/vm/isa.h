@@ -17,6 +17,9 @@
 
 #include <cstdint>
 
+// The tables below are laid out by hand, one row per code.
+// clang-format off
+
 // Comparison codes of the conditional instructions (compare_code). Odd codes and codes
 // above 22 are always false.
 #define VM_ISA_CMPS(X)                          \
@@ -193,6 +196,8 @@
   X(0xFD, 0xFD, PAINT, "t.paint", "b:n", "sets the attributes of n characters")                \
   X(0xFE, 0xFE, NL, "t.nl", "", "newline")                                                     \
   X(0xFF, 0xFF, END, "t.end", "", "end of the text")
+
+// clang-format on
 
 // ---- enums ------------------------------------------------------------------------------
 
