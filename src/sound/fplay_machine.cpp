@@ -1,3 +1,5 @@
+// The FM driver's machine: loading FPLAY.COM and SONG.DAT into the 64 KiB machine, the
+// host calls the driver makes, and running its start-up, command and timer routines.
 #include "sound/fplay_machine.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The ADPCM-B unit: one delta-T voice decoded from external memory, its registers, and its
+// end-of-sample and buffer-ready status. It shares adpcm.h with the rhythm unit.
 #include <algorithm>
 #include <cstring>
 

@@ -1,3 +1,5 @@
+// The rhythm unit: six ADPCM-A instruments from the chip's sample ROM, their key-ons,
+// levels and panning. It shares adpcm.h with the ADPCM-B unit.
 #include <algorithm>
 #include <cstring>
 

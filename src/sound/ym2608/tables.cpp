@@ -1,3 +1,5 @@
+// The YM2608 tables too long to keep in tables.h: detune, envelope increments, PM shifts,
+// SSG amplitudes and ADPCM-A steps.
 #include "sound/ym2608/tables.h"
 
 namespace opna {

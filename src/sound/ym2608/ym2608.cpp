@@ -1,3 +1,5 @@
+// The chip as a whole: the register map routed to its units, timers and status, the
+// prescaler and fidelity, and the schedule that mixes the units into one output sample.
 #include "sound/ym2608/ym2608.h"
 
 namespace opna {
