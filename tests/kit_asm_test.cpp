@@ -2,6 +2,8 @@
 // text streams and its refusals with file and line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -244,6 +246,31 @@ TEST(KitAsm, IncludesAndBinariesRelativeToTheFile) {
   write(dir + "/sub/part.vxs", "inner: yield\n.incbin \"blob.bin\"\n");
   ASSERT_EQ(kit_assemble_file(dir + "/main.vxs", &out, &errors), 0) << errors;
   EXPECT_EQ(out, (std::vector<uint8_t>{0x05, 3, 0, 0x04, 0x90, 0xC3}));
+}
+
+// A folder or a FIFO named by .include or .incbin is refused with the reason, and the FIFO
+// without waiting for a writer; so is one given as the source file itself.
+TEST(KitAsm, FoldersAndFifosAreRefused) {
+  std::string dir = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/kit_asm_special";
+  ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/folder'").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  for (const char *directive : {".include", ".incbin"}) {
+    for (const char *name : {"folder", "fifo"}) {
+      std::string src = std::string(directive) + " \"" + name + "\"\n";
+      std::string errors;
+      std::vector<uint8_t> out;
+      EXPECT_EQ(kit_assemble_text("t.vxs", src, dir, &out, &errors), -1) << src;
+      std::string message = "t.vxs:1: cannot read " + dir + "/" + name + " (not a regular file)";
+      EXPECT_NE(errors.find(message), std::string::npos) << src << " gave: " << errors;
+    }
+  }
+  for (const char *name : {"folder", "fifo"}) {
+    std::string errors;
+    std::vector<uint8_t> out;
+    EXPECT_EQ(kit_assemble_file(dir + "/" + name, &out, &errors), -1) << name;
+    EXPECT_NE(errors.find(dir + "/" + name + ": cannot read (not a regular file)"),
+              std::string::npos) << errors;
+  }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Unattended runs: the trace lines of the director, milestones, the stop conditions and the
+// exit status of a smoke run.
 #include "app/diagnostics.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The director's states and their frames: boot, title, play in the script VM or the scaffold
+// shooter, game over and ranking, and the screens drawn for each.
 #include "app/director.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The start of the program: the command line, the search for the data directory and the
+// check of the user's disk files, with the messages that name what is missing.
 #include "app/entry.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reading the command line and the environment into the options record, once at start.
 #include "app/options.h"
 
 #include <cstdlib>

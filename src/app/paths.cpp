@@ -1,3 +1,4 @@
+// The program's own directory, found through /proc/self/exe.
 #include "app/paths.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The one whole-file reader, and the loading of SGM1.DAT, SONG.DAT and VXRANK.DAT with the
+// split of SGM1.DAT into chunks by its directory.
 #include "assets/assets.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The packer: chunks packed into the token stream of assets/packing.h, and whole SGM1.DAT
+// images built from them. The game only unpacks; the packer serves the kit, the tools and the tests.
 #include "assets/packing.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The unpacker of assets/packing.h: a token stream back into a chunk, bounded on both sides.
 #include "assets/packing.h"
 
 size_t unpack_chunk(const uint8_t *src, size_t src_len, uint8_t *dst, size_t dst_cap,

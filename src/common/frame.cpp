@@ -1,3 +1,5 @@
+// The host frame: allocation, clearing, and the overlay's rectangles and text in the
+// built-in font.
 #include "common/frame.h"
 
 #include <cstdlib>

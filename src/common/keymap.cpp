@@ -1,3 +1,5 @@
+// The game keys from keyboard scancodes and controller buttons, the parsing of held-key
+// names, and the directions a key set stands for.
 #include "common/keymap.h"
 
 #include <cstring>

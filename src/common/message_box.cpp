@@ -1,3 +1,5 @@
+// The error message box: standard error always, and the window when the host shell offers one
+// and the run is not unattended.
 #include "common/message_box.h"
 
 #include <cstdio>

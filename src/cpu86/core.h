@@ -48,7 +48,8 @@
 #include "cpu86/flags.h"
 #include "cpu86/modrm.h"
 
-// Segment registers in the 8086 encoding (segment prefixes, MOV sreg, PUSH/POP sreg).
+// Segment registers in the 8086 encoding (segment prefixes, MOV sreg, PUSH/POP sreg)
+// (8086 manual).
 enum : int { kCpu86ES, kCpu86CS, kCpu86SS, kCpu86DS };
 
 // Step results.
@@ -61,7 +62,7 @@ enum : int {
 // Shift rules for the C0-C1 and D0-D3 groups.
 enum class Cpu86Shift {
     kMasked,    // the 8086's: all eight operations, count cut to 5 bits, count 0 changes
-                // nothing; OF on single-bit shifts, shifts clear AF
+                // nothing; OF on single-bit shifts, shifts clear AF (unverified)
     kStepwise,  // ROL ROR SHL SHR SAR as count single-bit steps, reg 2, 3 and 6 keep the
                 // value; ZF SF PF always follow the result, CF the last bit out, OF never moves
 };
@@ -184,7 +185,7 @@ template <class Rules, int W> CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int o
 
 // INC and DEC keep CF. With b = 1 the general rules reduce to: OF when the result crossed the
 // sign boundary (0x80 or 0x8000 after INC, 0x7F or 0x7FFF after DEC), AF when the low nibble
-// wrapped (0 after INC, F after DEC).
+// wrapped (0 after INC, F after DEC) (8086 manual).
 template <class Rules, int W> CPU86_INLINE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
 {
     constexpr uint32_t top = 1u << (W - 1);

@@ -10,7 +10,7 @@
 
 // FLAGS
 //   15-12  11  10  9   8   7   6   5   4   3   2   1   0
-//     -    OF  DF  IF  TF  SF  ZF  -   AF  -   PF  1   CF
+//     -    OF  DF  IF  TF  SF  ZF  -   AF  -   PF  1   CF   (8086 manual)
 constexpr uint16_t kCpu86CF = 0x0001;
 constexpr uint16_t kCpu86PF = 0x0004;
 constexpr uint16_t kCpu86AF = 0x0010;
@@ -21,7 +21,7 @@ constexpr uint16_t kCpu86DF = 0x0400;
 constexpr uint16_t kCpu86OF = 0x0800;
 constexpr uint16_t kCpu86Arith = kCpu86CF | kCpu86PF | kCpu86AF | kCpu86ZF | kCpu86SF | kCpu86OF;
 
-// SF, ZF and PF of each byte value; PF counts only the low byte of any result.
+// SF, ZF and PF of each byte value; PF counts only the low byte of any result (8086 manual).
 constexpr std::array<uint8_t, 256> cpu86_make_szp8()
 {
     std::array<uint8_t, 256> t{};

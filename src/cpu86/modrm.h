@@ -10,7 +10,7 @@
 //   mod    reg     rm      mod 3: rm names a register; else a memory operand at
 //                          rm: 0 BX+SI  1 BX+DI  2 BP+SI  3 BP+DI  4 SI  5 DI  6 BP  7 BX
 //                          (mod 0 with rm 6: a bare 16-bit displacement instead of BP)
-//                          mod 1 adds a sign-extended disp8, mod 2 a disp16
+//                          mod 1 adds a sign-extended disp8, mod 2 a disp16 (8086 manual)
 struct Cpu86Operand {
   uint8_t reg;         // the reg field (the operation for group opcodes)
   uint8_t rm;          // the rm field (the register number when is_reg)
@@ -19,7 +19,7 @@ struct Cpu86Operand {
   uint16_t off;        // effective address (offset), modulo 2^16
 };
 
-// Register numbers in the 8086 encoding: AX CX DX BX SP BP SI DI.
+// Register numbers in the 8086 encoding: AX CX DX BX SP BP SI DI (8086 manual).
 enum : int { kCpu86AX, kCpu86CX, kCpu86DX, kCpu86BX, kCpu86SP, kCpu86BP, kCpu86SI, kCpu86DI };
 
 // Number of displacement bytes that follow the ModRM byte b.

@@ -1,3 +1,4 @@
+// The actors' debug boxes drawn as outlines into the host frame.
 #include "gfx/debug_boxes.h"
 
 void gfx_draw_debug_boxes(uint32_t *frame, const DebugBox *boxes, int count)

@@ -9,7 +9,7 @@
 constexpr int GFX_WIDTH = 640;
 constexpr int GFX_HEIGHT = 400;
 constexpr int GFX_PIXELS = GFX_WIDTH * GFX_HEIGHT;
-constexpr int GFX_PLANE_BYTES = 32000;  // one plane: 80 bytes per line, bit 7 leftmost
+constexpr int GFX_PLANE_BYTES = 32000;  // one plane: 80 bytes per line, bit 7 leftmost (unverified)
 constexpr int GFX_MAP_ROWS = 25;
 constexpr int GFX_MAP_COLS = 30;
 constexpr int GFX_SLOTS = 256;
@@ -22,7 +22,7 @@ struct GfxContext {
   uint16_t tile_map[GFX_MAP_ROWS][GFX_MAP_COLS];
   const uint8_t *slot_data[GFX_SLOTS];  // borrowed from the VM's chunk buffers
   uint32_t slot_size[GFX_SLOTS];
-  int16_t palette[16][3];     // red, green, blue; settled values are intensity x 16
+  int16_t palette[16][3];     // red, green, blue; settled values are intensity x 16 (unverified)
   int16_t fade_delta[16][3];  // added by each fade step
   uint8_t glyph[GFX_GLYPHS][32];  // 16 rows of (left byte, right byte)
   uint8_t glyph_defined[GFX_GLYPHS];

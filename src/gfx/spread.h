@@ -1,5 +1,5 @@
 // Eight planar pixels at once. The screen holds a byte per pixel; a plane byte covers eight
-// pixels, leftmost in bit 7. Byte i of kSpread[b] is bit 7 - i of b, so one lookup per plane
+// pixels, leftmost in bit 7 (unverified). Byte i of kSpread[b] is bit 7 - i of b, so one lookup per plane
 // turns a plane byte into eight 0/1 pixel bytes in screen order (read as a little-endian
 // 64-bit word), and shifted lookups OR the planes into colour indices.
 #pragma once

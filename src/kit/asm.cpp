@@ -6,10 +6,11 @@
 #include <iconv.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "assets/assets.h"
 #include "vm/isa.h"
 
 namespace {
@@ -210,14 +211,12 @@ std::string dir_of(const std::string &path) {
   return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool read_text(const std::string &path, std::string *out) {
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return false;
-  out->clear();
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
-  fclose(f);
+bool read_text(const std::string &path, std::string *out, FileRefusal *why) {
+  uint8_t *data = nullptr;
+  size_t size = 0;
+  if (read_whole_file(path.c_str(), kKitSourceFileLimit, &data, &size, why) != 0) return false;
+  out->assign(reinterpret_cast<const char *>(data), size);
+  free(data);
   return true;
 }
 
@@ -297,19 +296,24 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
       return;
     }
     std::string body;
+    FileRefusal why = kFileAccepted;
+    bool read = false;
     if (path.empty() || path[0] != '/') {
       std::string first = dir + "/" + path;
-      std::string found = first;
-      if (!read_text(first, &body))
+      read = read_text(first, &body, &why);
+      if (!read)
         for (const std::string &d : a->include_dirs)
-          if (read_text(d + "/" + path, &body)) {
-            found = d + "/" + path;
+          if (read_text(d + "/" + path, &body, nullptr)) {
+            first = d + "/" + path;
+            read = true;
             break;
           }
-      path = found;
+      path = first;
+    } else {
+      read = read_text(path, &body, &why);
     }
-    if (!read_text(path, &body)) {
-      a->error("cannot read " + path);
+    if (!read) {
+      a->error("cannot read " + path + " (" + file_refusal_text(why) + ")");
       return;
     }
     if (mnemonic == ".incbin") {
@@ -495,8 +499,9 @@ int kit_assemble_text(const std::string &name, const std::string &text, const st
 int kit_assemble_file(const std::string &path, std::vector<uint8_t> *out, std::string *errors,
                       const std::vector<std::string> &include_dirs) {
   std::string text;
-  if (!read_text(path, &text)) {
-    if (errors) *errors = path + ": cannot read\n";
+  FileRefusal why = kFileAccepted;
+  if (!read_text(path, &text, &why)) {
+    if (errors) *errors = path + ": cannot read (" + file_refusal_text(why) + ")\n";
     return -1;
   }
   return kit_assemble_text(path, text, dir_of(path), out, errors, include_dirs);

@@ -15,9 +15,14 @@
 // Expressions: numbers (decimal, 0x hex, 'c'), symbols, joined by + and -.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The largest source or .incbin file the assembler reads. A chunk is at most 64 KiB, so its
+// source and the binaries it includes are far smaller; 4 MiB leaves room for long comments.
+constexpr size_t kKitSourceFileLimit = size_t{4} << 20;
 
 // Assembles the file at `path`. Returns 0 and fills `out`, or -1 with one line
 // "file:line: message" per error in `errors`.

@@ -1,3 +1,5 @@
+// The SDL audio device: opening and closing it, its lock for the sound commands, and the
+// callback that fills each buffer from the FM driver machine.
 #include "platform/audio_sdl2.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Player input from SDL: the keyboard state and the first game controller, polled once a frame
+// into the game keys.
 #include "platform/input.h"
 #include "platform/video.h"
 

@@ -1,3 +1,5 @@
+// The SDL window: start and stop, frame pacing, presentation of the host frame, full screen,
+// and the message box in a window.
 #include "platform/video.h"
 
 #include <SDL.h>

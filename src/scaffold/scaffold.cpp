@@ -1,3 +1,4 @@
+// The scaffold shooter's ship, foes and shots: movement, collisions, score and drawing.
 #include "scaffold/scaffold.h"
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The scaffold shooter's level runner: the stage tables, the timed script, row triggers,
+// scroll events and the rule that ends a stage. The stages' own tables are in stage1-5.cpp.
 #include "scaffold/stages.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The FM driver's machine: loading FPLAY.COM and SONG.DAT into the 64 KiB machine, the
+// host calls the driver makes, and running its start-up, command and timer routines.
 #include "sound/fplay_machine.h"
 
 #include <cstdio>
@@ -20,7 +22,8 @@ void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
     c->memory[static_cast<uint16_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
 }
 
-// Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed.
+// Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed
+// (8086 manual).
 // Registers and memory carry over from the previous call. Returns fplay_run's result.
 int host_call(FplayMachine *m, uint16_t entry)
 {
@@ -72,7 +75,7 @@ void fplay_unload()
 
 int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25)
 {
-    // Timer A counts (1024 - NA) x 144 chip clocks at 7,987,200 Hz; in 44,100 Hz frames that is
+    // Timer A counts (1024 - NA) x 144 chip clocks at 7,987,200 Hz (unverified); in 44,100 Hz frames that is
     // (1024 - NA) x 31,752 / 1024 / 39, rounded down.
     int32_t na = reg24 * 4 + (reg25 & 3);
     int32_t d = (1024 - na) * 31752;

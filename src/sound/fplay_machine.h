@@ -28,7 +28,7 @@ constexpr uint32_t kFplayLimitReports = 3;       // step-limit lines before the 
 constexpr unsigned kFplayComUnusable = 1;   // FPLAY.COM missing, empty, over 1 MiB or unreadable
 constexpr unsigned kFplaySongUnusable = 2;  // the same for SONG.DAT
 
-// The PC-98's OPNA ports.
+// The PC-98's OPNA ports (the driver relies on this).
 constexpr uint16_t kFplayPortAddr0 = 0x188;
 constexpr uint16_t kFplayPortData0 = 0x18A;
 constexpr uint16_t kFplayPortAddr1 = 0x18C;
@@ -87,7 +87,7 @@ int fplay_run(uint32_t limit);
 void fplay_port_out(uint16_t port, uint8_t value);
 
 // Timer A period in output frames at 44,100 Hz for the chip's registers 0x24 and 0x25 (only
-// the low two bits of 0x25 count); never below 8.
+// the low two bits of 0x25 count (from the chip's data sheet)); never below 8.
 int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25);
 
 // Back to the state before the first load: everything zero (for tests).

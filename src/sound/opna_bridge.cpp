@@ -1,3 +1,5 @@
+// The bridge to the YM2608: the driver's port writes to the chip, the rhythm ROM looked for
+// in the user's directories, and the chip's output resampled to 44,100 Hz stereo frames.
 #include "sound/opna_bridge.h"
 
 #include <zlib.h>

@@ -11,10 +11,10 @@ namespace opna {
 class Ym2608;
 }
 
-constexpr uint32_t kOpnaClock = 7987200;   // the PC-98's OPNA clock, Hz
+constexpr uint32_t kOpnaClock = 7987200;   // the PC-98's OPNA clock, Hz (unverified)
 constexpr uint32_t kOpnaRomSize = 8192;
 constexpr uint32_t kOpnaRomCrc = 0x23C9E0D8;
-// The rhythm ROM file is the chip's 8 KiB image and nothing else: a larger file is refused
+// The rhythm ROM file is the chip's 8 KiB image (unverified) and nothing else: a larger file is refused
 // before anything is read.
 constexpr size_t kOpnaRomFileLimit = kOpnaRomSize;
 
@@ -50,7 +50,8 @@ void opna_find_rom(const char *data_dir, const char *program_dir, const char *en
 // Loads the ROM at path when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
 int opna_try_rom(const char *path);
 void opna_reset();
-// Ports 0x188/0x18A (bank 0 address/data) and 0x18C/0x18E (bank 1); others are ignored.
+// Ports 0x188/0x18A (bank 0 address/data) and 0x18C/0x18E (bank 1) (the driver relies on
+// this); others are ignored.
 void opna_port_write(uint16_t port, uint8_t value);
 // The chip's register at address (bank * 256 + register), as the chip holds it.
 uint8_t opna_register(uint16_t address);

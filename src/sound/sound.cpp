@@ -1,3 +1,5 @@
+// The program's sound commands, each run in the FM driver under the audio device's lock, and
+// the start of the sound path.
 #include "sound/sound.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The process's one sound path and its construction.
 #include "sound/sound_path.h"
 
 namespace {

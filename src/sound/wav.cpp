@@ -1,3 +1,4 @@
+// The RIFF/WAVE writer: a 44-byte header and little-endian 16-bit stereo samples.
 #include "sound/wav.h"
 
 #include <cstdio>

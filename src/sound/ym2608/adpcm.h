@@ -13,12 +13,12 @@ struct RhythmVoice {
     uint8_t nibble;        // 0: the next step fetches a byte and uses its high nibble
     uint8_t byte;
     int8_t step_index;     // 0-48
-    int32_t accumulator;   // 12 bits, wrapping
+    int32_t accumulator;   // 12 bits, wrapping (unverified)
 };
 
 struct RhythmEngine {
     uint8_t regs[16];      // 0x10-0x1F, decoded by the low 4 bits
-    RhythmVoice voice[6];  // BD SD TOP HH TOM RIM
+    RhythmVoice voice[6];  // BD SD TOP HH TOM RIM (from the chip's data sheet)
 };
 
 void rhythm_reset(RhythmEngine *rhythm);
@@ -40,7 +40,7 @@ struct AdpcmBEngine {
 };
 
 void adpcm_b_reset(AdpcmBEngine *b);
-// Returns end-of-sample and buffer-ready status bits to raise (0x04, 0x08).
+// Returns end-of-sample and buffer-ready status bits to raise (0x04, 0x08) (from the chip's data sheet).
 uint8_t adpcm_b_write(AdpcmBEngine *b, ChipInterface &intf, uint8_t reg, uint8_t data);
 // One FM sample of playback; returns 0x04 when the sample ended.
 uint8_t adpcm_b_clock(AdpcmBEngine *b, ChipInterface &intf);

@@ -1,3 +1,5 @@
+// The ADPCM-B unit: one delta-T voice decoded from external memory, its registers, and its
+// end-of-sample and buffer-ready status. It shares adpcm.h with the rhythm unit.
 #include <algorithm>
 #include <cstring>
 
@@ -7,7 +9,7 @@ namespace opna {
 
 namespace {
 
-// Step-size multipliers (x/64) by the nibble's magnitude bits.
+// Step-size multipliers (x/64) by the nibble's magnitude bits (unverified).
 constexpr int32_t kStepScale[8] = {57, 57, 57, 57, 77, 102, 128, 153};
 constexpr int32_t kStepMin = 127, kStepMax = 24576;
 

@@ -1,3 +1,5 @@
+// The FM unit: register writes, phase steps, the envelope generators with their SSG-EG modes,
+// the LFO, and the six channels' output by connection.
 #include "sound/ym2608/fm.h"
 
 #include <algorithm>

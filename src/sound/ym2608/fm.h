@@ -20,7 +20,7 @@ struct FmOperator {
     // Derived from the registers at the last refresh.
     uint32_t block_freq;     // block(3) and F-number(11)
     int32_t detune;
-    uint32_t multiple;       // x.1 multiplier: 1 stands for 0.5
+    uint32_t multiple;       // x.1 multiplier: 1 stands for 0.5 (from the chip's data sheet)
     uint32_t phase_step;     // per FM sample; follows the LFO when the channel has vibrato
     uint32_t total_level;    // TL * 8, in envelope units
     uint32_t eg_sustain;     // sustain level in envelope units
@@ -34,7 +34,7 @@ struct FmChannel {
     uint8_t algorithm;
     uint8_t feedback_shift;  // 0 when feedback is off, else 10 - FB
     uint8_t pan;             // bit 1 left, bit 0 right
-    uint8_t am_shift;        // LFO AM depth as a right shift: 7, 3, 1, 0
+    uint8_t am_shift;        // LFO AM depth as a right shift: 7, 3, 1, 0 (unverified)
     uint8_t pm_sens;
     uint8_t pm_dynamic;      // phase step recomputed every sample from the LFO
     int16_t feedback[2];     // operator 1's last two outputs

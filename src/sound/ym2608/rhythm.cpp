@@ -1,3 +1,5 @@
+// The rhythm unit: six ADPCM-A instruments from the chip's sample ROM, their key-ons,
+// levels and panning. It shares adpcm.h with the ADPCM-B unit.
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +10,7 @@ namespace opna {
 
 namespace {
 
-// The instruments' fixed ranges in the internal ROM, inclusive byte addresses.
+// The instruments' fixed ranges in the internal ROM, inclusive byte addresses (unverified).
 constexpr uint16_t kStart[6] = {0x0000, 0x01c0, 0x0440, 0x1b80, 0x1d00, 0x1f80};
 constexpr uint16_t kEnd[6] = {0x01bf, 0x043f, 0x1b7f, 0x1cff, 0x1f7f, 0x1fff};
 

@@ -1,3 +1,5 @@
+// Register scripts: parsing the text form and loading it from a file, and the decimator that
+// takes the chip's output down to 44,100 Hz frames the way the host does.
 #include "sound/ym2608/script.h"
 
 #include <zlib.h>

@@ -1,3 +1,5 @@
+// The SSG: register writes, the tone and noise counters, the envelope shapes and the
+// mixed output of the three channels.
 #include "sound/ym2608/ssg.h"
 
 #include <cstring>

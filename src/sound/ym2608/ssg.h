@@ -1,5 +1,5 @@
 // The SSG: three square-wave tones, one noise source and one envelope, stepped at the
-// SSG rate (clock / 32 with the default prescaler).
+// SSG rate (clock / 32 with the default prescaler) (unverified).
 #pragma once
 #include <cstdint>
 
@@ -9,8 +9,8 @@ struct SsgEngine {
     uint8_t regs[16];
     uint32_t tone_count[3];
     uint32_t tone_high[3];
-    uint32_t noise_count;     // the LFSR shifts once per two noise periods
-    uint32_t noise_lfsr;      // 17 bits; bit 0 is the output
+    uint32_t noise_count;     // the LFSR shifts once per two noise periods (unverified)
+    uint32_t noise_lfsr;      // 17 bits; bit 0 is the output (unverified)
     uint32_t env_count;
     uint32_t env_step;        // 0-31 in the first cycle, counting on after
 

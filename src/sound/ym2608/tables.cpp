@@ -1,3 +1,5 @@
+// The YM2608 tables too long to keep in tables.h: detune, envelope increments, PM shifts,
+// SSG amplitudes and ADPCM-A steps.
 #include "sound/ym2608/tables.h"
 
 namespace opna {
@@ -15,7 +17,7 @@ const uint8_t kDetune[32][4] = {
 };
 
 // Nibble k (from the low end) is the increment when the counter's step bits read k.
-// Rates 0-1 never move; rates 48 and up step by more than 1.
+// Rates 0-1 never move; rates 48 and up step by more than 1 (unverified).
 const uint32_t kEnvIncrement[64] = {
     0x00000000, 0x00000000, 0x10101010, 0x10101010,
     0x10101010, 0x10101010, 0x11101110, 0x11101110,
@@ -35,7 +37,7 @@ const uint32_t kEnvIncrement[64] = {
     0x88888888, 0x88888888, 0x88888888, 0x88888888,
 };
 
-// Low nibble and high nibble are two shifts; 7 makes a term vanish for 7-bit input.
+// Low nibble and high nibble are two shifts; 7 makes a term vanish for 7-bit input (unverified).
 const uint8_t kPmShifts[8][8] = {
     {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77},
     {0x77, 0x77, 0x77, 0x77, 0x72, 0x72, 0x72, 0x72},

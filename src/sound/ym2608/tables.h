@@ -75,10 +75,10 @@ extern const uint32_t kEnvIncrement[64];
 // by PMS (0-7) and the LFO's 3-bit magnitude.
 extern const uint8_t kPmShifts[8][8];
 
-// SSG amplitude by 5-bit level (0 = silent, 31 = loudest).
+// SSG amplitude by 5-bit level (0 = silent, 31 = loudest) (unverified).
 extern const int32_t kSsgAmplitude[32];
 
-// ADPCM-A step sizes, 49 steps.
+// ADPCM-A step sizes, 49 steps (unverified).
 extern const uint16_t kAdpcmAStep[49];
 
 // Converts a 5.8 attenuation to a 13-bit magnitude (max 8168).

@@ -1,3 +1,5 @@
+// The chip as a whole: the register map routed to its units, timers and status, the
+// prescaler and fidelity, and the schedule that mixes the units into one output sample.
 #include "sound/ym2608/ym2608.h"
 
 namespace opna {
@@ -66,7 +68,7 @@ void Ym2608::set_prescale(uint32_t prescale)
 }
 
 // Lays out one schedule period: FM samples every 24 * prescale clocks, SSG steps every
-// 16 * prescale / 3 * 2 clocks (32, 16 or 8), outputs every output_clocks().
+// 16 * prescale / 3 * 2 clocks (32, 16 or 8) (unverified), outputs every output_clocks().
 void Ym2608::configure_schedule()
 {
     const uint32_t out = output_clocks(fidelity_);
@@ -99,7 +101,7 @@ void Ym2608::write(uint32_t offset, uint8_t data)
     case 0:
         address_ = data;
         // selecting 0x2D-0x2F sets the prescaler; the data byte does not matter.
-        // 0x2E only takes effect from the default setting.
+        // 0x2E only takes effect from the default setting (unverified).
         if (data == 0x2d)
             set_prescale(6);
         else if (data == 0x2e && prescale_ == 6)
@@ -131,11 +133,11 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
         else
             rhythm_write(&rhythm_, uint8_t(address), data);
     } else if (address == 0x29) {
-        // 0x29  SCH - - IRQ enables(5)   bit 7 turns on channels 4-6 and the upper status
+        // 0x29  SCH - - IRQ enables(5)   bit 7 turns on channels 4-6 and the upper status (from the chip's data sheet)
         irq_enable_ = data;
     } else if (address < 0x100) {
         if (address == 0x27) {
-            // 0x27  mode(2) reset-B reset-A enable-B enable-A load-B load-A
+            // 0x27  mode(2) reset-B reset-A enable-B enable-A load-B load-A (from the chip's data sheet)
             if (data & 0x10)
                 status_ &= uint8_t(~0x01);
             if (data & 0x20)
@@ -149,7 +151,7 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
     } else if (address < 0x110) {
         status_ |= adpcm_b_write(&adpcm_b_, intf_, uint8_t(address), data);
     } else if (address == 0x110) {
-        // 0x110  IRQ reset, then flag masks
+        // 0x110  IRQ reset, then flag masks (from the chip's data sheet)
         if (data & 0x80)
             status_ = 0;
         else
@@ -185,7 +187,7 @@ uint8_t Ym2608::read_status_hi() const
     return status_ & uint8_t(~flag_control_ | 0x03);
 }
 
-// Timer A counts FM samples, timer B 16 of them; both run only while loaded.
+// Timer A counts FM samples, timer B 16 of them; both run only while loaded (unverified).
 void Ym2608::clock_timers()
 {
     const uint8_t mode = fm_.regs[0x27];
@@ -210,7 +212,7 @@ void Ym2608::clock_timers()
 void Ym2608::clock_fm_sample()
 {
     uint32_t env = fm_clock(&fm_);
-    // the rhythm steps with the envelope generator; TOM and RIM only every second time
+    // the rhythm steps with the envelope generator; TOM and RIM only every second time (unverified)
     if ((env & 3) == 0)
         rhythm_clock(&rhythm_, intf_, (env & 4) ? 0x0f : 0x3f);
     status_ |= adpcm_b_clock(&adpcm_b_, intf_);

@@ -3,7 +3,7 @@
 // ROM) and the ADPCM-B unit, with timers and status kept as registers.
 //
 // generate() makes one output sample at clock / 24 (medium fidelity): FM and rhythm are
-// computed every 144 clocks and held in between, the SSG is box-filtered from its own rate.
+// computed every 144 clocks (unverified) and held in between, the SSG is box-filtered from its own rate.
 // Nothing here allocates after construction.
 #pragma once
 #include <cstdint>
@@ -26,17 +26,18 @@ public:
     // Registers and state to power-on values. The prescaler setting is kept.
     void reset();
 
-    // offset 0 = address bank 0, 1 = data bank 0, 2 = address bank 1, 3 = data bank 1.
+    // offset 0 = address bank 0, 1 = data bank 0, 2 = address bank 1, 3 = data bank 1
+    // (from the chip's data sheet).
     void write(uint32_t offset, uint8_t data);
 
     // Status: bank 0 timer flags (bit 0 A, bit 1 B, bit 7 busy is never set);
-    // bank 1 adds the ADPCM flags.
+    // bank 1 adds the ADPCM flags (unverified).
     uint8_t read_status() const;
     uint8_t read_status_hi() const;
 
     // The register at address (bank * 256 + register) as the chip holds it: the last value
     // written, except where the chip keeps something else (0xA4-0xA6 and 0xAC-0xAE reach their
-    // register only with the next low-byte write; 0x110 keeps its flag masks).
+    // register only with the next low-byte write; 0x110 keeps its flag masks) (unverified).
     uint8_t register_value(uint16_t address) const;
     // The address latch: the register last selected, bit 8 set when through bank 1's port.
     uint16_t address() const { return address_; }
@@ -63,14 +64,14 @@ private:
     AdpcmBEngine adpcm_b_;
 
     Fidelity fidelity_ = Fidelity::Max;
-    uint32_t prescale_ = 6;      // FM clock divider: 6, 3 or 2 (SSG: 4, 2 or 1)
+    uint32_t prescale_ = 6;      // FM clock divider: 6, 3 or 2 (SSG: 4, 2 or 1) (unverified)
     uint16_t address_ = 0;       // last address written; bit 8 set for bank 1
-    uint8_t irq_enable_ = 0x1f;  // 0x29; bit 7 enables channels 4-6
+    uint8_t irq_enable_ = 0x1f;  // 0x29; bit 7 enables channels 4-6 (from the chip's data sheet)
     uint8_t flag_control_ = 0x1c;
     uint8_t status_ = 0;
     bool rhythm_rom_ = true;     // see set_rhythm_rom
 
-    // Timers count FM samples: A in 1-sample units, B in 16-sample units.
+    // Timers count FM samples: A in 1-sample units, B in 16-sample units (unverified).
     uint32_t timer_a_count_ = 0;
     uint32_t timer_b_count_ = 0;
 
