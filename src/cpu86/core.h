@@ -61,8 +61,10 @@ enum : int {
 
 // Shift rules for the C0-C1 and D0-D3 groups.
 enum class Cpu86Shift {
-    kMasked,    // the 8086's: all eight operations, count cut to 5 bits, count 0 changes
-                // nothing; OF on single-bit shifts, shifts clear AF (unverified)
+    kMasked,    // the FM driver's processor's: all eight operations, count cut to 5 bits as
+                // from the 80186 on (the 8086 itself takes the whole count), count 0 changes
+                // nothing; OF on single-bit shifts, shifts clear AF (the single-step fixtures
+                // hold the count rule; the rest unverified)
     kStepwise,  // ROL ROR SHL SHR SAR as count single-bit steps, reg 2, 3 and 6 keep the
                 // value; ZF SF PF always follow the result, CF the last bit out, OF never moves
 };
