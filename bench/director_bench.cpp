@@ -26,18 +26,24 @@ void fill_lists(Director *d)
     ShotList *shots = director_shots(d);
     while (shots->count < kShotCapacity) {
         int i = shots->count;
-        Shot s{static_cast<int16_t>(20 + (i % 64) * 9), static_cast<int16_t>(300 + (i / 64) * 40),
-               0, -1, 4, 8, 0, 90};
+        Shot s{static_cast<int16_t>(20 + (i % 64) * 9),
+               static_cast<int16_t>(300 + (i / 64) * 40),
+               0,
+               -1,
+               4,
+               8,
+               0,
+               90};
         shots_fire(shots, &s);
     }
 }
 
 void BM_DirectorScaffoldFrame(benchmark::State &state)
 {
-    static Director director;   // the director allocates its frame in director_init
+    static Director director;  // the director allocates its frame in director_init
     director_init(&director, nullptr, nullptr, "/nonexistent/vexlan-data");
     director.input.keys = kKeyFire;
-    director_update(&director);   // the game starts
+    director_update(&director);  // the game starts
     int frame = 0;
     for (auto _ : state) {
         fill_lists(&director);

@@ -17,8 +17,7 @@ std::unique_ptr<FplayCpu> cpu_with(std::initializer_list<uint8_t> code)
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
     uint16_t a = 0x0100;
-    for (uint8_t b : code)
-        c->memory[a++] = b;
+    for (uint8_t b : code) c->memory[a++] = b;
     c->ip = 0x0100;
     return c;
 }
@@ -71,11 +70,10 @@ void BM_FplaySingleSteps(benchmark::State &state)
 {
     auto c = cpu_with({0x01, 0xD8, 0x46, 0x49, 0x75, 0xFA, 0xEB, 0xF8});
     for (auto _ : state) {
-        for (uint32_t i = 0; i < kBatch; ++i)
-            benchmark::DoNotOptimize(fplay_step(c.get()));
+        for (uint32_t i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(fplay_step(c.get()));
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_FplaySingleSteps);
 
-} // namespace
+}  // namespace

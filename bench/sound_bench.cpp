@@ -49,7 +49,7 @@ void BM_SoundPathTestSong(benchmark::State &state)
 }
 BENCHMARK(BM_SoundPathTestSong)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -62,13 +62,13 @@ void runaway_timer_machine()
     opna_reset();
     FplayMachine *m = fplay_machine();
     FplayCpu *c = &m->cpu;
-    c->memory[0] = 0xF4;                  // host calls return here
+    c->memory[0] = 0xF4;  // host calls return here
     c->memory[kFplayTracksAddr] = 1;
-    c->memory[kFplayTimerEntry] = 0xEB;   // JMP $
+    c->memory[kFplayTimerEntry] = 0xEB;  // JMP $
     c->memory[kFplayTimerEntry + 1] = 0xFE;
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
-    fplay_port_out(kFplayPortAddr0, 0x24);   // Timer A 1023: the shortest period, 8 frames
+    fplay_port_out(kFplayPortAddr0, 0x24);  // Timer A 1023: the shortest period, 8 frames
     fplay_port_out(kFplayPortData0, 0xFF);
     fplay_port_out(kFplayPortAddr0, 0x25);
     fplay_port_out(kFplayPortData0, 0x03);
@@ -82,7 +82,7 @@ void runaway_timer_machine()
 void BM_SoundPathRunawayTimer(benchmark::State &state)
 {
     bool rearm = state.range(0) != 0;
-    std::FILE *saved = stderr;   // the step-limit lines
+    std::FILE *saved = stderr;  // the step-limit lines
     stderr = std::fopen("/dev/null", "w");
     runaway_timer_machine();
     FplayMachine *m = fplay_machine();
@@ -99,4 +99,4 @@ void BM_SoundPathRunawayTimer(benchmark::State &state)
 }
 BENCHMARK(BM_SoundPathRunawayTimer)->ArgName("rearmed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

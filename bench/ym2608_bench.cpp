@@ -21,7 +21,8 @@ struct NoiseRom : opna::ChipInterface {
 const opna::Script *song_script()
 {
     static opna::Script script;
-    static int loaded = opna::script_load((std::string(VEXLAN_FIXTURES_DIR) + "/opna/song.regs").c_str(), &script);
+    static int loaded =
+        opna::script_load((std::string(VEXLAN_FIXTURES_DIR) + "/opna/song.regs").c_str(), &script);
     return loaded == 0 ? &script : nullptr;
 }
 
@@ -85,4 +86,4 @@ void BM_BridgeSong(benchmark::State &state)
 }
 BENCHMARK(BM_BridgeSong)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -12,15 +12,14 @@ namespace {
 
 uint16_t take16(const uint8_t *&data, size_t &size)
 {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     uint16_t v = static_cast<uint16_t>(data[0] | data[1] << 8);
     data += 2;
     size -= 2;
     return v;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,21 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FplayCpu *c = &m->cpu;
     // The first 28 bytes seed the registers, segments, flags and IP; the rest is code at 0x0100,
     // repeated so that wild jumps land in random code too.
-    for (int i = 0; i < 8; ++i)
-        c->reg[i] = take16(data, size);
-    for (int i = 0; i < 4; ++i)
-        c->seg[i] = take16(data, size);
+    for (int i = 0; i < 8; ++i) c->reg[i] = take16(data, size);
+    for (int i = 0; i < 4; ++i) c->seg[i] = take16(data, size);
     c->flags = take16(data, size);
     c->ip = static_cast<uint16_t>(0x0100 + (take16(data, size) & 0x0FFF));
     c->memory[0] = 0xF4;
     if (size > 0) {
-        for (uint32_t a = 0x0100, i = 0; a < 0x10000; ++a, ++i)
-            c->memory[a] = data[i % size];
+        for (uint32_t a = 0x0100, i = 0; a < 0x10000; ++a, ++i) c->memory[a] = data[i % size];
     }
     m->ready = 1;
     // A host call on the same state pushes its frame wherever SS:SP point; after code that
     // ran into the limit it would only spin through its 400,000 instructions again.
-    if (fplay_run(20000) != kFplayLimit)
-        fplay_command(size ? data[0] : 0, size > 1 ? data[1] : 0);
+    if (fplay_run(20000) != kFplayLimit) fplay_command(size ? data[0] : 0, size > 1 ? data[1] : 0);
     return 0;
 }

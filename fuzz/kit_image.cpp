@@ -8,19 +8,21 @@
 
 #include "kit/image.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  KitImage img;
-  std::string error;
-  int rc = kit_is_png(data, size) ? kit_parse_png(data, size, &img, &error)
-                                  : kit_parse_pnm(data, size, &img, &error);
-  if (rc != 0) return 0;
-  // Keep the conversions quick: a 4096 x 4096 image is fine for the reader, slow beyond it.
-  if (static_cast<size_t>(img.width) * img.height > 1 << 20) return 0;
-  KitPalette pal;
-  const KitPalette *use = nullptr;
-  if (!img.grey && kit_palette_from_image(img, &pal, &error) == 0) use = &pal;
-  std::vector<uint8_t> out;
-  for (KitFormat f : {KIT_TILES, KIT_SPRITES, KIT_MONO, KIT_GLYPHS, KIT_PLANAR, KIT_PLANAR_MASKED, KIT_PICTURE})
-    kit_convert_image(img, use, f, &out, &error);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    KitImage img;
+    std::string error;
+    int rc = kit_is_png(data, size) ? kit_parse_png(data, size, &img, &error)
+                                    : kit_parse_pnm(data, size, &img, &error);
+    if (rc != 0) return 0;
+    // Keep the conversions quick: a 4096 x 4096 image is fine for the reader, slow beyond it.
+    if (static_cast<size_t>(img.width) * img.height > 1 << 20) return 0;
+    KitPalette pal;
+    const KitPalette *use = nullptr;
+    if (!img.grey && kit_palette_from_image(img, &pal, &error) == 0) use = &pal;
+    std::vector<uint8_t> out;
+    for (KitFormat f :
+         {KIT_TILES, KIT_SPRITES, KIT_MONO, KIT_GLYPHS, KIT_PLANAR, KIT_PLANAR_MASKED, KIT_PICTURE})
+        kit_convert_image(img, use, f, &out, &error);
+    return 0;
 }

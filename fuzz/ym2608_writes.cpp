@@ -16,14 +16,13 @@ struct PatternMemory : opna::ChipInterface {
     void external_write(opna::Access, uint32_t, uint8_t) override {}
 };
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static PatternMemory memory;
     static opna::Ym2608 chip(memory);
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     chip.set_fidelity(opna::Fidelity(data[0] % 3));
     chip.reset();
     int32_t out[3];

@@ -17,12 +17,12 @@ struct TestCpu {
     uint16_t flags;
     uint16_t ip;
     uint8_t repeat_mode;
-    uint8_t mem[256];        // every segment, offsets mod 256
-    uint16_t stack[2];       // a private stack of two words
+    uint8_t mem[256];   // every segment, offsets mod 256
+    uint16_t stack[2];  // a private stack of two words
     int stack_index;
-    int unknown;             // unknown opcodes met
-    int64_t granted;         // repeated elements the machine grants
-    int64_t charged;         // repeated elements charged
+    int unknown;      // unknown opcodes met
+    int64_t granted;  // repeated elements the machine grants
+    int64_t charged;  // repeated elements charged
 };
 
 struct TestBus {
@@ -40,40 +40,44 @@ struct TestBus {
     static void segment_prefix(TestCpu &, int) {}
     static Addr address(const TestCpu &, Seg, uint16_t off) { return static_cast<uint8_t>(off); }
     static Addr advance(Addr a, uint16_t n) { return static_cast<uint8_t>(a + n); }
-    template <int W> static uint32_t read(const TestCpu &c, Addr a)
+    template <int W>
+    static uint32_t read(const TestCpu &c, Addr a)
     {
         return W == 8 ? c.mem[a] : static_cast<uint32_t>(c.mem[a] | c.mem[static_cast<uint8_t>(a + 1)] << 8);
     }
-    template <int W> static void write(TestCpu &c, Addr a, uint32_t v)
+    template <int W>
+    static void write(TestCpu &c, Addr a, uint32_t v)
     {
         c.mem[a] = static_cast<uint8_t>(v);
-        if (W == 16)
-            c.mem[static_cast<uint8_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
+        if (W == 16) c.mem[static_cast<uint8_t>(a + 1)] = static_cast<uint8_t>(v >> 8);
     }
     static bool push(TestCpu &c, uint16_t v)
     {
-        if (c.stack_index == 0)
-            return false;
+        if (c.stack_index == 0) return false;
         c.stack[--c.stack_index] = v;
         return true;
     }
     static bool pop(TestCpu &c, uint16_t &v)
     {
-        if (c.stack_index == 2)
-            return false;
+        if (c.stack_index == 2) return false;
         v = c.stack[c.stack_index++];
         return true;
     }
     static void release(TestCpu &, uint16_t) {}
     static uint16_t sreg_get(const TestCpu &, int) { return 0; }
     static void sreg_set(TestCpu &, int, uint16_t) {}
-    template <int W> static uint32_t port_in(const TestCpu &, uint16_t) { return 0; }
+    template <int W>
+    static uint32_t port_in(const TestCpu &, uint16_t)
+    {
+        return 0;
+    }
     static void port_out(TestCpu &, uint16_t, uint8_t) {}
     static void port_out_fixed(TestCpu &, uint16_t, uint8_t) {}
 };
 
 // Full: the whole 8086 as the FM driver's processor has it. Subset: every rule the other way.
-template <bool kFull> struct TestRules {
+template <bool kFull>
+struct TestRules {
     static constexpr bool kAux = kFull;
     static constexpr Cpu86Shift kShift = kFull ? Cpu86Shift::kMasked : Cpu86Shift::kStepwise;
     static constexpr bool kMulFlags = kFull;
@@ -82,7 +86,8 @@ template <bool kFull> struct TestRules {
     static constexpr bool kFarIndirect = kFull;
     static constexpr bool kRepeatAllowance = !kFull;
     static constexpr bool accepts(uint8_t op) { return kFull || !cpu86_optional(op); }
-    template <int W> static void divide_by_zero(TestCpu &c)
+    template <int W>
+    static void divide_by_zero(TestCpu &c)
     {
         c.reg[kCpu86AX] = kFull ? 0xDEAD : 0;
     }
@@ -102,13 +107,13 @@ template <bool kFull> struct TestRules {
 };
 
 // Runs the instruction at 0 with its prefixes; answers the step result of the instruction.
-template <bool kFull> int run_one(TestCpu &c)
+template <bool kFull>
+int run_one(TestCpu &c)
 {
     for (;;) {
         uint16_t start = c.ip;
         int res = cpu86_execute<TestBus, TestRules<kFull>>(c, TestBus::fetch8(c), start);
-        if (res != kCpu86Prefix)
-            return res;
+        if (res != kCpu86Prefix) return res;
     }
 }
 
@@ -128,25 +133,71 @@ TEST(Cpu86Rules, EachRuleChangesOnlyWhatItGoverns)
 {
     constexpr uint16_t Z = kCpu86ZF, P = kCpu86PF, A = kCpu86AF, C = kCpu86CF, O = kCpu86OF;
     const Case cases[] = {
-        {"AF only with kAux: ADD AL,0Fh", {0x04, 0x0F}, 0x0001, 0, 0, 0,
-         {kCpu86Next, 0x0010, 0, A}, {kCpu86Next, 0x0010, 0, 0}},
-        {"shift count 0: masked keeps flags, stepwise sets SZP", {0xD2, 0xE0}, 0x0000, 0, 0, C,
-         {kCpu86Next, 0, 0, C}, {kCpu86Next, 0, 0, C | Z | P}},
+        {"AF only with kAux: ADD AL,0Fh",
+         {0x04, 0x0F},
+         0x0001,
+         0,
+         0,
+         0,
+         {kCpu86Next, 0x0010, 0, A},
+         {kCpu86Next, 0x0010, 0, 0}},
+        {"shift count 0: masked keeps flags, stepwise sets SZP",
+         {0xD2, 0xE0},
+         0x0000,
+         0,
+         0,
+         C,
+         {kCpu86Next, 0, 0, C},
+         {kCpu86Next, 0, 0, C | Z | P}},
         {"SHL by 2: OF only in the masked rule's single shifts; stepwise keeps OF",
-         {0xC0, 0xE0, 0x02}, 0x00C0, 0, 0, O,
-         {kCpu86Next, 0x0000, 0, C | Z | P}, {kCpu86Next, 0x0000, 0, O | C | Z | P}},
-        {"MUL sets CF and OF only with kMulFlags", {0xF6, 0xE3}, 0x0080, 2, 0, 0,
-         {kCpu86Next, 0x0100, 0, C | O}, {kCpu86Next, 0x0100, 0, 0}},
-        {"DIV by 0 goes to the rules' hook", {0xF6, 0xF3}, 0x1234, 0, 0, 0,
-         {kCpu86Next, 0xDEAD, 0, 0}, {kCpu86Next, 0, 0, 0}},
-        {"F6 reg 1 is TEST imm or nothing", {0xF6, 0xC8, 0x00}, 0x0001, 0, 0, C,
-         {kCpu86Next, 0x0001, 0, Z | P}, {kCpu86Next, 0x0001, 0, C}},
-        {"an optional opcode (LAHF) refused is unknown", {0x9F}, 0x0000, 0, 0, C | Z,
-         {kCpu86Next, 0x4100, 0, C | Z}, {kCpu86End, 0x0000, 0, C | Z}},
-        {"RETF returns or ends the run", {0xCB}, 0, 0, 0, 0,
-         {kCpu86Next, 0, 0, 0}, {kCpu86End, 0, 0, 0}},
-        {"REP STOSB: elements beyond the allowance end the run", {0xF3, 0xAA}, 0, 0, 5, 0,
-         {kCpu86Next, 0, 0, 0}, {kCpu86End, 0, 2, 0}},
+         {0xC0, 0xE0, 0x02},
+         0x00C0,
+         0,
+         0,
+         O,
+         {kCpu86Next, 0x0000, 0, C | Z | P},
+         {kCpu86Next, 0x0000, 0, O | C | Z | P}},
+        {"MUL sets CF and OF only with kMulFlags",
+         {0xF6, 0xE3},
+         0x0080,
+         2,
+         0,
+         0,
+         {kCpu86Next, 0x0100, 0, C | O},
+         {kCpu86Next, 0x0100, 0, 0}},
+        {"DIV by 0 goes to the rules' hook",
+         {0xF6, 0xF3},
+         0x1234,
+         0,
+         0,
+         0,
+         {kCpu86Next, 0xDEAD, 0, 0},
+         {kCpu86Next, 0, 0, 0}},
+        {"F6 reg 1 is TEST imm or nothing",
+         {0xF6, 0xC8, 0x00},
+         0x0001,
+         0,
+         0,
+         C,
+         {kCpu86Next, 0x0001, 0, Z | P},
+         {kCpu86Next, 0x0001, 0, C}},
+        {"an optional opcode (LAHF) refused is unknown",
+         {0x9F},
+         0x0000,
+         0,
+         0,
+         C | Z,
+         {kCpu86Next, 0x4100, 0, C | Z},
+         {kCpu86End, 0x0000, 0, C | Z}},
+        {"RETF returns or ends the run", {0xCB}, 0, 0, 0, 0, {kCpu86Next, 0, 0, 0}, {kCpu86End, 0, 0, 0}},
+        {"REP STOSB: elements beyond the allowance end the run",
+         {0xF3, 0xAA},
+         0,
+         0,
+         5,
+         0,
+         {kCpu86Next, 0, 0, 0},
+         {kCpu86End, 0, 2, 0}},
     };
     for (const Case &k : cases) {
         for (bool full : {true, false}) {
@@ -187,9 +238,8 @@ TEST(Cpu86Rules, RepeatChargesTheElementsItRan)
     EXPECT_EQ(c.charged, 4);
     EXPECT_EQ(c.reg[kCpu86CX], 0);
     EXPECT_EQ(c.reg[kCpu86DI], 0x44);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(c.mem[0x40 + i], 0x77) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(c.mem[0x40 + i], 0x77) << i;
     EXPECT_EQ(c.mem[0x44], 0);
 }
 
-} // namespace
+}  // namespace

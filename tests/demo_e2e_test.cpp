@@ -13,271 +13,299 @@
 #include <vector>
 
 #include "app/paths.h"
-#include "golden_frame.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "golden_frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct DemoRun {
-  int status;  // exit status, or -1 when the program died by a signal
-  std::string err;
+    int status;  // exit status, or -1 when the program died by a signal
+    std::string err;
 };
 
-std::string build_dir() {
-  char dir[1024];
-  return program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
+std::string build_dir()
+{
+    char dir[1024];
+    return program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
 }
 
 // Standard error is read; with `with_stdout` standard output too.
 DemoRun run(const std::string &program, const std::string &env, const std::string &args,
-            bool with_stdout = false) {
-  std::string cmd = "cd /tmp && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP -u VEXLAN_TRACE "
-                    "-u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
-                    "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
-                    env + " '" + build_dir() + "/" + program + "' " + args +
-                    (with_stdout ? " 2>&1" : " 2>&1 >/dev/null");
-  DemoRun r{-1, ""};
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+            bool with_stdout = false)
+{
+    std::string cmd = "cd /tmp && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP -u VEXLAN_TRACE "
+                      "-u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
+                      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
+                      env + " '" + build_dir() + "/" + program + "' " + args +
+                      (with_stdout ? " 2>&1" : " 2>&1 >/dev/null");
+    DemoRun r{-1, ""};
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
-DemoRun play(const std::string &env, const std::string &dir = VEXLAN_DEMO_DIR) {
-  return run("vexlan", env, "'" + dir + "'");
+DemoRun play(const std::string &env, const std::string &dir = VEXLAN_DEMO_DIR)
+{
+    return run("vexlan", env, "'" + dir + "'");
 }
 
-std::vector<uint8_t> read_bytes(const fs::path &p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+std::vector<uint8_t> read_bytes(const fs::path &p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-void write_bytes(const fs::path &p, const std::vector<uint8_t> &b) {
-  std::ofstream f(p, std::ios::binary);
-  f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+void write_bytes(const fs::path &p, const std::vector<uint8_t> &b)
+{
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 // A copy of the demo folder under the test output, for damaging.
-fs::path demo_copy(const std::string &name) {
-  fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_copies" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
-    fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f);
-  return dir;
+fs::path demo_copy(const std::string &name)
+{
+    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_copies" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
+        fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f);
+    return dir;
 }
 
 // The demo's chunks unpacked, and a container rebuilt from them.
-std::vector<std::vector<uint8_t>> demo_chunks() {
-  AssetSet set{};
-  std::vector<std::vector<uint8_t>> chunks;
-  if (assets_load(&set, VEXLAN_DEMO_DIR) != 0) return chunks;
-  for (unsigned k = 0; k < set.chunk_count; k++) {
-    uint32_t len = 0;
-    const uint8_t *src = assets_chunk(&set, k, &len);
-    std::vector<uint8_t> out(262144);
-    out.resize(unpack_chunk(src, len, out.data(), out.size(), nullptr));
-    chunks.push_back(out);
-  }
-  assets_free(&set);
-  return chunks;
+std::vector<std::vector<uint8_t>> demo_chunks()
+{
+    AssetSet set{};
+    std::vector<std::vector<uint8_t>> chunks;
+    if (assets_load(&set, VEXLAN_DEMO_DIR) != 0) return chunks;
+    for (unsigned k = 0; k < set.chunk_count; k++) {
+        uint32_t len = 0;
+        const uint8_t *src = assets_chunk(&set, k, &len);
+        std::vector<uint8_t> out(262144);
+        out.resize(unpack_chunk(src, len, out.data(), out.size(), nullptr));
+        chunks.push_back(out);
+    }
+    assets_free(&set);
+    return chunks;
 }
 
-std::vector<uint8_t> container(const std::vector<std::vector<uint8_t>> &chunks) {
-  std::vector<std::vector<uint8_t>> packed;
-  for (const auto &c : chunks) packed.push_back(assets_pack_chunk(c.data(), c.size()));
-  return assets_build_container(packed);
+std::vector<uint8_t> container(const std::vector<std::vector<uint8_t>> &chunks)
+{
+    std::vector<std::vector<uint8_t>> packed;
+    for (const auto &c : chunks) packed.push_back(assets_pack_chunk(c.data(), c.size()));
+    return assets_build_container(packed);
 }
 
-TEST(DemoEndToEnd, MilestonesUnderHeldKeys) {
-  struct Case {
-    const char *env;
-    const char *line;
-  } cases[] = {
-      // FIRE (or START) leaves the title; RIGHT moves the ship.
-      {"VEXLAN_STOP=stage1 VEXLAN_HOLD=RIGHT,FIRE VEXLAN_FRAMES=600", "smoke: stage1 x="},
-      // Held FIRE shoots every foe, which fall where the ship is: stage 1 is cleared.
-      {"VEXLAN_STOP=clear VEXLAN_HOLD=FIRE VEXLAN_FRAMES=3000", "smoke: stage-clear c5=2 chunk=3"},
-      // Without shots the foes ram the ship until the last life is lost.
-      {"VEXLAN_STOP=over VEXLAN_HOLD=START VEXLAN_FRAMES=3000", "smoke: game-over frame="},
-  };
-  for (const Case &c : cases) {
-    DemoRun r = play(c.env);
-    EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.line), std::string::npos) << c.env << "\n" << r.err;
-    EXPECT_EQ(r.err.find("smoke: frame limit"), std::string::npos) << c.env;
-    EXPECT_EQ(r.err.find("vm: unknown opcode"), std::string::npos) << c.env;
-  }
+TEST(DemoEndToEnd, MilestonesUnderHeldKeys)
+{
+    struct Case {
+        const char *env;
+        const char *line;
+    } cases[] = {
+        // FIRE (or START) leaves the title; RIGHT moves the ship.
+        {"VEXLAN_STOP=stage1 VEXLAN_HOLD=RIGHT,FIRE VEXLAN_FRAMES=600", "smoke: stage1 x="},
+        // Held FIRE shoots every foe, which fall where the ship is: stage 1 is cleared.
+        {"VEXLAN_STOP=clear VEXLAN_HOLD=FIRE VEXLAN_FRAMES=3000", "smoke: stage-clear c5=2 chunk=3"},
+        // Without shots the foes ram the ship until the last life is lost.
+        {"VEXLAN_STOP=over VEXLAN_HOLD=START VEXLAN_FRAMES=3000", "smoke: game-over frame="},
+    };
+    for (const Case &c : cases) {
+        DemoRun r = play(c.env);
+        EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << c.env << "\n" << r.err;
+        EXPECT_EQ(r.err.find("smoke: frame limit"), std::string::npos) << c.env;
+        EXPECT_EQ(r.err.find("vm: unknown opcode"), std::string::npos) << c.env;
+    }
 }
 
-TEST(DemoEndToEnd, AllFiveStagesAreClearedUnderHeldFire) {
-  DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=6000");
-  EXPECT_EQ(r.status, 0) << r.err;
-  // Each stage far-jumps to the next; after the last one the title flow sends the director
-  // back to its title screen.
-  size_t at = 0;
-  for (const char *seen : {"chunk=3 rec=3", "chunk=4 rec=4", "chunk=5 rec=5", "chunk=6 rec=6",
-                           "trace: frame state=title"}) {
-    at = r.err.find(seen, at);
-    ASSERT_NE(at, std::string::npos) << seen << "\n" << r.err;
-  }
+TEST(DemoEndToEnd, AllFiveStagesAreClearedUnderHeldFire)
+{
+    DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=6000");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Each stage far-jumps to the next; after the last one the title flow sends the director
+    // back to its title screen.
+    size_t at = 0;
+    for (const char *seen :
+         {"chunk=3 rec=3", "chunk=4 rec=4", "chunk=5 rec=5", "chunk=6 rec=6", "trace: frame state=title"}) {
+        at = r.err.find(seen, at);
+        ASSERT_NE(at, std::string::npos) << seen << "\n" << r.err;
+    }
 }
 
-TEST(DemoEndToEnd, SelfTestPassesAndCatchesAnAlteredMover) {
-  DemoRun ok = run("vexlan-check", "", VEXLAN_DEMO_DIR, true);
-  EXPECT_EQ(ok.status, 0) << ok.err;
-  EXPECT_NE(ok.err.find("self-test passed"), std::string::npos) << ok.err;
+TEST(DemoEndToEnd, SelfTestPassesAndCatchesAnAlteredMover)
+{
+    DemoRun ok = run("vexlan-check", "", VEXLAN_DEMO_DIR, true);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_NE(ok.err.find("self-test passed"), std::string::npos) << ok.err;
 
-  std::vector<std::vector<uint8_t>> chunks = demo_chunks();
-  ASSERT_GT(chunks.size(), 2u);
-  ASSERT_GE(chunks[2].size(), 0x7000u);
-  chunks[2][0x6F2E + 2] = 41;  // the mover reads the high byte of vy for vx: x moves by 2
-  fs::path dir = demo_copy("altered_mover");
-  write_bytes(dir / "SGM1.DAT", container(chunks));
-  DemoRun bad = run("vexlan-check", "", dir.string(), true);
-  EXPECT_EQ(bad.status, 1) << bad.err;
-  EXPECT_NE(bad.err.find("vm self-test: mover 102,12"), std::string::npos) << bad.err;
+    std::vector<std::vector<uint8_t>> chunks = demo_chunks();
+    ASSERT_GT(chunks.size(), 2u);
+    ASSERT_GE(chunks[2].size(), 0x7000u);
+    chunks[2][0x6F2E + 2] = 41;  // the mover reads the high byte of vy for vx: x moves by 2
+    fs::path dir = demo_copy("altered_mover");
+    write_bytes(dir / "SGM1.DAT", container(chunks));
+    DemoRun bad = run("vexlan-check", "", dir.string(), true);
+    EXPECT_EQ(bad.status, 1) << bad.err;
+    EXPECT_NE(bad.err.find("vm self-test: mover 102,12"), std::string::npos) << bad.err;
 }
 
 // The rhythm-ROM line of vexlan-check: a ROM named on the command line or in the environment
 // that does not exist is missing, one that exists but is refused is rejected.
-TEST(DemoEndToEnd, CheckToolTellsAMissingRhythmRomFromARejectedOne) {
-  fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "check_rom";
-  fs::create_directories(dir);
-  fs::path bad = dir / "short_rom.bin";
-  write_bytes(bad, std::vector<uint8_t>(100, 0x55));
-  // Paths as named strings: GCC 12 at -O3 misreads "text" + a temporary string as an
-  // overlapping copy (-Wrestrict).
-  const std::string nowhere = (dir / "no_such_rom.bin").string();
-  const std::string bad_rom = bad.string(), folder = dir.string();
-  struct Case {
-    std::string env, args, line;
-  } cases[] = {
-      {"", "--ym2608-rom '" + nowhere + "'", "rhythm ROM: missing, " + nowhere + " not found"},
-      {"VEXLAN_YM2608_ROM='" + nowhere + "'", "", "rhythm ROM: missing, " + nowhere + " not found"},
-      {"", "--ym2608-rom '" + bad_rom + "'", "rhythm ROM: rejected, " + bad_rom},
-      {"", "--ym2608-rom '" + folder + "'", "rhythm ROM: rejected, " + folder},
-      {"", "", "rhythm ROM: absent"},
-  };
-  for (const Case &c : cases) {
-    DemoRun r = run("vexlan-check", c.env, std::string("'") + VEXLAN_DEMO_DIR + "' " + c.args, true);
-    EXPECT_NE(r.err.find(c.line + " (rhythm sounds stay silent)\n"), std::string::npos) << c.args << c.env << "\n" << r.err;
-    EXPECT_EQ(r.status, 0) << r.err;  // the ROM is optional
-  }
-  // The driver files missing does not turn a ROM that is not there into a rejected one.
-  DemoRun r = run("vexlan-check", "", "'" + folder + "' --ym2608-rom '" + nowhere + "'", true);
-  EXPECT_NE(r.err.find("rhythm ROM: missing, " + nowhere + " not found"), std::string::npos) << r.err;
+TEST(DemoEndToEnd, CheckToolTellsAMissingRhythmRomFromARejectedOne)
+{
+    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "check_rom";
+    fs::create_directories(dir);
+    fs::path bad = dir / "short_rom.bin";
+    write_bytes(bad, std::vector<uint8_t>(100, 0x55));
+    // Paths as named strings: GCC 12 at -O3 misreads "text" + a temporary string as an
+    // overlapping copy (-Wrestrict).
+    const std::string nowhere = (dir / "no_such_rom.bin").string();
+    const std::string bad_rom = bad.string(), folder = dir.string();
+    struct Case {
+        std::string env, args, line;
+    } cases[] = {
+        {"", "--ym2608-rom '" + nowhere + "'", "rhythm ROM: missing, " + nowhere + " not found"},
+        {"VEXLAN_YM2608_ROM='" + nowhere + "'", "", "rhythm ROM: missing, " + nowhere + " not found"},
+        {"", "--ym2608-rom '" + bad_rom + "'", "rhythm ROM: rejected, " + bad_rom},
+        {"", "--ym2608-rom '" + folder + "'", "rhythm ROM: rejected, " + folder},
+        {"", "", "rhythm ROM: absent"},
+    };
+    for (const Case &c : cases) {
+        DemoRun r = run("vexlan-check", c.env, std::string("'") + VEXLAN_DEMO_DIR + "' " + c.args, true);
+        EXPECT_NE(r.err.find(c.line + " (rhythm sounds stay silent)\n"), std::string::npos)
+            << c.args << c.env << "\n"
+            << r.err;
+        EXPECT_EQ(r.status, 0) << r.err;  // the ROM is optional
+    }
+    // The driver files missing does not turn a ROM that is not there into a rejected one.
+    DemoRun r = run("vexlan-check", "", "'" + folder + "' --ym2608-rom '" + nowhere + "'", true);
+    EXPECT_NE(r.err.find("rhythm ROM: missing, " + nowhere + " not found"), std::string::npos) << r.err;
 }
 
 // The trace of a fixed run. When the game's behaviour changes on purpose, regenerate with
 //   cp build/test-output/demo_trace.txt tests/data/demo_trace.txt
 // after this test has failed once and the difference has been read.
-TEST(DemoEndToEnd, GoldenTrace) {
-  DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=1500");
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::istringstream in(r.err);
-  std::string line, actual;
-  while (std::getline(in, line))
-    if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) actual += line + "\n";
-  std::vector<uint8_t> want = read_bytes(fs::path(VEXLAN_SOURCE_DIR) / "tests/data/demo_trace.txt");
-  std::string expected(want.begin(), want.end());
-  if (actual != expected) {
-    fs::create_directories(VEXLAN_TEST_OUTPUT_DIR);
-    write_bytes(fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_trace.txt", std::vector<uint8_t>(actual.begin(), actual.end()));
-  }
-  EXPECT_EQ(actual, expected) << "actual trace written to " << VEXLAN_TEST_OUTPUT_DIR << "/demo_trace.txt";
+TEST(DemoEndToEnd, GoldenTrace)
+{
+    DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=1500");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.err);
+    std::string line, actual;
+    while (std::getline(in, line))
+        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) actual += line + "\n";
+    std::vector<uint8_t> want = read_bytes(fs::path(VEXLAN_SOURCE_DIR) / "tests/data/demo_trace.txt");
+    std::string expected(want.begin(), want.end());
+    if (actual != expected) {
+        fs::create_directories(VEXLAN_TEST_OUTPUT_DIR);
+        write_bytes(fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_trace.txt",
+                    std::vector<uint8_t>(actual.begin(), actual.end()));
+    }
+    EXPECT_EQ(actual, expected) << "actual trace written to " << VEXLAN_TEST_OUTPUT_DIR << "/demo_trace.txt";
 }
 
 // Frames of `vexlan-shot` on the demo (tests/data/demo_*.ppm.gz; VEXLAN_UPDATE_GOLDEN=1
 // rewrites them, see golden_frame.h): the title flow over its full-screen picture, stage 1
 // in play with sprites, shots and the HUD, and stage 1's fade after its clear.
-TEST(DemoEndToEnd, GoldenFrames) {
-  struct Case {
-    const char *name, *stage, *frames, *keys;
-  } cases[] = {
-      {"demo_title", "title", "3", "0"},
-      {"demo_stage1_play", "1", "300", "0x10"},
-      {"demo_stage1_fade", "1", "358", "0x10"},
-  };
-  fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_frames";
-  fs::create_directories(dir);
-  for (const Case &c : cases) {
-    std::string out = (dir / (std::string(c.name) + ".ppm")).string();
-    DemoRun r = run("vexlan-shot", "", std::string("'") + VEXLAN_DEMO_DIR + "' " + c.stage + " " +
-                                           c.frames + " '" + out + "' " + c.keys, true);
-    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
-    EXPECT_NE(r.err.find(", screen"), std::string::npos) << c.name << ": the VM drew nothing\n" << r.err;
-    std::vector<uint8_t> rgb;
-    ASSERT_TRUE(golden::read_ppm(out, &rgb)) << out;
-    golden::expect_golden_frame(c.name, rgb);
-  }
+TEST(DemoEndToEnd, GoldenFrames)
+{
+    struct Case {
+        const char *name, *stage, *frames, *keys;
+    } cases[] = {
+        {"demo_title", "title", "3", "0"},
+        {"demo_stage1_play", "1", "300", "0x10"},
+        {"demo_stage1_fade", "1", "358", "0x10"},
+    };
+    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_frames";
+    fs::create_directories(dir);
+    for (const Case &c : cases) {
+        std::string out = (dir / (std::string(c.name) + ".ppm")).string();
+        DemoRun r = run("vexlan-shot", "",
+                        std::string("'") + VEXLAN_DEMO_DIR + "' " + c.stage + " " + c.frames + " '" + out +
+                            "' " + c.keys,
+                        true);
+        ASSERT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(", screen"), std::string::npos) << c.name << ": the VM drew nothing\n" << r.err;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(golden::read_ppm(out, &rgb)) << out;
+        golden::expect_golden_frame(c.name, rgb);
+    }
 }
 
-TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash) {
-  std::vector<uint8_t> sgm1 = read_bytes(fs::path(VEXLAN_DEMO_DIR) / "SGM1.DAT");
-  std::vector<uint8_t> fplay = read_bytes(fs::path(VEXLAN_DEMO_DIR) / "FPLAY.COM");
-  ASSERT_GT(sgm1.size(), 100u);
-  std::vector<std::vector<uint8_t>> chunks = demo_chunks();
-  ASSERT_GT(chunks.size(), 11u);
+TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash)
+{
+    std::vector<uint8_t> sgm1 = read_bytes(fs::path(VEXLAN_DEMO_DIR) / "SGM1.DAT");
+    std::vector<uint8_t> fplay = read_bytes(fs::path(VEXLAN_DEMO_DIR) / "FPLAY.COM");
+    ASSERT_GT(sgm1.size(), 100u);
+    std::vector<std::vector<uint8_t>> chunks = demo_chunks();
+    ASSERT_GT(chunks.size(), 11u);
 
-  struct Damage {
-    const char *name;
-    const char *file;
-    std::vector<uint8_t> bytes;
-    std::vector<const char *> says = {"assets: loaded SGM1 ("};  // lines the program prints
-  };
-  std::vector<Damage> damages;
-  const char *kDamaged = "SGM1.DAT     required   damaged";  // refused: the scaffold plays
-  damages.push_back({"truncated", "SGM1.DAT", std::vector<uint8_t>(sgm1.begin(), sgm1.begin() + sgm1.size() / 2)});
-  {
-    // Directory offsets that fall: entries 3 and 4 swapped.
-    std::vector<uint8_t> b = sgm1;
-    for (int i = 0; i < 4; i++) std::swap(b[12 + i], b[16 + i]);
-    damages.push_back({"falling_offsets", "SGM1.DAT", b, {"assets: loaded SGM1 (", kDamaged}});
-  }
-  // Random bytes through the packed stage 1 (chunk 2), from its first byte (`skip` 0: the
-  // entry word goes too, and the copy is refused as damaged) or past its first 16 bytes (the
-  // VM runs the garbled stage).
-  auto random_stage = [&](uint32_t skip) {
-    std::vector<uint8_t> b = sgm1;
-    // Directory entry 2: high word first, each word little-endian.
-    uint32_t at = (uint32_t(b[9]) << 24 | uint32_t(b[8]) << 16 | uint32_t(b[11]) << 8 | b[10]) + skip;
-    uint32_t seed = 12345;
-    for (uint32_t i = at; i < at + 600 && i < b.size(); i++) {
-      seed = seed * 1103515245 + 12345;
-      if ((seed >> 16) % 3 == 0) b[i] = static_cast<uint8_t>(seed >> 24);
+    struct Damage {
+        const char *name;
+        const char *file;
+        std::vector<uint8_t> bytes;
+        std::vector<const char *> says = {"assets: loaded SGM1 ("};  // lines the program prints
+    };
+    std::vector<Damage> damages;
+    const char *kDamaged = "SGM1.DAT     required   damaged";  // refused: the scaffold plays
+    damages.push_back(
+        {"truncated", "SGM1.DAT", std::vector<uint8_t>(sgm1.begin(), sgm1.begin() + sgm1.size() / 2)});
+    {
+        // Directory offsets that fall: entries 3 and 4 swapped.
+        std::vector<uint8_t> b = sgm1;
+        for (int i = 0; i < 4; i++) std::swap(b[12 + i], b[16 + i]);
+        damages.push_back({"falling_offsets", "SGM1.DAT", b, {"assets: loaded SGM1 (", kDamaged}});
     }
-    return b;
-  };
-  damages.push_back({"random_stage_bytes", "SGM1.DAT", random_stage(0),
-                     {"assets: loaded SGM1 (", "assets: SGM1.DAT has no playable stage in chunk 2", kDamaged}});
-  damages.push_back({"random_stage_body", "SGM1.DAT", random_stage(16)});
-  {
-    std::vector<std::vector<uint8_t>> c = chunks;
-    c[2].clear();
-    damages.push_back({"zero_length_stage", "SGM1.DAT", container(c), {"assets: loaded SGM1 (", kDamaged}});
-  }
-  // The driver's start-up runs into the missing half: it reports the fault and is not ready,
-  // and the disk-file box names the driver although every file is there.
-  damages.push_back({"half_driver", "FPLAY.COM", std::vector<uint8_t>(fplay.begin(), fplay.begin() + fplay.size() / 2),
-                     {"fplay: unknown opcode", "ready=0", "Vexlan \xE2\x80\x94 disk files needed",
-                      "FPLAY.COM    required   did not start", "SGM1.DAT     required   found"}});
+    // Random bytes through the packed stage 1 (chunk 2), from its first byte (`skip` 0: the
+    // entry word goes too, and the copy is refused as damaged) or past its first 16 bytes (the
+    // VM runs the garbled stage).
+    auto random_stage = [&](uint32_t skip) {
+        std::vector<uint8_t> b = sgm1;
+        // Directory entry 2: high word first, each word little-endian.
+        uint32_t at = (uint32_t(b[9]) << 24 | uint32_t(b[8]) << 16 | uint32_t(b[11]) << 8 | b[10]) + skip;
+        uint32_t seed = 12345;
+        for (uint32_t i = at; i < at + 600 && i < b.size(); i++) {
+            seed = seed * 1103515245 + 12345;
+            if ((seed >> 16) % 3 == 0) b[i] = static_cast<uint8_t>(seed >> 24);
+        }
+        return b;
+    };
+    damages.push_back(
+        {"random_stage_bytes",
+         "SGM1.DAT",
+         random_stage(0),
+         {"assets: loaded SGM1 (", "assets: SGM1.DAT has no playable stage in chunk 2", kDamaged}});
+    damages.push_back({"random_stage_body", "SGM1.DAT", random_stage(16)});
+    {
+        std::vector<std::vector<uint8_t>> c = chunks;
+        c[2].clear();
+        damages.push_back(
+            {"zero_length_stage", "SGM1.DAT", container(c), {"assets: loaded SGM1 (", kDamaged}});
+    }
+    // The driver's start-up runs into the missing half: it reports the fault and is not ready,
+    // and the disk-file box names the driver although every file is there.
+    damages.push_back({"half_driver",
+                       "FPLAY.COM",
+                       std::vector<uint8_t>(fplay.begin(), fplay.begin() + fplay.size() / 2),
+                       {"fplay: unknown opcode", "ready=0", "Vexlan \xE2\x80\x94 disk files needed",
+                        "FPLAY.COM    required   did not start", "SGM1.DAT     required   found"}});
 
-  for (const Damage &d : damages) {
-    fs::path dir = demo_copy(d.name);
-    write_bytes(dir / d.file, d.bytes);
-    DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_FRAMES=400", dir.string());
-    EXPECT_EQ(r.status, 0) << d.name << "\n" << r.err;
-    EXPECT_NE(r.err.find("smoke: frame limit 400"), std::string::npos) << d.name << "\n" << r.err;
-    for (const char *line : d.says) EXPECT_NE(r.err.find(line), std::string::npos) << d.name << ": " << line << "\n" << r.err;
-  }
+    for (const Damage &d : damages) {
+        fs::path dir = demo_copy(d.name);
+        write_bytes(dir / d.file, d.bytes);
+        DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_FRAMES=400", dir.string());
+        EXPECT_EQ(r.status, 0) << d.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("smoke: frame limit 400"), std::string::npos) << d.name << "\n" << r.err;
+        for (const char *line : d.says)
+            EXPECT_NE(r.err.find(line), std::string::npos) << d.name << ": " << line << "\n" << r.err;
+    }
 }
 
 }  // namespace

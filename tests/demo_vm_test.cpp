@@ -20,11 +20,11 @@ constexpr int kClassFoe = 0x0004;
 constexpr int kKills = 0xA0;
 
 struct CountingHost {
-  static int commands;
-  static void open() {}
-  static int opened() { return 1; }
-  static void lock() { commands++; }
-  static void unlock() {}
+    static int commands;
+    static void open() {}
+    static int opened() { return 1; }
+    static void lock() { commands++; }
+    static void unlock() {}
 };
 int CountingHost::commands;
 const SoundHost kCountingHost = {CountingHost::open, CountingHost::opened, CountingHost::lock,
@@ -33,95 +33,102 @@ const SoundHost kCountingHost = {CountingHost::open, CountingHost::opened, Count
 // Stage 1 of the demo with FIRE held; the driver is not loaded, so every sound command
 // only shows as one turn of the host's lock.
 class DemoStage : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(assets_load(&set_, VEXLAN_DEMO_DIR), 0) << "the demo is built with the tests";
-    ASSERT_EQ(vm_create(&vm_, &set_), 0);
-    fplay_unload();
-    sound_set_host(&kCountingHost);
-    CountingHost::commands = 0;
-    testing::internal::CaptureStderr();  // the music command's log line
-    vm_start_stage(vm_, 1);
-  }
-  void TearDown() override {
-    testing::internal::GetCapturedStderr();
-    sound_set_host(nullptr);
-    vm_destroy(vm_);
-    assets_free(&set_);
-  }
-  void frame() {
-    uint16_t fire = 0x0010;
-    vm_feed_keys(vm_, &fire);
-    vm_step(vm_);
-  }
-  uint16_t var(int k) const { return static_cast<uint16_t>(vm_->vars[k] | vm_->vars[k + 1] << 8); }
-  void set_var(int k, uint16_t v) {
-    vm_->vars[k] = static_cast<uint8_t>(v);
-    vm_->vars[k + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  uint32_t score() const { return var(VAR_SCORE) | static_cast<uint32_t>(var(VAR_SCORE + 2)) << 16; }
-  bool is_foe(int s) const { return actor_word(vm_, s, ACTOR_TYPE) & kClassFoe; }
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(assets_load(&set_, VEXLAN_DEMO_DIR), 0) << "the demo is built with the tests";
+        ASSERT_EQ(vm_create(&vm_, &set_), 0);
+        fplay_unload();
+        sound_set_host(&kCountingHost);
+        CountingHost::commands = 0;
+        testing::internal::CaptureStderr();  // the music command's log line
+        vm_start_stage(vm_, 1);
+    }
+    void TearDown() override
+    {
+        testing::internal::GetCapturedStderr();
+        sound_set_host(nullptr);
+        vm_destroy(vm_);
+        assets_free(&set_);
+    }
+    void frame()
+    {
+        uint16_t fire = 0x0010;
+        vm_feed_keys(vm_, &fire);
+        vm_step(vm_);
+    }
+    uint16_t var(int k) const { return static_cast<uint16_t>(vm_->vars[k] | vm_->vars[k + 1] << 8); }
+    void set_var(int k, uint16_t v)
+    {
+        vm_->vars[k] = static_cast<uint8_t>(v);
+        vm_->vars[k + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    uint32_t score() const { return var(VAR_SCORE) | static_cast<uint32_t>(var(VAR_SCORE + 2)) << 16; }
+    bool is_foe(int s) const { return actor_word(vm_, s, ACTOR_TYPE) & kClassFoe; }
 
-  AssetSet set_{};
-  Vm *vm_ = nullptr;
+    AssetSet set_{};
+    Vm *vm_ = nullptr;
 };
 
-TEST_F(DemoStage, ScoreCarriesIntoTheHighWord) {
-  frame();
-  set_var(VAR_SCORE, 65500);
-  for (int i = 0; i < 600 && var(kKills) == 0; i++) frame();
-  ASSERT_EQ(var(kKills), 1) << "the first foe is shot down";
-  EXPECT_EQ(score(), 65600u) << "low word " << var(VAR_SCORE) << ", high word " << var(VAR_SCORE + 2);
-  EXPECT_EQ(var(VAR_SCORE + 2), 1);
-  EXPECT_EQ(vm_->stat_native_faults, 0u);
-}
-
-TEST_F(DemoStage, SturdyFoesTakeThreeHitsAndScoreTheirPoints) {
-  // Per slot: the hit points seen while a foe lived there, and its points.
-  std::map<int, std::vector<int>> hp_seen;
-  std::map<int, int> points;
-  bool sturdy_down = false;
-  for (int i = 0; i < 900 && !sturdy_down; i++) {
-    uint16_t kills = var(kKills);
-    uint32_t before = score();
+TEST_F(DemoStage, ScoreCarriesIntoTheHighWord)
+{
     frame();
-    for (int s = 1; s < VM_SLOTS; s++) {
-      if (is_foe(s)) {
-        auto &seen = hp_seen[s];
-        int hp = static_cast<int16_t>(actor_word(vm_, s, ACTOR_HP));
-        if (seen.empty() || seen.back() != hp) seen.push_back(hp);
-        points[s] = actor_word(vm_, s, kPoints);
-      } else if (hp_seen.count(s)) {
-        // The foe in s is gone: shot down (hit points used up) or fallen off the screen.
-        if (points[s] == 300 && hp_seen[s].back() <= 0) {
-          EXPECT_EQ(hp_seen[s], (std::vector<int>{3, 2, 1, 0}));
-          EXPECT_EQ(var(kKills), kills + 1);
-          EXPECT_EQ(score() - before, 300u);
-          sturdy_down = true;
-        }
-        hp_seen.erase(s);
-      }
-    }
-  }
-  EXPECT_TRUE(sturdy_down) << "the fourth foe is a sturdy one and is shot down";
+    set_var(VAR_SCORE, 65500);
+    for (int i = 0; i < 600 && var(kKills) == 0; i++) frame();
+    ASSERT_EQ(var(kKills), 1) << "the first foe is shot down";
+    EXPECT_EQ(score(), 65600u) << "low word " << var(VAR_SCORE) << ", high word " << var(VAR_SCORE + 2);
+    EXPECT_EQ(var(VAR_SCORE + 2), 1);
+    EXPECT_EQ(vm_->stat_native_faults, 0u);
 }
 
-TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine) {
-  frame();
-  EXPECT_EQ(CountingHost::commands, 1) << "the stage's music";
-  for (int i = 0; i < 600 && var(kKills) < 5; i++) frame();
-  ASSERT_EQ(var(kKills), 5);
-  EXPECT_EQ(var(VAR_LIVES), 3) << "no foe reached the ship";
-  EXPECT_EQ(CountingHost::commands, 1 + 5);
+TEST_F(DemoStage, SturdyFoesTakeThreeHitsAndScoreTheirPoints)
+{
+    // Per slot: the hit points seen while a foe lived there, and its points.
+    std::map<int, std::vector<int>> hp_seen;
+    std::map<int, int> points;
+    bool sturdy_down = false;
+    for (int i = 0; i < 900 && !sturdy_down; i++) {
+        uint16_t kills = var(kKills);
+        uint32_t before = score();
+        frame();
+        for (int s = 1; s < VM_SLOTS; s++) {
+            if (is_foe(s)) {
+                auto &seen = hp_seen[s];
+                int hp = static_cast<int16_t>(actor_word(vm_, s, ACTOR_HP));
+                if (seen.empty() || seen.back() != hp) seen.push_back(hp);
+                points[s] = actor_word(vm_, s, kPoints);
+            } else if (hp_seen.count(s)) {
+                // The foe in s is gone: shot down (hit points used up) or fallen off the screen.
+                if (points[s] == 300 && hp_seen[s].back() <= 0) {
+                    EXPECT_EQ(hp_seen[s], (std::vector<int>{3, 2, 1, 0}));
+                    EXPECT_EQ(var(kKills), kills + 1);
+                    EXPECT_EQ(score() - before, 300u);
+                    sturdy_down = true;
+                }
+                hp_seen.erase(s);
+            }
+        }
+    }
+    EXPECT_TRUE(sturdy_down) << "the fourth foe is a sturdy one and is shot down";
+}
 
-  // With the sound option bit set, INT 7Fh asks for nothing; the score still counts.
-  vm_->vars[VAR_SOUND_OPTS] |= 4;
-  uint32_t before = score();
-  for (int i = 0; i < 600 && var(kKills) < 7; i++) frame();
-  ASSERT_EQ(var(kKills), 7);
-  EXPECT_EQ(CountingHost::commands, 6);
-  EXPECT_GT(score(), before);
-  EXPECT_EQ(vm_->stat_native_faults, 0u);
+TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine)
+{
+    frame();
+    EXPECT_EQ(CountingHost::commands, 1) << "the stage's music";
+    for (int i = 0; i < 600 && var(kKills) < 5; i++) frame();
+    ASSERT_EQ(var(kKills), 5);
+    EXPECT_EQ(var(VAR_LIVES), 3) << "no foe reached the ship";
+    EXPECT_EQ(CountingHost::commands, 1 + 5);
+
+    // With the sound option bit set, INT 7Fh asks for nothing; the score still counts.
+    vm_->vars[VAR_SOUND_OPTS] |= 4;
+    uint32_t before = score();
+    for (int i = 0; i < 600 && var(kKills) < 7; i++) frame();
+    ASSERT_EQ(var(kKills), 7);
+    EXPECT_EQ(CountingHost::commands, 6);
+    EXPECT_GT(score(), before);
+    EXPECT_EQ(vm_->stat_native_faults, 0u);
 }
 
 // Each frame's tile refresh erases the sprite cells of the frames before, also the rows of a
@@ -129,28 +136,29 @@ TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine) {
 // every pixel in a sprite colour (8-15) is tagged with bit 4, which the composition ignores
 // and which cells and tiles do not keep (they write whole pixels); a pixel still tagged and
 // in a sprite colour after the frame is one that no drawing of that frame put there.
-TEST_F(DemoStage, SpritesLeaveNothingBehindAsTheRingScrolls) {
-  uint8_t *px = vm_->gfx->pixels;
-  int frames_with_leftovers = 0, first = -1;
-  long leftovers = 0, drawn = 0, drawn_at_top = 0;
-  for (int f = 0; f < 1500; f++) {
-    for (int i = 0; i < GFX_PIXELS; i++) px[i] = static_cast<uint8_t>((px[i] & 15) | (px[i] & 8) << 1);
-    frame();
-    int left = 0;
-    for (int i = 0; i < GFX_PIXELS; i++) {
-      if ((px[i] & 0x18) == 0x18) left++;
-      if ((px[i] & 0x18) == 0x08) {
-        drawn++;
-        drawn_at_top += i < 16 * GFX_WIDTH;  // under map row 0
-      }
+TEST_F(DemoStage, SpritesLeaveNothingBehindAsTheRingScrolls)
+{
+    uint8_t *px = vm_->gfx->pixels;
+    int frames_with_leftovers = 0, first = -1;
+    long leftovers = 0, drawn = 0, drawn_at_top = 0;
+    for (int f = 0; f < 1500; f++) {
+        for (int i = 0; i < GFX_PIXELS; i++) px[i] = static_cast<uint8_t>((px[i] & 15) | (px[i] & 8) << 1);
+        frame();
+        int left = 0;
+        for (int i = 0; i < GFX_PIXELS; i++) {
+            if ((px[i] & 0x18) == 0x18) left++;
+            if ((px[i] & 0x18) == 0x08) {
+                drawn++;
+                drawn_at_top += i < 16 * GFX_WIDTH;  // under map row 0
+            }
+        }
+        if (left && first < 0) first = f;
+        frames_with_leftovers += left > 0;
+        leftovers += left;
     }
-    if (left && first < 0) first = f;
-    frames_with_leftovers += left > 0;
-    leftovers += left;
-  }
-  ASSERT_GT(drawn_at_top, 0) << "sprite cells were drawn across the ring's end";
-  EXPECT_GT(drawn, drawn_at_top);
-  EXPECT_EQ(frames_with_leftovers, 0) << leftovers << " pixels left over, the first after frame " << first;
+    ASSERT_GT(drawn_at_top, 0) << "sprite cells were drawn across the ring's end";
+    EXPECT_GT(drawn, drawn_at_top);
+    EXPECT_EQ(frames_with_leftovers, 0) << leftovers << " pixels left over, the first after frame " << first;
 }
 
 }  // namespace

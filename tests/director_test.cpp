@@ -19,7 +19,7 @@
 namespace {
 
 Director g_d;
-AppOptions g_opts;   // what director_init is handed; the smoke-run controls, all off by default
+AppOptions g_opts;  // what director_init is handed; the smoke-run controls, all off by default
 
 void init(const char *dir)
 {
@@ -49,13 +49,16 @@ std::vector<uint32_t> snapshot()
     return std::vector<uint32_t>(p, p + kFrameWidth * kFrameHeight);
 }
 
-struct Text { int16_t x, y; const char *text; uint32_t pixel; };
+struct Text {
+    int16_t x, y;
+    const char *text;
+    uint32_t pixel;
+};
 
 std::vector<uint32_t> expected_screen(const std::vector<Text> &texts)
 {
     sys_clear(&g_d.video, 8, 8, 24);
-    for (const Text &t : texts)
-        sys_draw_text(&g_d.video, t.x, t.y, t.text, t.pixel);
+    for (const Text &t : texts) sys_draw_text(&g_d.video, t.x, t.y, t.text, t.pixel);
     return snapshot();
 }
 
@@ -70,7 +73,7 @@ TEST_F(DirectorTest, InitEntersTitleInScaffoldMode)
     EXPECT_FALSE(director_should_quit(&g_d));
     g_d.input.keys = kKeyQuit;
     EXPECT_TRUE(director_should_quit(&g_d));
-    EXPECT_EQ(g_d.state, kStateTitle);   // the QUIT key leaves the state alone
+    EXPECT_EQ(g_d.state, kStateTitle);  // the QUIT key leaves the state alone
 }
 
 namespace fs = std::filesystem;
@@ -101,8 +104,7 @@ fs::path scratch(const std::string &name)
 fs::path folder_of_length(const fs::path &base, size_t length)
 {
     fs::path dir = base;
-    while (dir.string().size() + 1 + 200 < length)
-        dir /= std::string(200, 'p');
+    while (dir.string().size() + 1 + 200 < length) dir /= std::string(200, 'p');
     dir /= std::string(length - dir.string().size() - 1, 'q');
     fs::create_directories(dir);
     return dir;
@@ -180,12 +182,11 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
     assets_free(&demo);
     std::string text = "This is a letter, not the game's container.\n";
     Bytes foreign;
-    for (int i = 0; i < 40; i++)
-        foreign.insert(foreign.end(), text.begin(), text.end());
+    for (int i = 0; i < 40; i++) foreign.insert(foreign.end(), text.begin(), text.end());
 
     struct Case {
         const char *name;
-        Bytes sgm1;        // ignored for the folder case
+        Bytes sgm1;  // ignored for the folder case
         bool folder;
         const char *word;
     };
@@ -205,14 +206,14 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
         std::string log = init_on(dir.string());
         EXPECT_EQ(director_vm(&g_d), nullptr) << c.name << "\n" << log;
         EXPECT_TRUE(has(log, kBoxTitle)) << c.name << "\n" << log;
-        EXPECT_TRUE(has(log, std::string("  SGM1.DAT     required   ") + c.word + "\n")) << c.name << "\n" << log;
+        EXPECT_TRUE(has(log, std::string("  SGM1.DAT     required   ") + c.word + "\n")) << c.name << "\n"
+                                                                                         << log;
         EXPECT_TRUE(has(log, "  FPLAY.COM    required   found\n")) << c.name << "\n" << log;
         EXPECT_FALSE(has(log, "SGM1.DAT, FPLAY.COM, and SONG.DAT found")) << c.name;
         // the scaffold game starts and its foes come
         ::testing::internal::CaptureStderr();
         step(kKeyFire);
-        for (int i = 0; i < 60; i++)
-            step(0);
+        for (int i = 0; i < 60; i++) step(0);
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(g_d.state, kStatePlay) << c.name;
         EXPECT_GT(director_foes(&g_d)->count, 0) << c.name;
@@ -259,8 +260,12 @@ TEST_F(DirectorTest, DriverThatDoesNotStartIsNamedOnItsRow)
         EXPECT_EQ(has(log, kBoxTitle), !ready) << c.name << "\n" << log;
         if (!ready) {
             EXPECT_TRUE(has(log, "  SGM1.DAT     required   found\n")) << c.name << "\n" << log;
-            EXPECT_TRUE(has(log, std::string("  FPLAY.COM    required   ") + c.fplay_row + "\n")) << c.name << "\n" << log;
-            EXPECT_TRUE(has(log, std::string("  SONG.DAT     required   ") + c.song_row + "\n")) << c.name << "\n" << log;
+            EXPECT_TRUE(has(log, std::string("  FPLAY.COM    required   ") + c.fplay_row + "\n"))
+                << c.name << "\n"
+                << log;
+            EXPECT_TRUE(has(log, std::string("  SONG.DAT     required   ") + c.song_row + "\n"))
+                << c.name << "\n"
+                << log;
         }
         EXPECT_NE(director_vm(&g_d), nullptr) << c.name << ": the game plays without its music";
     }
@@ -287,16 +292,15 @@ TEST_F(DirectorTest, HeldFireStartsExactlyOneGame)
     EXPECT_EQ(g_d.frame, 1u);
     EXPECT_EQ(g_d.stage, 1);
     EXPECT_EQ(director_level(&g_d)->stage, 1);
-    g_d.ship.lives = 0;   // the game ends on the next frame
+    g_d.ship.lives = 0;  // the game ends on the next frame
     step(kKeyFire);
     EXPECT_EQ(g_d.state, kStateRanking);
-    for (int i = 0; i < 5; i++)
-        step(kKeyFire);   // still held: the ranking stays
+    for (int i = 0; i < 5; i++) step(kKeyFire);  // still held: the ranking stays
     EXPECT_EQ(g_d.state, kStateRanking);
     step(0);
     step(kKeyStart);
     EXPECT_EQ(g_d.state, kStateTitle);
-    step(kKeyStart);      // held from the ranking: no new game
+    step(kKeyStart);  // held from the ranking: no new game
     EXPECT_EQ(g_d.state, kStateTitle);
     step(0);
     step(kKeyStart);
@@ -323,9 +327,9 @@ TEST_F(DirectorTest, StartDuringPlayReturnsToTitleWithoutHighScore)
 
 TEST_F(DirectorTest, ShotsOnNewlyPressedFireOnly)
 {
-    step(kKeyFire);                 // starts the game, no shot
+    step(kKeyFire);  // starts the game, no shot
     EXPECT_EQ(director_shots(&g_d)->count, 0);
-    step(kKeyFire);                 // held: no shot
+    step(kKeyFire);  // held: no shot
     EXPECT_EQ(director_shots(&g_d)->count, 0);
     step(0);
     step(kKeyFire);
@@ -416,7 +420,7 @@ TEST_F(DirectorTest, PlayScreenShipFoesShotsAndHud)
 {
     step(kKeyFire);
     step(0);
-    step(kKeyFire);   // one shot
+    step(kKeyFire);  // one shot
     g_d.high_score = 77;
     g_d.score = 40;
     director_render(&g_d);
@@ -427,13 +431,12 @@ TEST_F(DirectorTest, PlayScreenShipFoesShotsAndHud)
     foes_draw(director_foes(&g_d), out);
     shots_draw(director_shots(&g_d), out);
     char hud[80];
-    std::snprintf(hud, sizeof hud, "STAGE 1  CELL %u  SPD %d", level_cell(director_level(&g_d)),
-                  g_d.speed);
+    std::snprintf(hud, sizeof hud, "STAGE 1  CELL %u  SPD %d", level_cell(director_level(&g_d)), g_d.speed);
     sys_draw_text(out, 8, 8, "SCORE 40  HI 77  LIVES 3", 0xFFFFFFFF);
     sys_draw_text(out, 8, 24, hud, 0xFFC0C0C0);
     EXPECT_TRUE(got == snapshot());
     EXPECT_EQ(got[g_d.ship.y * kFrameWidth + g_d.ship.x], 0xFF40C0FFu);
-    EXPECT_EQ(level_cell(director_level(&g_d)), 454);   // set-up frame, then one row
+    EXPECT_EQ(level_cell(director_level(&g_d)), 454);  // set-up frame, then one row
 }
 
 // ---- smoke-run controls inside the process -------------------------------------------
@@ -464,25 +467,33 @@ TEST_F(DirectorTest, MilestoneStopsNeverMetInScaffoldMode)
 {
     for (const char *stop : {"stage1", "clear", "over", "elsewhere"}) {
         g_opts.stop = stop;
-        init("/nonexistent/vexlan-data");   // a fresh run: no milestone met yet
+        init("/nonexistent/vexlan-data");  // a fresh run: no milestone met yet
         step(kKeyFire);
-        for (int i = 0; i < 50; i++)
-            step(i & 1 ? kKeyRight : kKeyFire);
+        for (int i = 0; i < 50; i++) step(i & 1 ? kKeyRight : kKeyFire);
         EXPECT_NE(g_d.state, kStateQuit) << stop;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(smoke_exit_status(&g_d), 3) << stop;
         ::testing::internal::GetCapturedStderr();
     }
     g_d.opts.stop = "";
-    EXPECT_EQ(smoke_exit_status(&g_d), 0);   // set but empty: no exit check
+    EXPECT_EQ(smoke_exit_status(&g_d), 0);  // set but empty: no exit check
 }
 
 TEST_F(DirectorTest, FrameLimit)
 {
-    struct Case { const char *value; int quit_at; } cases[] = {
-        {"100", 100}, {"3frames", 3}, {"0", 0}, {"many", 0}, {"", 0},
+    struct Case {
+        const char *value;
+        int quit_at;
+    } cases[] = {
+        {"100", 100},
+        {"3frames", 3},
+        {"0", 0},
+        {"many", 0},
+        {"", 0},
         // beyond the counter's range: capped, never reached, not wrapped to 1 or 100
-        {"18446744073709551617", 0}, {"18446744073709551716", 0}, {"99999999999999999999999", 0},
+        {"18446744073709551617", 0},
+        {"18446744073709551716", 0},
+        {"99999999999999999999999", 0},
         {"18446744073709551615", 0},
     };
     for (const Case &c : cases) {
@@ -491,9 +502,8 @@ TEST_F(DirectorTest, FrameLimit)
         ::testing::internal::CaptureStderr();
         int quit_at = 0;
         for (int i = 1; i <= 150 && !quit_at; i++) {
-            step(i == 2 ? kKeyFire : 0);   // the game starts: the limit counts every state
-            if (g_d.state == kStateQuit)
-                quit_at = i;
+            step(i == 2 ? kKeyFire : 0);  // the game starts: the limit counts every state
+            if (g_d.state == kStateQuit) quit_at = i;
         }
         std::string err = ::testing::internal::GetCapturedStderr();
         if (err.rfind("audio_sdl2: play music track 0\n", 0) == 0)
@@ -509,24 +519,21 @@ TEST_F(DirectorTest, TraceLines)
     g_opts.trace = g_opts.trace_set = 1;
     ::testing::internal::CaptureStderr();
     init("/nonexistent/vexlan-data");
-    for (int i = 1; i <= 240; i++)
-        step(i == 5 ? kKeyFire : 0);
+    for (int i = 1; i <= 240; i++) step(i == 5 ? kKeyFire : 0);
     std::string err = ::testing::internal::GetCapturedStderr();
-    const char *want_tail =
-        "smoke: title\n"
-        "trace: boot state=title frame=0\n"
-        "trace: frame state=title frame=1\n"
-        "audio_sdl2: play music track 0\n"
-        "trace: frame state=play frame=120\n"
-        "trace: frame state=play frame=240\n";
+    const char *want_tail = "smoke: title\n"
+                            "trace: boot state=title frame=0\n"
+                            "trace: frame state=title frame=1\n"
+                            "audio_sdl2: play music track 0\n"
+                            "trace: frame state=play frame=120\n"
+                            "trace: frame state=play frame=240\n";
     ASSERT_GE(err.size(), std::strlen(want_tail));
     EXPECT_EQ(err.substr(err.find("smoke: title")), want_tail);
 
-    g_opts.trace = 0;   // VEXLAN_TRACE=0: set, yet off
+    g_opts.trace = 0;  // VEXLAN_TRACE=0: set, yet off
     ::testing::internal::CaptureStderr();
     init("/nonexistent/vexlan-data");
-    for (int i = 1; i <= 130; i++)
-        step(0);
+    for (int i = 1; i <= 130; i++) step(0);
     err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("trace:"), std::string::npos);
     EXPECT_EQ(err.find("smoke: title"), std::string::npos);
@@ -547,8 +554,7 @@ TEST_F(DirectorTest, TwoDirectorsKeepTheirOwnState)
 
     ::testing::internal::CaptureStderr();
     step(kKeyFire);
-    for (int i = 0; i < 60; i++)
-        step(i & 1 ? kKeyFire : 0);
+    for (int i = 0; i < 60; i++) step(i & 1 ? kKeyFire : 0);
     ::testing::internal::GetCapturedStderr();
     ASSERT_EQ(g_d.state, kStatePlay);
     EXPECT_GT(director_foes(&g_d)->count, 0);
@@ -557,7 +563,7 @@ TEST_F(DirectorTest, TwoDirectorsKeepTheirOwnState)
     EXPECT_EQ(director_shots(&other)->count, 0);
     EXPECT_EQ(director_level(&other)->stage, 0) << "the other director's level never started";
 
-    director_update(&other);   // its stop condition is its own
+    director_update(&other);  // its stop condition is its own
     EXPECT_EQ(other.state, kStateQuit);
     EXPECT_TRUE(smoke_stop_reached(&other));
     EXPECT_FALSE(smoke_stop_reached(&g_d));

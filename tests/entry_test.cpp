@@ -45,7 +45,7 @@ TEST(ScanArgs, ArgumentsInOrder)
 {
     struct Case {
         std::vector<const char *> args;
-        const char *candidate;   // null: none
+        const char *candidate;  // null: none
         int help;
         const char *rom;
     };
@@ -54,21 +54,20 @@ TEST(ScanArgs, ArgumentsInOrder)
         {{"data"}, "data", 0, ""},
         {{"data", "--help"}, "data", 1, ""},
         {{"-h"}, nullptr, 1, ""},
-        {{"-hx"}, "-hx", 0, ""},          // only exactly "-h" asks for help
+        {{"-hx"}, "-hx", 0, ""},  // only exactly "-h" asks for help
         {{"--h"}, "--h", 0, ""},
-        {{"--ym2608-rom"}, nullptr, 0, ""},   // trailing, ignored
+        {{"--ym2608-rom"}, nullptr, 0, ""},  // trailing, ignored
         {{"--ym2608-rom", "rom.bin", "data"}, "data", 0, "rom.bin"},
         {{"data", "--ym2608-rom", "rom.bin"}, "data", 0, "rom.bin"},
         {{"--ym2608-rom", "r1", "--ym2608-rom", "r2"}, nullptr, 0, "r2"},
-        {{"--ym2608-rom", "--help"}, nullptr, 0, "--help"},   // the value is consumed whatever it is
-        {{"--help", "--ym2608-rom", "late.bin"}, nullptr, 1, ""},   // the scan stops at help
+        {{"--ym2608-rom", "--help"}, nullptr, 0, "--help"},        // the value is consumed whatever it is
+        {{"--help", "--ym2608-rom", "late.bin"}, nullptr, 1, ""},  // the scan stops at help
         {{"first", "second"}, "first", 0, ""},
-        {{"", "second"}, "", 0, ""},      // an empty first candidate is not replaced
+        {{"", "second"}, "", 0, ""},  // an empty first candidate is not replaced
     };
     for (const Case &c : cases) {
         std::vector<char *> argv = {const_cast<char *>("vexlan")};
-        for (const char *a : c.args)
-            argv.push_back(const_cast<char *>(a));
+        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
         argv.push_back(nullptr);
         AppOptions out{};
         out.data_candidate = "stale";
@@ -76,8 +75,7 @@ TEST(ScanArgs, ArgumentsInOrder)
         out.ym2608_rom = "stale";
         entry_scan_args(int(argv.size() - 1), argv.data(), &out);
         std::string label;
-        for (const char *a : c.args)
-            label += std::string("[") + a + "]";
+        for (const char *a : c.args) label += std::string("[") + a + "]";
         if (c.candidate)
             EXPECT_STREQ(out.data_candidate, c.candidate) << label;
         else
@@ -96,13 +94,12 @@ TEST(ScanArgs, UsageTextIsExact)
     char buf[1024] = {};
     size_t n = std::fread(buf, 1, sizeof buf - 1, f);
     std::fclose(f);
-    EXPECT_EQ(std::string(buf, n),
-              "usage: vexlan [data-directory] [--ym2608-rom file]\n"
-              "\n"
-              "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-              "Vexlan disk next to this program. VXRANK.DAT and\n"
-              "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
-              "and VEXLAN.BAT are not read.\n");
+    EXPECT_EQ(std::string(buf, n), "usage: vexlan [data-directory] [--ym2608-rom file]\n"
+                                   "\n"
+                                   "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
+                                   "Vexlan disk next to this program. VXRANK.DAT and\n"
+                                   "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
+                                   "and VEXLAN.BAT are not read.\n");
 }
 
 class DataDir : public TempDir {
@@ -168,13 +165,12 @@ TEST_F(DataDir, ProgramSubfolderThatDoesNotFitIsNotUsedCut)
     // A program directory of 1020 characters fits; its VEXLAN subfolder (1027) does not. It
     // holds SGM1.DAT, but a cut name would be some other folder: the search goes on without it.
     fs::path prog = root_;
-    while (prog.string().size() + 1 + 200 < 1020)
-        prog /= std::string(200, 'p');
+    while (prog.string().size() + 1 + 200 < 1020) prog /= std::string(200, 'p');
     prog /= std::string(1020 - prog.string().size() - 1, 'q');
     ASSERT_EQ(prog.string().size(), 1020u);
     touch(prog / "VEXLAN" / "SGM1.DAT");
     const fs::path old_cwd = fs::current_path();
-    ASSERT_EQ(chdir(root_.c_str()), 0);   // no assets/raw/VEXLAN here
+    ASSERT_EQ(chdir(root_.c_str()), 0);  // no assets/raw/VEXLAN here
     std::string got = search(nullptr, nullptr, prog.c_str());
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
     EXPECT_EQ(got, prog.string());
@@ -232,8 +228,7 @@ TEST_F(DataDir, ProbePathsOver1199CharactersCountAsAbsent)
 {
     // a real directory whose path plus "/F" is exactly 1199 characters
     fs::path dir = root_;
-    while (dir.string().size() + 1 + 200 < 1199 - 2)
-        dir /= std::string(200, 'p');
+    while (dir.string().size() + 1 + 200 < 1199 - 2) dir /= std::string(200, 'p');
     size_t rest = 1199 - 2 - dir.string().size() - 1;
     dir /= std::string(rest, 'q');
     ASSERT_EQ(dir.string().size() + 2, 1199u);
@@ -258,25 +253,33 @@ void count_window(void *ctx, const char *title, const char *text)
 class DiskCheck : public TempDir {
 protected:
     WindowLog log_{};
-    MessageBoxOut box_{count_window, &log_, 0};   // a watched run: the window shows
+    MessageBoxOut box_{count_window, &log_, 0};  // a watched run: the window shows
     static std::string message(const std::string &dir)
     {
         char out[1400];
         disk_files_message(dir.c_str(), out, sizeof out);
         return out;
     }
-    static std::string expected(const std::string &dir, const char *sgm, const char *fplay,
-                                const char *song, const char *rank)
+    static std::string expected(const std::string &dir, const char *sgm, const char *fplay, const char *song,
+                                const char *rank)
     {
         return "Data directory:\n" + dir +
                "\n"
                "\n"
                "Copy these files from your own Vexlan disk into that folder\n"
                "(the folder that contains this program, unless you passed a path):\n"
-               "  SGM1.DAT     required   " + sgm + "\n"
-               "  FPLAY.COM    required   " + fplay + "\n"
-               "  SONG.DAT     required   " + song + "\n"
-               "  VXRANK.DAT   optional   " + rank + "\n"
+               "  SGM1.DAT     required   " +
+               sgm +
+               "\n"
+               "  FPLAY.COM    required   " +
+               fplay +
+               "\n"
+               "  SONG.DAT     required   " +
+               song +
+               "\n"
+               "  VXRANK.DAT   optional   " +
+               rank +
+               "\n"
                "\n"
                "SGC.COM, READJS.COM, and VEXLAN.BAT are on the disk and are not read.\n"
                "ym2608_adpcm_rom.bin is optional (8192 bytes, CRC32 23c9e0d8).\n";
@@ -300,10 +303,12 @@ TEST_F(DiskCheck, MessageNamesEachFileFoundMissingOrAbsent)
 // probe does not find reads MISSING whatever start-up said.
 TEST_F(DiskCheck, RowsNameFilesThatAreThereButUnusable)
 {
-    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
-        touch(root_ / f);
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}) touch(root_ / f);
     const std::string d = root_.string();
-    struct Case { unsigned flags; const char *sgm, *fplay, *song; };
+    struct Case {
+        unsigned flags;
+        const char *sgm, *fplay, *song;
+    };
     const Case cases[] = {
         {kDiskDriverReady, "found", "found", "found"},
         {kDiskDriverReady | kDiskSgm1Damaged, "damaged", "found", "found"},
@@ -327,8 +332,7 @@ TEST_F(DiskCheck, RowsNameFilesThatAreThereButUnusable)
 
 TEST_F(DiskCheck, UnusableFileShowsTheBoxEvenWithTheDriverReady)
 {
-    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
-        touch(root_ / f);
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}) touch(root_ / f);
     for (unsigned bad : {kDiskSgm1Damaged, kDiskSgm1Unreadable}) {
         log_.windows = 0;
         testing::internal::CaptureStderr();
@@ -337,8 +341,9 @@ TEST_F(DiskCheck, UnusableFileShowsTheBoxEvenWithTheDriverReady)
         EXPECT_EQ(err.find("vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found"), std::string::npos) << err;
         EXPECT_EQ(log_.windows, 1) << bad;
         EXPECT_NE(log_.text.find(bad == kDiskSgm1Damaged ? "SGM1.DAT     required   damaged\n"
-                                                            : "SGM1.DAT     required   unreadable\n"),
-                  std::string::npos) << log_.text;
+                                                         : "SGM1.DAT     required   unreadable\n"),
+                  std::string::npos)
+            << log_.text;
     }
 }
 
@@ -352,8 +357,7 @@ TEST_F(DiskCheck, MessageIsCutAt1399Characters)
 
 TEST_F(DiskCheck, AllFilesAndDriverReadyOnlyLogs)
 {
-    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
-        touch(root_ / f);
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}) touch(root_ / f);
     testing::internal::CaptureStderr();
     check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
@@ -362,8 +366,7 @@ TEST_F(DiskCheck, AllFilesAndDriverReadyOnlyLogs)
 
 TEST_F(DiskCheck, DriverNotReadyShowsTheBoxWithEveryRowFound)
 {
-    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
-        touch(root_ / f);
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}) touch(root_ / f);
     const std::string text = expected(root_.string(), "found", "found", "found", "absent");
     testing::internal::CaptureStderr();
     check_disk_files(&box_, root_.c_str(), 0);
@@ -379,13 +382,13 @@ TEST_F(DiskCheck, MissingFileShowsTheBoxUnlessASmokeRunIsOn)
     touch(root_ / "SONG.DAT");
     const std::string text = expected(root_.string(), "MISSING", "found", "found", "absent");
     {
-            testing::internal::CaptureStderr();
+        testing::internal::CaptureStderr();
         check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kTitle) + "\n" + text + "\n");
         EXPECT_EQ(log_.windows, 1);
     }
     {
-        box_.quiet = 1;   // e.g. VEXLAN_STOP=title
+        box_.quiet = 1;  // e.g. VEXLAN_STOP=title
         testing::internal::CaptureStderr();
         check_disk_files(&box_, root_.c_str(), kDiskDriverReady);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kTitle) + "\n" + text + "\n");

@@ -9,14 +9,10 @@ public:
     // value null: the variable is unset for the test
     EnvGuard(const char *name, const char *value) : name_(name)
     {
-        if (const char *old = std::getenv(name))
-            old_ = old;
+        if (const char *old = std::getenv(name)) old_ = old;
         set(value);
     }
-    ~EnvGuard()
-    {
-        set(old_ ? old_->c_str() : nullptr);
-    }
+    ~EnvGuard() { set(old_ ? old_->c_str() : nullptr); }
     EnvGuard(const EnvGuard &) = delete;
     EnvGuard &operator=(const EnvGuard &) = delete;
 

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kDriverDir = VEXLAN_TEST_DRIVER_DIR;
 constexpr int kRate = 44100;
-constexpr uint16_t kTickCounter = 0x0282;   // the driver's count of timer ticks (README)
+constexpr uint16_t kTickCounter = 0x0282;  // the driver's count of timer ticks (README)
 
 enum Command { kPlay = 0, kEffect = 1, kStop = 3, kStopEffect = 4 };
 
@@ -35,24 +35,21 @@ std::vector<int16_t> render(int frames)
 std::vector<double> left(const std::vector<int16_t> &stereo)
 {
     std::vector<double> l(stereo.size() / 2);
-    for (size_t i = 0; i < l.size(); i++)
-        l[i] = stereo[2 * i];
+    for (size_t i = 0; i < l.size(); i++) l[i] = stereo[2 * i];
     return l;
 }
 
 double rms(const std::vector<double> &x)
 {
     double e = 0;
-    for (double v : x)
-        e += v * v;
+    for (double v : x) e += v * v;
     return x.empty() ? 0 : std::sqrt(e / double(x.size()));
 }
 
 int peak(const std::vector<int16_t> &stereo)
 {
     int p = 0;
-    for (int16_t v : stereo)
-        p = std::max(p, std::abs(int(v)));
+    for (int16_t v : stereo) p = std::max(p, std::abs(int(v)));
     return p;
 }
 
@@ -129,8 +126,7 @@ protected:
     {
         fplay_command(function, argument);
         EXPECT_EQ(fplay_machine()->cpu.fault_value, 0u)
-            << "command " << function << " " << argument << " faulted at "
-            << fplay_machine()->cpu.fault_addr;
+            << "command " << function << " " << argument << " faulted at " << fplay_machine()->cpu.fault_addr;
     }
 
     int load_result = -1;
@@ -186,8 +182,7 @@ TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
         fplay_render(frame, 1);
         const uint16_t now = driver_word(kTickCounter);
         EXPECT_LE(uint16_t(now - last), 1) << "more than one tick in a frame";
-        if (now != last)
-            tick_frames.push_back(i);
+        if (now != last) tick_frames.push_back(i);
         last = now;
     }
     ASSERT_EQ(tick_frames.size(), 20u);
@@ -200,7 +195,7 @@ TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
 TEST_F(DriverRun, TrackZeroIsASineAtA440)
 {
     command(kPlay, 0);
-    render(kRate / 4);                       // let the attack settle
+    render(kRate / 4);  // let the attack settle
     const std::vector<double> x = left(render(kRate / 2));
     EXPECT_GT(rms(x), 200.0);
     const double f = peak_frequency(x, 100, 2000);
@@ -217,7 +212,7 @@ TEST_F(DriverRun, TrackOneIsTheSsgToneAtItsProgrammedPeriod)
     render(kRate / 4);
     const int period = opna_register(0x00) | (opna_register(0x01) & 0x0F) << 8;
     EXPECT_EQ(period, 284);
-    const double expected = 7987200.0 / 64 / period;   // 439.4 Hz
+    const double expected = 7987200.0 / 64 / period;  // 439.4 Hz
     const std::vector<double> x = left(render(kRate / 2));
     EXPECT_GT(rms(x), 200.0);
     EXPECT_NEAR(peak_frequency(x, 100, 2000), expected, expected * 0.01);
@@ -232,7 +227,7 @@ TEST_F(DriverRun, StopFallsSilentAfterTheRelease)
         command(kPlay, track);
         EXPECT_GT(peak(render(kRate / 2)), 200);
         command(kStop, 0);
-        render(kRate);                       // the release (rates of 10 and up in the song)
+        render(kRate);  // the release (rates of 10 and up in the song)
         const std::vector<int16_t> after = render(kRate / 4);
         EXPECT_LE(peak(after), 4);
         // and it stays silent: the sequencer does not carry on
@@ -248,11 +243,11 @@ TEST_F(DriverRun, EffectIsHeardOverTheMusicWhichGoesOn)
     ASSERT_GT(before, 100.0);
 
     command(kEffect, 0);
-    render(kRate / 50);                      // the effect starts on the next tick
+    render(kRate / 50);  // the effect starts on the next tick
     const double during = rms(left(render(kRate / 10)));
     EXPECT_GT(during, before * 1.5);
 
-    render(kRate / 2);                       // the effect is over by now
+    render(kRate / 2);  // the effect is over by now
     const std::vector<double> x = left(render(kRate / 4));
     EXPECT_NEAR(rms(x), before, before * 0.1) << "the music carries on unchanged";
     EXPECT_NEAR(peak_frequency(x, 100, 2000), 440.0, 4.4);
@@ -267,14 +262,10 @@ TEST_F(DriverRun, TrackTwoDrivesFmSsgAndRhythm)
     for (int i = 0; i < 2 * kRate / 441; i++) {
         energy += rms(left(render(441)));
         const uint8_t key = opna_register(0x28);
-        if ((key & 0xF0) && !(key & 4))
-            fm_bank0 = true;
-        if ((key & 0xF0) && (key & 4))
-            fm_bank1 = true;
-        if (opna_register(0x08) & 0x0F)
-            ssg = true;
-        if (opna_register(0x10) & 0x3F && !(opna_register(0x10) & 0x80))
-            rhythm = true;
+        if ((key & 0xF0) && !(key & 4)) fm_bank0 = true;
+        if ((key & 0xF0) && (key & 4)) fm_bank1 = true;
+        if (opna_register(0x08) & 0x0F) ssg = true;
+        if (opna_register(0x10) & 0x3F && !(opna_register(0x10) & 0x80)) rhythm = true;
     }
     EXPECT_TRUE(fm_bank0);
     EXPECT_TRUE(fm_bank1);
@@ -289,13 +280,13 @@ TEST_F(DriverRun, OddCommandsAreIgnoredSafely)
     command(kPlay, 0);
     render(kRate / 4);
     const double before = rms(left(render(kRate / 10)));
-    command(kPlay, 200);          // no such track: the music goes on
-    command(kEffect, 77);         // no such effect
-    command(2, 0);                // undefined function
-    command(kStopEffect, 0);      // no effect playing
+    command(kPlay, 200);      // no such track: the music goes on
+    command(kEffect, 77);     // no such effect
+    command(2, 0);            // undefined function
+    command(kStopEffect, 0);  // no effect playing
     command(0x7F, 0xFF);
     render(kRate / 20);
     EXPECT_NEAR(rms(left(render(kRate / 10))), before, before * 0.1);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,8 +39,7 @@ std::vector<uint8_t> read_all(const std::string &path)
 
 bool has_modrm(uint8_t op)
 {
-    if (op < 0x40)
-        return (op & 7) < 4;
+    if (op < 0x40) return (op & 7) < 4;
     return (op >= 0x80 && op <= 0x8F) || op == 0xC0 || op == 0xC1 || (op >= 0xC4 && op <= 0xC7) ||
            (op >= 0xD0 && op <= 0xD3) || op == 0xF6 || op == 0xF7 || op == 0xFE || op == 0xFF;
 }
@@ -50,14 +49,17 @@ int immediate_size(uint8_t op, uint8_t reg)
 {
     if (op < 0x40) {
         switch (op & 7) {
-        case 0: case 1: case 2: case 3: return 0;
-        case 4: return 1;
-        case 5: return 2;
-        case 6: return (op == 0x06 || op == 0x0E || op == 0x16 || op == 0x1E) ? 0 : -1; // PUSH seg
-        default: return (op == 0x07 || op == 0x17 || op == 0x1F) ? 0 : -1;             // POP seg
+            case 0:
+            case 1:
+            case 2:
+            case 3: return 0;
+            case 4: return 1;
+            case 5: return 2;
+            case 6: return (op == 0x06 || op == 0x0E || op == 0x16 || op == 0x1E) ? 0 : -1;  // PUSH seg
+            default: return (op == 0x07 || op == 0x17 || op == 0x1F) ? 0 : -1;               // POP seg
         }
     }
-    if (op <= 0x61) return 0;                          // INC, DEC, PUSH, POP, PUSHA, POPA
+    if (op <= 0x61) return 0;  // INC, DEC, PUSH, POP, PUSHA, POPA
     if (op == 0x68) return 2;
     if (op == 0x6A) return 1;
     if (op >= 0x70 && op <= 0x7F) return 1;
@@ -93,14 +95,14 @@ int immediate_size(uint8_t op, uint8_t reg)
 
 bool is_prefix(uint8_t b)
 {
-    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x66 || b == 0xF0 ||
-           b == 0xF2 || b == 0xF3;
+    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x66 || b == 0xF0 || b == 0xF2 ||
+           b == 0xF3;
 }
 
 struct Walk {
-    std::set<uint32_t> visited;     // addresses of decoded instructions
+    std::set<uint32_t> visited;  // addresses of decoded instructions
     std::set<uint8_t> opcodes;
-    std::string error;              // first problem found, empty when none
+    std::string error;  // first problem found, empty when none
 };
 
 // Follows all paths from entry through the driver image com (loaded at 0x0100).
@@ -108,8 +110,7 @@ void walk_code(const std::vector<uint8_t> &com, uint32_t entry, Walk &w)
 {
     std::vector<uint32_t> todo{entry};
     auto byte_at = [&](uint32_t addr) -> int {
-        if (addr < kLoadAddr || addr - kLoadAddr >= com.size() || addr >= kSongAddr)
-            return -1;
+        if (addr < kLoadAddr || addr - kLoadAddr >= com.size() || addr >= kSongAddr) return -1;
         return com[addr - kLoadAddr];
     };
     auto fail = [&](uint32_t addr, const char *what) {
@@ -123,27 +124,40 @@ void walk_code(const std::vector<uint8_t> &com, uint32_t entry, Walk &w)
         uint32_t ip = todo.back();
         todo.pop_back();
         for (;;) {
-            if (!w.visited.insert(ip).second)
-                break;
+            if (!w.visited.insert(ip).second) break;
             uint32_t at = ip;
             int b = byte_at(ip);
-            while (b >= 0 && is_prefix(uint8_t(b)))
-                b = byte_at(++ip);
-            if (b < 0) { fail(at, "code runs outside the driver"); return; }
+            while (b >= 0 && is_prefix(uint8_t(b))) b = byte_at(++ip);
+            if (b < 0) {
+                fail(at, "code runs outside the driver");
+                return;
+            }
             const uint8_t op = uint8_t(b);
-            if (op == 0xF4) { fail(at, "path runs into HLT padding"); return; }
-            if (op == 0xCD) { fail(at, "software interrupt"); return; }
+            if (op == 0xF4) {
+                fail(at, "path runs into HLT padding");
+                return;
+            }
+            if (op == 0xCD) {
+                fail(at, "software interrupt");
+                return;
+            }
             uint32_t len = 1;
             uint8_t reg = 0;
             if (has_modrm(op)) {
                 int m = byte_at(ip + 1);
-                if (m < 0) { fail(at, "truncated instruction"); return; }
+                if (m < 0) {
+                    fail(at, "truncated instruction");
+                    return;
+                }
                 reg = uint8_t((m >> 3) & 7);
                 const int mod = m >> 6, rm = m & 7;
                 len = 2 + (mod == 1 ? 1 : mod == 2 ? 2 : (mod == 0 && rm == 6) ? 2 : 0);
             }
             const int imm = immediate_size(op, reg);
-            if (imm < 0) { fail(at, "instruction the processor does not implement"); return; }
+            if (imm < 0) {
+                fail(at, "instruction the processor does not implement");
+                return;
+            }
             len += uint32_t(imm);
             w.opcodes.insert(op);
             const uint32_t next = ip + len;
@@ -161,8 +175,8 @@ void walk_code(const std::vector<uint8_t> &com, uint32_t entry, Walk &w)
             } else if (op == 0xEB) {
                 todo.push_back(rel8());
                 break;
-            } else if (op == 0xC2 || op == 0xC3 || op == 0xCA || op == 0xCB || op == 0xCF ||
-                       op == 0xEA || (op == 0xFF && (reg == 4 || reg == 5))) {
+            } else if (op == 0xC2 || op == 0xC3 || op == 0xCA || op == 0xCB || op == 0xCF || op == 0xEA ||
+                       (op == 0xFF && (reg == 4 || reg == 5))) {
                 break;
             }
             ip = next;
@@ -210,7 +224,7 @@ struct StreamInfo {
 StreamInfo walk_stream(const Song &s, unsigned start, Kind kind)
 {
     StreamInfo info;
-    std::map<unsigned, uint32_t> tick_at;   // event offset -> ticks elapsed before it
+    std::map<unsigned, uint32_t> tick_at;  // event offset -> ticks elapsed before it
     uint32_t ticks = 0;
     unsigned o = start;
     auto need = [&](unsigned n) {
@@ -221,8 +235,7 @@ StreamInfo walk_stream(const Song &s, unsigned start, Kind kind)
         return true;
     };
     auto duration = [&](unsigned d) {
-        if (d == 0)
-            info.error = "zero length at " + std::to_string(o);
+        if (d == 0) info.error = "zero length at " + std::to_string(o);
         ticks += d;
     };
     for (int guard = 0; guard < 100000 && info.error.empty(); guard++) {
@@ -282,15 +295,13 @@ StreamInfo walk_stream(const Song &s, unsigned start, Kind kind)
             info.loops = true;
             info.lead_ticks = it->second;
             info.loop_ticks = ticks - it->second;
-            if (info.loop_ticks == 0)
-                info.error = "loop that takes no time (the driver would stop it)";
+            if (info.loop_ticks == 0) info.error = "loop that takes no time (the driver would stop it)";
             return info;
         } else {
             info.error = "undefined event byte " + std::to_string(ev) + " at " + std::to_string(o);
         }
     }
-    if (info.error.empty())
-        info.error = "stream does not end";
+    if (info.error.empty()) info.error = "stream does not end";
     return info;
 }
 
@@ -345,8 +356,7 @@ TEST_F(DriverFiles, TrackCountIsLeftForStartUpToFillIn)
 TEST_F(DriverFiles, EveryReachableInstructionIsOneTheProcessorRuns)
 {
     Walk w;
-    for (uint32_t entry : {kCommandEntry, kStartupEntry, kTimerEntry})
-        walk_code(com, entry, w);
+    for (uint32_t entry : {kCommandEntry, kStartupEntry, kTimerEntry}) walk_code(com, entry, w);
     EXPECT_EQ(w.error, "");
     // the walk must actually have covered code: the routines, their helpers and the sequencer
     EXPECT_GT(w.visited.size(), 150u);
@@ -383,12 +393,11 @@ TEST_F(DriverFiles, SongHeaderAndTablesLieInsideTheFile)
 TEST_F(DriverFiles, EveryStreamIsWellFormedAndPartsOfATrackStayInStep)
 {
     for (unsigned t = 0; t < song.tracks(); t++) {
-        std::set<std::pair<uint32_t, uint32_t>> timings;   // (ticks before the loop, loop length)
+        std::set<std::pair<uint32_t, uint32_t>> timings;  // (ticks before the loop, loop length)
         int used = 0;
         for (int p = 0; p < kMusicParts; p++) {
             const unsigned off = song.part_stream(t, p);
-            if (off == 0)
-                continue;
+            if (off == 0) continue;
             used++;
             SCOPED_TRACE("track " + std::to_string(t) + " part " + std::to_string(p));
             StreamInfo info = walk_stream(song, off, kPartKind[p]);
@@ -431,8 +440,7 @@ TEST_F(DriverFiles, TrackZeroIsAPureSineAtA440)
     int audible = 0;
     for (int slot = 0; slot < 4; slot++) {
         const uint8_t *op = pt + 1 + slot * 6;
-        if (op[1] == 127)
-            continue;
+        if (op[1] == 127) continue;
         audible++;
         EXPECT_EQ(op[0], 0x01) << "DT 0, MUL 1";
         EXPECT_EQ(op[3] & 0x80, 0) << "no amplitude modulation";
@@ -468,15 +476,13 @@ TEST_F(DriverFiles, TrackTwoSoundsFmSsgAndRhythm)
     int fm_parts = 0;
     for (int p = 0; p < 5; p++) {
         const unsigned off = song.part_stream(2, p);
-        if (off == 0)
-            continue;
+        if (off == 0) continue;
         StreamInfo info = walk_stream(song, off, kFm);
-        if (!info.notes.empty())
-            fm_parts++;
+        if (!info.notes.empty()) fm_parts++;
         fm_patches.insert(info.patches.begin(), info.patches.end());
     }
     EXPECT_GE(fm_parts, 2);
-    fm_patches.erase(0);   // the sine is for the tone test, not a real instrument
+    fm_patches.erase(0);  // the sine is for the tone test, not a real instrument
     EXPECT_GE(fm_patches.size(), 2u);
     ASSERT_NE(song.part_stream(2, 5), 0u);
     EXPECT_FALSE(walk_stream(song, song.part_stream(2, 5), kSsg).notes.empty());
@@ -486,4 +492,4 @@ TEST_F(DriverFiles, TrackTwoSoundsFmSsgAndRhythm)
     EXPECT_GT(rhythm.volume, 0u);
 }
 
-} // namespace
+}  // namespace

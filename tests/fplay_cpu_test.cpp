@@ -34,16 +34,21 @@ std::unique_ptr<FplayCpu> new_cpu()
 void run_code(FplayCpu *c, std::initializer_list<uint8_t> code)
 {
     uint16_t a = kCodeAt;
-    for (uint8_t b : code)
-        c->memory[a++] = b;
+    for (uint8_t b : code) c->memory[a++] = b;
     c->memory[a] = 0xF4;
     c->ip = kCodeAt;
     ASSERT_EQ(fplay_cpu_run(c, 1000), kFplayStopped);
     ASSERT_EQ(c->ip, static_cast<uint16_t>(a + 1)) << "the code did not run through to its HLT";
 }
 
-uint8_t al(const FplayCpu *c) { return c->reg[kFpAX] & 0xFF; }
-bool flag(const FplayCpu *c, uint16_t f) { return (c->flags & f) != 0; }
+uint8_t al(const FplayCpu *c)
+{
+    return c->reg[kFpAX] & 0xFF;
+}
+bool flag(const FplayCpu *c, uint16_t f)
+{
+    return (c->flags & f) != 0;
+}
 
 // ---- addressing ----------------------------------------------------------------------------
 
@@ -75,7 +80,7 @@ TEST(FplayCpuAddressing, SegmentTimesSixteenWrapsAt64K)
 
     auto d = new_cpu();
     d->seg[kFpDS] = 0x0FFF;
-    d->memory[0x0015] = 0x77;  // 0x0FFF * 16 + 0x0025 = 0x10015
+    d->memory[0x0015] = 0x77;               // 0x0FFF * 16 + 0x0025 = 0x10015
     run_code(d.get(), {0xA0, 0x25, 0x00});  // MOV AL, [0x0025] at DS = 0x0FFF
     EXPECT_EQ(al(d.get()), 0x77);
 }
@@ -95,9 +100,9 @@ TEST(FplayCpuAddressing, BpFormsUseStackSegmentAndOverrideReplacesIt)
     c->seg[kFpDS] = 0x0200;
     c->seg[kFpES] = 0x0300;
     c->reg[kFpBP] = 0x0010;
-    c->memory[0x1010] = 0x11;  // SS:BP
-    c->memory[0x2010] = 0x22;  // DS:BP
-    c->memory[0x3010] = 0x33;  // ES:BP
+    c->memory[0x1010] = 0x11;               // SS:BP
+    c->memory[0x2010] = 0x22;               // DS:BP
+    c->memory[0x3010] = 0x33;               // ES:BP
     run_code(c.get(), {0x8A, 0x46, 0x00});  // MOV AL, [BP+0]
     EXPECT_EQ(al(c.get()), 0x11);
     run_code(c.get(), {0x3E, 0x8A, 0x46, 0x00});  // MOV AL, DS:[BP+0]
@@ -114,8 +119,8 @@ TEST(FplayCpuAddressing, OverrideAppliesToStringSourceButNeverToDestinationOrSta
     c->seg[kFpSS] = 0x0300;
     c->reg[kFpSI] = 0x0004;
     c->reg[kFpDI] = 0x0008;
-    c->memory[0x2004] = 0xAB;  // ES:SI, the source under the ES override
-    c->memory[0x1004] = 0xCD;  // DS:SI
+    c->memory[0x2004] = 0xAB;         // ES:SI, the source under the ES override
+    c->memory[0x1004] = 0xCD;         // DS:SI
     run_code(c.get(), {0x26, 0xA4});  // ES: MOVSB
     EXPECT_EQ(c->memory[0x2008], 0xAB) << "destination must stay ES:DI";
 
@@ -133,7 +138,7 @@ TEST(FplayCpuAddressing, OverrideTakesSegmentValueWhenPrefixRuns)
     c->memory[0x1000] = 0x99;
     c->memory[0x0000] = 0x00;
     c->ip = kCodeAt;
-    c->memory[kCodeAt] = 0x26;  // ES:
+    c->memory[kCodeAt] = 0x26;      // ES:
     c->memory[kCodeAt + 1] = 0xA0;  // MOV AL, [0x0000]
     c->memory[kCodeAt + 2] = 0x00;
     c->memory[kCodeAt + 3] = 0x00;
@@ -166,9 +171,12 @@ TEST(FplayCpuFlags, IncKeepsCarryAddSetsIt)
 
 TEST(FplayCpuFlags, SubtractionAuxiliaryAndBorrow)
 {
-    struct Case { uint8_t in, out; bool af, cf; };
-    for (Case k : {Case{0x10, 0x0F, true, false}, Case{0x00, 0xFF, true, true},
-                   Case{0x81, 0x80, false, false}}) {
+    struct Case {
+        uint8_t in, out;
+        bool af, cf;
+    };
+    for (Case k :
+         {Case{0x10, 0x0F, true, false}, Case{0x00, 0xFF, true, true}, Case{0x81, 0x80, false, false}}) {
         auto c = new_cpu();
         c->reg[kFpAX] = k.in;
         run_code(c.get(), {0x2C, 0x01});  // SUB AL, 1
@@ -222,12 +230,12 @@ TEST(FplayCpuFlags, ShiftCountIsCutToFiveBitsAndZeroChangesNothing)
     auto c = new_cpu();
     c->flags = 0x0002 | kFpCF | kFpZF | kFpOF;
     c->reg[kFpAX] = 0x0081;
-    c->reg[kFpCX] = 0x0020;  // 32 AND 31 = 0
+    c->reg[kFpCX] = 0x0020;           // 32 AND 31 = 0
     run_code(c.get(), {0xD2, 0xE0});  // SHL AL, CL
     EXPECT_EQ(al(c.get()), 0x81);
     EXPECT_EQ(c->flags, 0x0002 | kFpCF | kFpZF | kFpOF);
 
-    c->reg[kFpCX] = 0x0021;  // 33 AND 31 = 1
+    c->reg[kFpCX] = 0x0021;           // 33 AND 31 = 1
     run_code(c.get(), {0xD2, 0xE8});  // SHR AL, CL
     EXPECT_EQ(al(c.get()), 0x40);
     EXPECT_TRUE(flag(c.get(), kFpCF));
@@ -239,7 +247,7 @@ TEST(FplayCpuFlags, RotateThroughCarryCycleOfNine)
 {
     auto c = new_cpu();
     c->reg[kFpAX] = 0x00A5;
-    c->reg[kFpCX] = 9;  // nine RCLs of a byte bring everything back, carry included
+    c->reg[kFpCX] = 9;                // nine RCLs of a byte bring everything back, carry included
     run_code(c.get(), {0xD2, 0xD0});  // RCL AL, CL
     EXPECT_EQ(al(c.get()), 0xA5);
     EXPECT_FALSE(flag(c.get(), kFpCF));
@@ -341,8 +349,7 @@ TEST(FplayCpuStrings, RepMovsBackwardIsOneInstruction)
     c->reg[kFpCX] = 3;
     c->reg[kFpSI] = 0x0202;
     c->reg[kFpDI] = 0x0302;
-    for (int i = 0; i < 3; ++i)
-        c->memory[0x0200 + i] = static_cast<uint8_t>(0x10 + i);
+    for (int i = 0; i < 3; ++i) c->memory[0x0200 + i] = static_cast<uint8_t>(0x10 + i);
     c->memory[kCodeAt] = 0xF3;
     c->memory[kCodeAt + 1] = 0xA4;
     c->ip = kCodeAt;
@@ -402,7 +409,7 @@ TEST(FplayCpuStack, PushaPopaRestoresEveryRegister)
     const uint16_t values[8] = {0x1111, 0x2222, 0x3333, 0x4444, 0xFF00, 0x6666, 0x7777, 0x8888};
     std::memcpy(c->reg, values, sizeof values);
     run_code(c.get(), {0x60, 0x31, 0xC0, 0x31, 0xDB, 0x89, 0xC5, 0x61});  // PUSHA; XOR AX,AX;
-    for (int i = 0; i < 8; ++i)                                         // XOR BX,BX; MOV BP,AX; POPA
+    for (int i = 0; i < 8; ++i)                                           // XOR BX,BX; MOV BP,AX; POPA
         EXPECT_EQ(c->reg[i], values[i]) << "register " << i;
     EXPECT_EQ(c->memory[0xFF00 - 10], 0x00);  // the pushed SP is the value before PUSHA
     EXPECT_EQ(c->memory[0xFF00 - 9], 0xFF);
@@ -531,10 +538,9 @@ TEST(FplayCpuFaults, UnknownOpcodeIsLoggedOnceAndAlwaysStops)
 
 TEST(FplayCpuFaults, EveryUnlistedOpcodeStops)
 {
-    const uint8_t unknown[] = {0x0F, 0x27, 0x2F, 0x37, 0x3F, 0x62, 0x63, 0x64, 0x65, 0x67, 0x69,
-                               0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0x9A, 0x9B, 0xC8, 0xC9, 0xCC, 0xCE,
-                               0xD4, 0xD5, 0xD6, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF,
-                               0xF1};
+    const uint8_t unknown[] = {0x0F, 0x27, 0x2F, 0x37, 0x3F, 0x62, 0x63, 0x64, 0x65, 0x67, 0x69, 0x6B,
+                               0x6C, 0x6D, 0x6E, 0x6F, 0x9A, 0x9B, 0xC8, 0xC9, 0xCC, 0xCE, 0xD4, 0xD5,
+                               0xD6, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xF1};
     testing::internal::CaptureStderr();
     for (uint8_t op : unknown) {
         auto c = new_cpu();
@@ -596,7 +602,7 @@ TEST(FplayCpuRun, MemoryFullOfPrefixesEndsAsLimit)
 TEST(FplayCpuRun, LimitCountsInstructions)
 {
     auto c = new_cpu();
-    c->memory[kCodeAt] = 0x40;  // INC AX
+    c->memory[kCodeAt] = 0x40;      // INC AX
     c->memory[kCodeAt + 1] = 0xEB;  // JMP back
     c->memory[kCodeAt + 2] = 0xFD;
     c->ip = kCodeAt;
@@ -636,8 +642,7 @@ bool parse_regs(const std::string &s, uint16_t *out)
     std::istringstream in(s);
     for (int i = 0; i < 14; ++i) {
         unsigned v;
-        if (!(in >> std::hex >> v))
-            return false;
+        if (!(in >> std::hex >> v)) return false;
         out[i] = static_cast<uint16_t>(v);
     }
     return true;
@@ -649,8 +654,7 @@ bool parse_bytes(const std::string &s, std::vector<std::pair<uint16_t, uint8_t>>
     std::string item;
     while (in >> item) {
         unsigned a, v;
-        if (std::sscanf(item.c_str(), "%x:%x", &a, &v) != 2)
-            return false;
+        if (std::sscanf(item.c_str(), "%x:%x", &a, &v) != 2) return false;
         out->emplace_back(static_cast<uint16_t>(a), static_cast<uint8_t>(v));
     }
     return true;
@@ -661,46 +665,29 @@ std::string group_of(const std::string &file)
 {
     unsigned op = std::stoul(file.substr(0, 2), nullptr, 16);
     int reg = file.size() > 3 ? file[3] - '0' : -1;
-    if (op < 0x40 && (op & 7) < 6)
-        return "ALU 00-3D";
-    if (op < 0x40)
-        return "PUSH/POP seg";
-    if (op < 0x50)
-        return "INC/DEC r16";
-    if (op < 0x60)
-        return "PUSH/POP r16";
-    if (op < 0x70)
-        return "PUSHA POPA PUSH imm";
-    if (op < 0x80 || (op >= 0xE0 && op <= 0xE3))
-        return "Jcc LOOPx JCXZ";
-    if (op < 0x84)
-        return "80-83";
-    if (op < 0x88 || (op >= 0x90 && op <= 0x97) || op == 0xA8 || op == 0xA9)
-        return "TEST XCHG";
-    if (op < 0x90 || (op >= 0xA0 && op <= 0xA3) || (op >= 0xB0 && op <= 0xBF) ||
-        (op >= 0xC4 && op <= 0xC7) || op == 0xD7)
+    if (op < 0x40 && (op & 7) < 6) return "ALU 00-3D";
+    if (op < 0x40) return "PUSH/POP seg";
+    if (op < 0x50) return "INC/DEC r16";
+    if (op < 0x60) return "PUSH/POP r16";
+    if (op < 0x70) return "PUSHA POPA PUSH imm";
+    if (op < 0x80 || (op >= 0xE0 && op <= 0xE3)) return "Jcc LOOPx JCXZ";
+    if (op < 0x84) return "80-83";
+    if (op < 0x88 || (op >= 0x90 && op <= 0x97) || op == 0xA8 || op == 0xA9) return "TEST XCHG";
+    if (op < 0x90 || (op >= 0xA0 && op <= 0xA3) || (op >= 0xB0 && op <= 0xBF) || (op >= 0xC4 && op <= 0xC7) ||
+        op == 0xD7)
         return "MOV LEA seg-moves POP-rm LES LDS XLAT";
-    if (op < 0xA0)
-        return "CBW CWD PUSHF POPF SAHF LAHF";
-    if (op < 0xB0)
-        return "string ops";
-    if (op == 0xC0 || op == 0xC1 || (op >= 0xD0 && op <= 0xD3))
-        return "shifts/rotates";
-    if (op == 0xCD)
-        return "INT";
-    if (op >= 0xE4 && op <= 0xEF && op != 0xE8 && op != 0xE9 && op != 0xEA && op != 0xEB)
-        return "IN OUT";
-    if (op < 0xF0 && op != 0xD7)
-        return "CALL JMP RET RETF IRET";
+    if (op < 0xA0) return "CBW CWD PUSHF POPF SAHF LAHF";
+    if (op < 0xB0) return "string ops";
+    if (op == 0xC0 || op == 0xC1 || (op >= 0xD0 && op <= 0xD3)) return "shifts/rotates";
+    if (op == 0xCD) return "INT";
+    if (op >= 0xE4 && op <= 0xEF && op != 0xE8 && op != 0xE9 && op != 0xEA && op != 0xEB) return "IN OUT";
+    if (op < 0xF0 && op != 0xD7) return "CALL JMP RET RETF IRET";
     if (op == 0xF6 || op == 0xF7) {
-        if (reg >= 6)
-            return "DIV IDIV";
-        if (reg >= 4)
-            return "MUL IMUL";
+        if (reg >= 6) return "DIV IDIV";
+        if (reg >= 4) return "MUL IMUL";
         return "F6/F7 TEST NOT NEG";
     }
-    if (op >= 0xFE)
-        return "FE FF";
+    if (op >= 0xFE) return "FE FF";
     return "flag ops";
 }
 
@@ -708,9 +695,8 @@ std::string describe(const Fixture &f, const FplayCpu *c)
 {
     static const char *names[14] = {"AX", "CX", "DX", "BX", "SP", "BP", "SI",
                                     "DI", "ES", "CS", "SS", "DS", "IP", "FLAGS"};
-    const uint16_t got[14] = {c->reg[0], c->reg[1], c->reg[2], c->reg[3], c->reg[4],
-                              c->reg[5], c->reg[6], c->reg[7], c->seg[0], c->seg[1],
-                              c->seg[2], c->seg[3], c->ip,      c->flags};
+    const uint16_t got[14] = {c->reg[0], c->reg[1], c->reg[2], c->reg[3], c->reg[4], c->reg[5], c->reg[6],
+                              c->reg[7], c->seg[0], c->seg[1], c->seg[2], c->seg[3], c->ip,     c->flags};
     std::string out = f.id + " (" + f.name + "):";
     char buf[64];
     for (int i = 0; i < 14; ++i) {
@@ -737,8 +723,7 @@ TEST(FplayCpuConformance, EveryFixturePasses)
 {
     const std::string dir = std::string(VEXLAN_FIXTURES_DIR) + "/cpu86";
     std::FILE *probe = std::fopen((dir + "/README.md").c_str(), "rb");
-    if (!probe)
-        GTEST_SKIP() << "skipped: reference fixtures not present";
+    if (!probe) GTEST_SKIP() << "skipped: reference fixtures not present";
     std::fclose(probe);
 
     fplay_unload();  // OUT DX reaches the machine
@@ -752,15 +737,12 @@ TEST(FplayCpuConformance, EveryFixturePasses)
         char name[32];
         std::snprintf(name, sizeof name, "/%02X.txt.gz", op);
         gzFile gz = gzopen((dir + name).c_str(), "rb");
-        if (!gz)
-            continue;
+        if (!gz) continue;
         ++files;
         while (gzgets(gz, line, sizeof line)) {
             std::string s(line);
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                s.pop_back();
-            if (s.empty() || s[0] == '#')
-                continue;
+            while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+            if (s.empty() || s[0] == '#') continue;
             auto fields = split(s, ';');
             ASSERT_GE(fields.size(), 7u) << s;
             Fixture f;
@@ -771,29 +753,23 @@ TEST(FplayCpuConformance, EveryFixturePasses)
             ASSERT_TRUE(parse_bytes(fields[4], &f.fbytes)) << s;
             f.mask = static_cast<uint16_t>(std::stoul(fields[5], nullptr, 16));
             f.name = fields[6];
-            for (size_t i = 7; i < fields.size(); ++i)
-                f.name += ";" + fields[i];
+            for (size_t i = 7; i < fields.size(); ++i) f.name += ";" + fields[i];
 
             std::memset(c.get(), 0, sizeof(FplayCpu));
-            for (int i = 0; i < 8; ++i)
-                c->reg[i] = f.iregs[i];
-            for (int i = 0; i < 4; ++i)
-                c->seg[i] = f.iregs[8 + i];
+            for (int i = 0; i < 8; ++i) c->reg[i] = f.iregs[i];
+            for (int i = 0; i < 4; ++i) c->seg[i] = f.iregs[8 + i];
             c->ip = f.iregs[12];
             c->flags = f.iregs[13];
-            for (auto [a, v] : f.ibytes)
-                c->memory[a] = v;
+            for (auto [a, v] : f.ibytes) c->memory[a] = v;
             int res = fplay_cpu_run(c.get(), 1);
 
             const uint16_t got[14] = {c->reg[0], c->reg[1], c->reg[2], c->reg[3], c->reg[4],
                                       c->reg[5], c->reg[6], c->reg[7], c->seg[0], c->seg[1],
-                                      c->seg[2], c->seg[3], c->ip,      c->flags};
+                                      c->seg[2], c->seg[3], c->ip,     c->flags};
             bool ok = res != kFplayStopped;
-            for (int i = 0; i < 13; ++i)
-                ok = ok && got[i] == f.fregs[i];
+            for (int i = 0; i < 13; ++i) ok = ok && got[i] == f.fregs[i];
             ok = ok && (got[13] & f.mask) == (f.fregs[13] & f.mask);
-            for (auto [a, v] : f.fbytes)
-                ok = ok && c->memory[a] == v;
+            for (auto [a, v] : f.fbytes) ok = ok && c->memory[a] == v;
 
             auto &g = per_group[group_of(f.id.substr(0, f.id.find('#')))];
             g.second++;
@@ -816,10 +792,9 @@ TEST(FplayCpuConformance, EveryFixturePasses)
         total += pt.second;
     }
     std::printf("  %-40s %7d %7d  (%d files)\n", "total", passed, total, files);
-    for (const auto &f : failures)
-        ADD_FAILURE() << f;
+    for (const auto &f : failures) ADD_FAILURE() << f;
     EXPECT_EQ(passed, total);
     EXPECT_EQ(total, 15460);
 }
 
-} // namespace
+}  // namespace

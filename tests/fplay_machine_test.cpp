@@ -34,8 +34,7 @@ Bytes asm_program(const char *name)
     Bytes out;
     if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
         int ch;
-        while ((ch = std::fgetc(f)) != EOF)
-            out.push_back(static_cast<uint8_t>(ch));
+        while ((ch = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(ch));
         std::fclose(f);
     }
     return out;
@@ -54,8 +53,7 @@ void write_file(const std::string &path, const Bytes &data)
 Bytes pattern(size_t n, uint8_t seed)
 {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i)
-        b[i] = static_cast<uint8_t>(i * 7 + seed);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 7 + seed);
     return b;
 }
 
@@ -85,10 +83,8 @@ protected:
     // Writes the two driver files; a null pointer leaves that file out.
     void files(const Bytes *com, const Bytes *song)
     {
-        if (com)
-            write_file(dir_ + "/FPLAY.COM", *com);
-        if (song)
-            write_file(dir_ + "/SONG.DAT", *song);
+        if (com) write_file(dir_ + "/FPLAY.COM", *com);
+        if (song) write_file(dir_ + "/SONG.DAT", *song);
     }
 
     // fplay_load with its standard error.
@@ -156,12 +152,14 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
     Bytes huge = mini;
     huge.resize(2 * 1024 * 1024, 0x90);
 
-    struct Case { const char *what; const Bytes *com; const Bytes *song; };
+    struct Case {
+        const char *what;
+        const Bytes *com;
+        const Bytes *song;
+    };
     const Case cases[] = {
-        {"no SONG.DAT", &mini, nullptr},
-        {"no FPLAY.COM", nullptr, &song},
-        {"0-byte FPLAY.COM", &empty, &song},
-        {"0-byte SONG.DAT", &mini, &empty},
+        {"no SONG.DAT", &mini, nullptr},     {"no FPLAY.COM", nullptr, &song},
+        {"0-byte FPLAY.COM", &empty, &song}, {"0-byte SONG.DAT", &mini, &empty},
         {"2 MiB FPLAY.COM", &huge, &song},
     };
     for (const Case &k : cases) {
@@ -213,8 +211,7 @@ TEST_F(FplayMachineTest, LargeFilesAreCutToTheirRegions)
     EXPECT_EQ(mem[0x4001], com[0x3F01]);  // the driver shows past the one-byte song
     EXPECT_EQ(mem[0x4000], 0x42);
     EXPECT_EQ(mem[0], 0xF4);  // the cut bytes did not wrap to the start of memory
-    for (int a = 1; a < 0x100; ++a)
-        ASSERT_EQ(mem[a], 0) << a;
+    for (int a = 1; a < 0x100; ++a) ASSERT_EQ(mem[a], 0) << a;
 
     Bytes song = pattern(60000, 5);
     files(&com, &song);
@@ -225,8 +222,7 @@ TEST_F(FplayMachineTest, LargeFilesAreCutToTheirRegions)
     EXPECT_EQ(mem[0xFFFE], song[49150]);
     EXPECT_EQ(mem[0xFFFF], song[49151]);
     EXPECT_EQ(mem[0], 0xF4);
-    for (int a = 1; a < 0x100; ++a)
-        ASSERT_EQ(mem[a], 0) << a;
+    for (int a = 1; a < 0x100; ++a) ASSERT_EQ(mem[a], 0) << a;
 }
 
 // SONG.DAT comes from the caller (the asset set's copy): the file in the folder is not read
@@ -281,7 +277,8 @@ TEST_F(FplayMachineTest, DriverThatIsNoFileCountsAsMissing)
         SoundFiles f = {dir_.c_str(), song.data(), song.size(), nullptr, nullptr};
         testing::internal::CaptureStderr();
         EXPECT_EQ(fplay_load(&f), -1) << kind;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n");
         EXPECT_EQ(fplay_machine()->unusable_files, kFplayComUnusable) << kind;
     }
 }
@@ -337,7 +334,11 @@ TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimitAndIsNotReady
 
 TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
 {
-    struct Case { uint8_t r24, r25; int32_t frames; };
+    struct Case {
+        uint8_t r24, r25;
+        int32_t frames;
+    };
+    // clang-format off
     const Case cases[] = {
         {0xFF, 0x03, 8},    // NA 1023
         {0xFD, 0x02, 8},    // NA 1014, d = 317,520
@@ -349,6 +350,7 @@ TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
         {0xF8, 0x00, 25},   // NA 992: (1,016,064 div 1024) div 39
         {0xFC, 0x00, 12},   // NA 1008: (508,032 div 1024) div 39
     };
+    // clang-format on
     for (const Case &k : cases)
         EXPECT_EQ(fplay_timer_period(k.r24, k.r25), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
 }
@@ -403,8 +405,7 @@ TEST_F(FplayMachineTest, RenderGivesSilenceWhenNotReady)
 {
     std::vector<int16_t> frames(2 * 300, 0x5555);
     fplay_render(frames.data(), 300);
-    for (int16_t s : frames)
-        ASSERT_EQ(s, 0);
+    for (int16_t s : frames) ASSERT_EQ(s, 0);
     fplay_render(nullptr, 300);  // nothing to fill
     frames.assign(4, 0x1234);
     fplay_render(frames.data(), 0);
@@ -486,7 +487,8 @@ TEST_F(FplayMachineTest, RoutinesThatNeverReturnStopAtTheirStepLimit)
     fplay_command(0, 0);
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "fplay: step limit at ip 0801\n");
-    EXPECT_EQ(m->cpu.reg[kFpAX], static_cast<uint16_t>(kFplayCallLimit / 2));  // INC AX every other instruction
+    EXPECT_EQ(m->cpu.reg[kFpAX],
+              static_cast<uint16_t>(kFplayCallLimit / 2));  // INC AX every other instruction
     EXPECT_EQ(m->busy, 0);
     EXPECT_EQ(m->cpu.reg[kFpSP], sp);  // the host's frame went with the cut-off call
 
@@ -519,8 +521,8 @@ TEST_F(FplayMachineTest, CutOffCallsLeaveTheStackBalanced)
     std::vector<int16_t> frames(2 * 16);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 60; ++i) {
-        fplay_command(0, i);                // comes back and re-arms the timer routine
-        fplay_render(frames.data(), 16);    // whose next tick runs away
+        fplay_command(0, i);              // comes back and re-arms the timer routine
+        fplay_render(frames.data(), 16);  // whose next tick runs away
         ASSERT_EQ(m->cpu.reg[kFpSP], sp) << "call " << i;
         ASSERT_EQ(m->cpu.seg[kFpSS], ss) << "call " << i;
     }
@@ -537,8 +539,7 @@ TEST_F(FplayMachineTest, StepLimitLinesAreRationed)
     std::string log;
     load_program("fplay_spin", &log, 0);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 10; ++i)
-        fplay_command(1, i);
+    for (int i = 0; i < 10; ++i) fplay_command(1, i);
     log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log, "fplay: step limit at ip 0801\n"
                    "fplay: step limit at ip 0801\n"
@@ -572,8 +573,7 @@ TEST_F(FplayMachineTest, RunawayTimerCostsOneLimitPerMusicCommandNotPerTick)
     EXPECT_EQ(render_steps(1024), kFplayCallLimit);
     EXPECT_EQ(word_at(kTicks), 1);
     EXPECT_EQ(m->timer_stopped, 1);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(render_steps(1024), 0u) << "callback " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(render_steps(1024), 0u) << "callback " << i;
     EXPECT_EQ(word_at(kTicks), 1);
 
     // Commands still run, each under its own limit; only a music command re-arms the timer.
@@ -632,8 +632,7 @@ TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
     int ready = 0;
     for (int round = 0; round < 16; ++round) {
         Bytes com(0x1000 + rng() % 0x4000);
-        for (auto &b : com)
-            b = static_cast<uint8_t>(rng());
+        for (auto &b : com) b = static_cast<uint8_t>(rng());
         com[0x0280 - 0x0100] = static_cast<uint8_t>(1 + round);
         if (round % 2) {
             const size_t helper = 0x0813 - 0x0100, timer = 0x1000 - 0x0100;
@@ -641,15 +640,13 @@ TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
             std::copy(mini.begin() + helper, mini.begin() + timer, com.begin() + helper);
         }
         Bytes song(1 + rng() % 60000);
-        for (auto &b : song)
-            b = static_cast<uint8_t>(rng());
+        for (auto &b : song) b = static_cast<uint8_t>(rng());
         fplay_unload();
         files(&com, &song);
         testing::internal::CaptureStderr();
         sound_test::load_driver(dir_);
         ready += fplay_machine()->ready;
-        for (int f = 0; f < 5; ++f)
-            fplay_command(f, static_cast<int>(rng()));
+        for (int f = 0; f < 5; ++f) fplay_command(f, static_cast<int>(rng()));
         fplay_render(frames.data(), 2048);
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(contains(log, " tracks, writes=")) << "round " << round;
@@ -663,4 +660,4 @@ TEST_F(FplayMachineTest, RandomDriversNeitherCrashNorHang)
     std::printf("  random drivers: %d of 16 came up ready, %.2f s\n", ready, seconds);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 // Keyboard, controller and held-key mapping onto the game keys, and the per-frame poll.
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,31 +21,46 @@ TEST(KeyboardMap, EachListedKeySetsItsBitAlone)
         KeyBits bits;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_UP, kKeyUp},         {SDL_SCANCODE_W, kKeyUp},
-        {SDL_SCANCODE_KP_8, kKeyUp},       {SDL_SCANCODE_DOWN, kKeyDown},
-        {SDL_SCANCODE_S, kKeyDown},        {SDL_SCANCODE_KP_2, kKeyDown},
-        {SDL_SCANCODE_LEFT, kKeyLeft},     {SDL_SCANCODE_A, kKeyLeft},   // A steers, it does not fire
-        {SDL_SCANCODE_KP_4, kKeyLeft},     {SDL_SCANCODE_RIGHT, kKeyRight},
-        {SDL_SCANCODE_D, kKeyRight},       {SDL_SCANCODE_KP_6, kKeyRight},
-        {SDL_SCANCODE_Z, kKeyFire},        {SDL_SCANCODE_SPACE, kKeyFire},
-        {SDL_SCANCODE_KP_0, kKeyFire},     {SDL_SCANCODE_X, kKeyMode},
-        {SDL_SCANCODE_N, kKeyMode},        {SDL_SCANCODE_M, kKeyMode},
-        {SDL_SCANCODE_RETURN, kKeyMode},   {SDL_SCANCODE_KP_ENTER, kKeyMode},
-        {SDL_SCANCODE_LSHIFT, kKeyShift},  {SDL_SCANCODE_RSHIFT, kKeyShift},
+        {SDL_SCANCODE_UP, kKeyUp},
+        {SDL_SCANCODE_W, kKeyUp},
+        {SDL_SCANCODE_KP_8, kKeyUp},
+        {SDL_SCANCODE_DOWN, kKeyDown},
+        {SDL_SCANCODE_S, kKeyDown},
+        {SDL_SCANCODE_KP_2, kKeyDown},
+        {SDL_SCANCODE_LEFT, kKeyLeft},
+        {SDL_SCANCODE_A, kKeyLeft},  // A steers, it does not fire
+        {SDL_SCANCODE_KP_4, kKeyLeft},
+        {SDL_SCANCODE_RIGHT, kKeyRight},
+        {SDL_SCANCODE_D, kKeyRight},
+        {SDL_SCANCODE_KP_6, kKeyRight},
+        {SDL_SCANCODE_Z, kKeyFire},
+        {SDL_SCANCODE_SPACE, kKeyFire},
+        {SDL_SCANCODE_KP_0, kKeyFire},
+        {SDL_SCANCODE_X, kKeyMode},
+        {SDL_SCANCODE_N, kKeyMode},
+        {SDL_SCANCODE_M, kKeyMode},
+        {SDL_SCANCODE_RETURN, kKeyMode},
+        {SDL_SCANCODE_KP_ENTER, kKeyMode},
+        {SDL_SCANCODE_LSHIFT, kKeyShift},
+        {SDL_SCANCODE_RSHIFT, kKeyShift},
         {SDL_SCANCODE_ESCAPE, kKeyStart},  // Escape is START, not QUIT
-        {SDL_SCANCODE_1, 0x0100},          {SDL_SCANCODE_2, 0x0200},
-        {SDL_SCANCODE_3, 0x0400},          {SDL_SCANCODE_4, 0x0800},
+        {SDL_SCANCODE_1, 0x0100},
+        {SDL_SCANCODE_2, 0x0200},
+        {SDL_SCANCODE_3, 0x0400},
+        {SDL_SCANCODE_4, 0x0800},
         {SDL_SCANCODE_F10, 0x8000},
         // not game keys
-        {SDL_SCANCODE_F11, 0},             {SDL_SCANCODE_Q, 0},
-        {SDL_SCANCODE_5, 0},               {SDL_SCANCODE_KP_5, 0},
-        {SDL_SCANCODE_LCTRL, 0},           {SDL_SCANCODE_RALT, 0},
+        {SDL_SCANCODE_F11, 0},
+        {SDL_SCANCODE_Q, 0},
+        {SDL_SCANCODE_5, 0},
+        {SDL_SCANCODE_KP_5, 0},
+        {SDL_SCANCODE_LCTRL, 0},
+        {SDL_SCANCODE_RALT, 0},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
         state[c.key] = 1;
-        EXPECT_EQ(input_keyboard_bits(state.data(), SDL_NUM_SCANCODES), c.bits)
-            << SDL_GetScancodeName(c.key);
+        EXPECT_EQ(input_keyboard_bits(state.data(), SDL_NUM_SCANCODES), c.bits) << SDL_GetScancodeName(c.key);
     }
 }
 
@@ -99,8 +114,7 @@ TEST(PadMap, StickThresholdsAreStrictAndButtonsMapAsTabled)
         {"Start", with(&InputPad::start), kKeyStart},
         {"Back quits", with(&InputPad::back), kKeyQuit},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(input_pad_bits(c.pad), c.bits) << c.name;
+    for (const Case &c : cases) EXPECT_EQ(input_pad_bits(c.pad), c.bits) << c.name;
 }
 
 TEST(HoldParse, TokensSeparatorsCaseAndLimits)
@@ -118,22 +132,31 @@ TEST(HoldParse, TokensSeparatorsCaseAndLimits)
         {"fire, right", kKeyFire | kKeyRight},
         {"up,down", kKeyUp | kKeyDown},
         {"\tFiRe\t", kKeyFire},
-        {"ESC", kKeyStart}, {"esc", kKeyStart}, {"eSc", kKeyStart},
-        {"ESCAPE", 0}, {"SPACEBAR", 0}, {"FIRES", 0}, {"FIR", 0},
-        {"a", kKeyFire},        // the controller's A button
-        {"akey", kKeyLeft},     // the keyboard's A key
-        {"x", kKeyMode}, {"b", kKeyMode}, {"mode", kKeyMode},
-        {"c", kKeyShift}, {"shift", kKeyShift},
+        {"ESC", kKeyStart},
+        {"esc", kKeyStart},
+        {"eSc", kKeyStart},
+        {"ESCAPE", 0},
+        {"SPACEBAR", 0},
+        {"FIRES", 0},
+        {"FIR", 0},
+        {"a", kKeyFire},     // the controller's A button
+        {"akey", kKeyLeft},  // the keyboard's A key
+        {"x", kKeyMode},
+        {"b", kKeyMode},
+        {"mode", kKeyMode},
+        {"c", kKeyShift},
+        {"shift", kKeyShift},
         {"w s akey d", kKeyUp | kKeyDown | kKeyLeft | kKeyRight},
         {"z space", kKeyFire},
         {"start", kKeyStart},
         {"1 2 3 4", 0x0F00},
-        {"quit", kKeyQuit}, {"f10", kKeyQuit},
-        {"fire\nright", 0},     // a newline belongs to the token
+        {"quit", kKeyQuit},
+        {"f10", kKeyQuit},
+        {"fire\nright", 0},  // a newline belongs to the token
         {"fire;right", 0},
         {"fire right\n", kKeyFire},
-        {"fire abcdefghijklmno right", kKeyFire | kKeyRight},    // 15 characters: looked up, unknown
-        {"fire abcdefghijklmnop right", kKeyFire | kKeyRight},   // 16: skipped whole
+        {"fire abcdefghijklmno right", kKeyFire | kKeyRight},   // 15 characters: looked up, unknown
+        {"fire abcdefghijklmnop right", kKeyFire | kKeyRight},  // 16: skipped whole
         {"FIREFIREFIREFIRE", 0},
         {with_long.c_str(), kKeyFire | kKeyRight},
         {"nonsense,up", kKeyUp},
@@ -224,9 +247,9 @@ TEST_F(Poll, HeldKeysAreReadOnceAndHeldEveryFrame)
         EXPECT_EQ(s.dx, 1);
         EXPECT_EQ(s.dy, 0);
     }
-    g_hold = "up";   // changing the variable later changes nothing
+    g_hold = "up";  // changing the variable later changes nothing
     EXPECT_EQ(poll().keys, kKeyFire | kKeyRight);
-    g_dev.held = held_from_env("up");   // a new run reads it afresh
+    g_dev.held = held_from_env("up");  // a new run reads it afresh
     InputState s = poll();
     EXPECT_EQ(s.keys, kKeyUp);
     EXPECT_EQ(s.dy, -1);
@@ -253,16 +276,17 @@ TEST_F(Poll, ClosingTheWindowQuitsInThatFrameOnly)
 
 TEST_F(Poll, ControllerIsOpenedWhenPluggedAndClosedWhenUnplugged)
 {
-    EXPECT_EQ(poll().keys, 0);   // nothing plugged in yet
+    EXPECT_EQ(poll().keys, 0);  // nothing plugged in yet
 
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-    if (index < 0)
-        GTEST_SKIP() << "skipped: no virtual controllers in this SDL: " << SDL_GetError();
+    if (index < 0) GTEST_SKIP() << "skipped: no virtual controllers in this SDL: " << SDL_GetError();
     SDL_Joystick *stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr);
     auto set_axis = [&](SDL_GameControllerAxis a, int16_t v) { SDL_JoystickSetVirtualAxis(stick, a, v); };
-    auto set_button = [&](SDL_GameControllerButton b, int v) { SDL_JoystickSetVirtualButton(stick, b, Uint8(v)); };
+    auto set_button = [&](SDL_GameControllerButton b, int v) {
+        SDL_JoystickSetVirtualButton(stick, b, Uint8(v));
+    };
 
     set_button(SDL_CONTROLLER_BUTTON_A, 1);
     EXPECT_EQ(poll().keys, kKeyFire) << "the poll after plugging in did not open the controller";
@@ -292,10 +316,14 @@ TEST_F(Poll, ControllerIsOpenedWhenPluggedAndClosedWhenUnplugged)
         set_axis(c.axis, 0);
     }
     const std::pair<SDL_GameControllerButton, KeyBits> buttons[] = {
-        {SDL_CONTROLLER_BUTTON_B, kKeyMode},         {SDL_CONTROLLER_BUTTON_X, kKeyShift},
-        {SDL_CONTROLLER_BUTTON_Y, 0},                {SDL_CONTROLLER_BUTTON_START, kKeyStart},
-        {SDL_CONTROLLER_BUTTON_BACK, kKeyQuit},      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kKeyLeft},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kKeyDown}, {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0},
+        {SDL_CONTROLLER_BUTTON_B, kKeyMode},
+        {SDL_CONTROLLER_BUTTON_X, kKeyShift},
+        {SDL_CONTROLLER_BUTTON_Y, 0},
+        {SDL_CONTROLLER_BUTTON_START, kKeyStart},
+        {SDL_CONTROLLER_BUTTON_BACK, kKeyQuit},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kKeyLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kKeyDown},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0},
     };
     for (auto [button, bits] : buttons) {
         set_button(button, 1);
@@ -328,8 +356,7 @@ TEST_F(Poll, HeldKeysJoinTheController)
     g_dev.held = held_from_env("left");
     int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
-    if (index < 0)
-        GTEST_SKIP() << "skipped: no virtual controllers in this SDL: " << SDL_GetError();
+    if (index < 0) GTEST_SKIP() << "skipped: no virtual controllers in this SDL: " << SDL_GetError();
     SDL_Joystick *stick = SDL_JoystickOpen(index);
     ASSERT_NE(stick, nullptr);
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);

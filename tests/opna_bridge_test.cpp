@@ -24,25 +24,22 @@ std::vector<uint8_t> forged_rom(uint32_t seed)
     std::vector<uint8_t> rom(kOpnaRomSize);
     std::mt19937 rng(seed);
     for (size_t i = 0; i + 4 < rom.size(); i++)
-        rom[i] = uint8_t(rng() & ((i >> 6) & 1 ? 0x77 : 0xff));   // noise bursts, loud and soft
+        rom[i] = uint8_t(rng() & ((i >> 6) & 1 ? 0x77 : 0xff));  // noise bursts, loud and soft
     uint32_t table[256];
     for (uint32_t n = 0; n < 256; n++) {
         uint32_t c = n;
-        for (int k = 0; k < 8; k++)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[n] = c;
     }
     uint32_t reg = ~uint32_t(crc32(0L, rom.data(), uInt(rom.size() - 4)));
     uint32_t want = ~kOpnaRomCrc;
     for (int i = 0; i < 4; i++) {
         uint32_t k = 0;
-        while ((table[k] >> 24) != (want >> 24))
-            k++;
+        while ((table[k] >> 24) != (want >> 24)) k++;
         want = ((want ^ table[k]) << 8) | k;
     }
     want ^= reg;
-    for (int i = 0; i < 4; i++)
-        rom[rom.size() - 4 + i] = uint8_t(want >> (8 * i));
+    for (int i = 0; i < 4; i++) rom[rom.size() - 4 + i] = uint8_t(want >> (8 * i));
     return rom;
 }
 
@@ -67,10 +64,7 @@ struct TempDir {
 
 class OpnaBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        opna_clear();
-    }
+    void SetUp() override { opna_clear(); }
 };
 
 TEST(OpnaRom, ForgedRomHasTheRhythmRomCrc)
@@ -91,7 +85,13 @@ TEST_F(OpnaBridgeTest, RomOfWrongSizeOrContentIsRejectedByName)
         int accepted;
     } cases[] = {
         {"short.bin", std::vector<uint8_t>(good.begin(), good.end() - 1), 0},
-        {"long.bin", [&] { auto v = good; v.push_back(0); return v; }(), 0},
+        {"long.bin",
+         [&] {
+             auto v = good;
+             v.push_back(0);
+             return v;
+         }(),
+         0},
         {"changed.bin", changed, 0},
         {"good.bin", good, 1},
     };
@@ -211,8 +211,7 @@ TEST_F(OpnaBridgeTest, FramesTakeSevenOrEightChipSamplesAndKeepTheLast)
     opna_next_frame(frame);
     EXPECT_EQ(opna_bridge()->chip_samples, 15u);
     // 441 frames take exactly 3328 chip samples
-    for (int i = 2; i < 441; i++)
-        opna_next_frame(frame);
+    for (int i = 2; i < 441; i++) opna_next_frame(frame);
     EXPECT_EQ(opna_bridge()->chip_samples, 3328u);
     opna_next_frame(nullptr);
     EXPECT_EQ(opna_bridge()->chip_samples, 3328u);
@@ -226,7 +225,7 @@ TEST_F(OpnaBridgeTest, LoudMixClampsToSixteenBits)
         opna_port_write(bank ? 0x18C : 0x188, uint8_t(r));
         opna_port_write(bank ? 0x18E : 0x18A, uint8_t(d));
     };
-    opna_port_write(0x188, 0x29);   // before any reset: the bridge resets on the spot
+    opna_port_write(0x188, 0x29);  // before any reset: the bridge resets on the spot
     EXPECT_EQ(opna_bridge()->initialised, 1);
     opna_port_write(0x18A, 0x80);
     for (int bank = 0; bank < 2; bank++)
@@ -243,8 +242,7 @@ TEST_F(OpnaBridgeTest, LoudMixClampsToSixteenBits)
             reg(0, 0x28, 0xf0 | (bank << 2) | ch);
         }
     reg(0, 0x07, 0x38);
-    for (int c = 0; c < 3; c++)
-        reg(0, 0x08 + c, 0x0f);
+    for (int c = 0; c < 3; c++) reg(0, 0x08 + c, 0x0f);
     int16_t frame[2];
     int top = 0, bottom = 0;
     for (int i = 0; i < 4410; i++) {
@@ -265,7 +263,7 @@ TEST_F(OpnaBridgeTest, OnlyTheFourChipPortsReachTheChip)
         opna_port_write(port, 0xf0);
     }
     opna_port_write(0x188, 0x07);
-    opna_port_write(0x18B, 0x3e);   // would enable SSG tone A
+    opna_port_write(0x18B, 0x3e);  // would enable SSG tone A
     opna_port_write(0x188, 0x08);
     opna_port_write(0x189, 0x0f);
     int16_t frame[2];
@@ -293,9 +291,9 @@ TEST_F(OpnaBridgeTest, RhythmSoundsWithTheRomAndIsSilentWithout)
     auto bass_drum_energy = []() {
         opna_reset();
         opna_port_write(0x188, 0x11);
-        opna_port_write(0x18A, 0x3f);   // rhythm total level: loudest
+        opna_port_write(0x18A, 0x3f);  // rhythm total level: loudest
         opna_port_write(0x188, 0x10);
-        opna_port_write(0x18A, 0x01);   // key on the bass drum
+        opna_port_write(0x18A, 0x01);  // key on the bass drum
         int16_t frame[2];
         double energy = 0;
         for (int i = 0; i < 2000; i++) {
@@ -312,4 +310,4 @@ TEST_F(OpnaBridgeTest, RhythmSoundsWithTheRomAndIsSilentWithout)
     EXPECT_GT(bass_drum_energy(), 1e6);
 }
 
-} // namespace
+}  // namespace

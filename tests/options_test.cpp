@@ -32,19 +32,24 @@ AppOptions read_env(std::map<std::string, const char *> env)
     return o;
 }
 
-std::string text(const char *s) { return s ? std::string("\"") + s + "\"" : "null"; }
+std::string text(const char *s)
+{
+    return s ? std::string("\"") + s + "\"" : "null";
+}
 
 TEST(Options, FlagsAreOnForNonEmptyValuesOtherThanZero)
 {
-    struct Case { const char *value; int on; };
+    struct Case {
+        const char *value;
+        int on;
+    };
     const Case cases[] = {
         {nullptr, 0}, {"", 0}, {"0", 0}, {"00", 1}, {"1", 1}, {"yes", 1}, {" ", 1},
     };
     for (const char *name : {"VEXLAN_FAST", "VEXLAN_TRACE", "VEXLAN_SUSTAIN"}) {
         for (const Case &c : cases) {
             std::map<std::string, const char *> env;
-            if (c.value)
-                env[name] = c.value;
+            if (c.value) env[name] = c.value;
             AppOptions o = read_env(env);
             int got = std::strcmp(name, "VEXLAN_FAST") == 0    ? o.fast
                       : std::strcmp(name, "VEXLAN_TRACE") == 0 ? o.trace
@@ -58,7 +63,10 @@ TEST(Options, FlagsAreOnForNonEmptyValuesOtherThanZero)
 
 TEST(Options, SetAndNonEmptyTests)
 {
-    struct Case { const char *value; bool set, non_empty; };
+    struct Case {
+        const char *value;
+        bool set, non_empty;
+    };
     const Case cases[] = {{nullptr, false, false}, {"", true, false}, {"0", true, true}, {"x", true, true}};
     for (const Case &c : cases) {
         std::map<std::string, const char *> env;
@@ -70,12 +78,12 @@ TEST(Options, SetAndNonEmptyTests)
         }
         AppOptions o = read_env(env);
         std::string label = text(c.value);
-        EXPECT_EQ(o.trace_set != 0, c.set) << label;            // set at all
-        EXPECT_EQ(o.stop != nullptr, c.set) << label;           // kept even when empty
+        EXPECT_EQ(o.trace_set != 0, c.set) << label;   // set at all
+        EXPECT_EQ(o.stop != nullptr, c.set) << label;  // kept even when empty
         if (c.set) {
             EXPECT_STREQ(o.stop, c.value) << label;
         }
-        EXPECT_EQ(o.assets != nullptr, c.non_empty) << label;   // empty counts as unset
+        EXPECT_EQ(o.assets != nullptr, c.non_empty) << label;  // empty counts as unset
         EXPECT_EQ(o.ym2608_rom_env != nullptr, c.non_empty) << label;
         if (c.non_empty) {
             EXPECT_STREQ(o.assets, c.value) << label;
@@ -86,17 +94,27 @@ TEST(Options, SetAndNonEmptyTests)
 
 TEST(Options, FrameLimitIsTheLeadingNumber)
 {
-    struct Case { const char *value; unsigned long limit; };
+    struct Case {
+        const char *value;
+        unsigned long limit;
+    };
     const Case cases[] = {
-        {nullptr, 0}, {"", 0}, {"100", 100}, {"3frames", 3}, {"0", 0}, {"many", 0}, {" 5", 0},
-        {"007", 7}, {"18446744073709551615", ULONG_MAX},
+        {nullptr, 0},
+        {"", 0},
+        {"100", 100},
+        {"3frames", 3},
+        {"0", 0},
+        {"many", 0},
+        {" 5", 0},
+        {"007", 7},
+        {"18446744073709551615", ULONG_MAX},
         // beyond the range: capped, not wrapped to a small limit
-        {"18446744073709551617", ULONG_MAX}, {"99999999999999999999999", ULONG_MAX},
+        {"18446744073709551617", ULONG_MAX},
+        {"99999999999999999999999", ULONG_MAX},
     };
     for (const Case &c : cases) {
         std::map<std::string, const char *> env;
-        if (c.value)
-            env["VEXLAN_FRAMES"] = c.value;
+        if (c.value) env["VEXLAN_FRAMES"] = c.value;
         EXPECT_EQ(read_env(env).frame_limit, c.limit) << text(c.value);
         EXPECT_EQ(app_frame_limit(c.value), c.limit) << text(c.value);
     }
@@ -115,10 +133,9 @@ TEST(Options, HeldKeysAreParsedFromTheHoldVariable)
 TEST(Options, EachVariableIsReadOnce)
 {
     read_env({{"VEXLAN_TRACE", "1"}, {"VEXLAN_STOP", "title"}});
-    const char *names[] = {"VEXLAN_ASSETS", "VEXLAN_YM2608_ROM", "VEXLAN_FAST", "VEXLAN_HOLD",
-                           "VEXLAN_TRACE", "VEXLAN_STOP", "VEXLAN_FRAMES", "VEXLAN_SUSTAIN"};
-    for (const char *n : names)
-        EXPECT_EQ(g_reads[n], 1) << n;
+    const char *names[] = {"VEXLAN_ASSETS", "VEXLAN_YM2608_ROM", "VEXLAN_FAST",   "VEXLAN_HOLD",
+                           "VEXLAN_TRACE",  "VEXLAN_STOP",       "VEXLAN_FRAMES", "VEXLAN_SUSTAIN"};
+    for (const char *n : names) EXPECT_EQ(g_reads[n], 1) << n;
     EXPECT_EQ(g_reads.size(), std::size(names));
 }
 
@@ -126,10 +143,9 @@ TEST(Options, ParseTakesTheCommandLineAndTheEnvironment)
 {
     g_env = {{"VEXLAN_ASSETS", "env-dir"}, {"VEXLAN_STOP", "over"}};
     std::vector<char *> argv = {const_cast<char *>("vexlan"), const_cast<char *>("data"),
-                                const_cast<char *>("--ym2608-rom"), const_cast<char *>("rom.bin"),
-                                nullptr};
+                                const_cast<char *>("--ym2608-rom"), const_cast<char *>("rom.bin"), nullptr};
     AppOptions o{};
-    o.fast = 1;   // stale: parse starts from nothing
+    o.fast = 1;  // stale: parse starts from nothing
     app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
     EXPECT_STREQ(o.data_candidate, "data");
     EXPECT_STREQ(o.ym2608_rom, "rom.bin");
@@ -141,7 +157,10 @@ TEST(Options, ParseTakesTheCommandLineAndTheEnvironment)
 
 TEST(Options, UnattendedRunsKeepTheBoxWindowAway)
 {
-    struct Case { const char *fast, *stop, *trace; int unattended; };
+    struct Case {
+        const char *fast, *stop, *trace;
+        int unattended;
+    };
     const Case cases[] = {
         {nullptr, nullptr, nullptr, 0}, {"1", nullptr, nullptr, 1}, {"0", nullptr, nullptr, 0},
         {"", nullptr, nullptr, 0},      {nullptr, "", nullptr, 1},  {nullptr, "title", nullptr, 1},
@@ -149,12 +168,9 @@ TEST(Options, UnattendedRunsKeepTheBoxWindowAway)
     };
     for (const Case &c : cases) {
         std::map<std::string, const char *> env;
-        if (c.fast)
-            env["VEXLAN_FAST"] = c.fast;
-        if (c.stop)
-            env["VEXLAN_STOP"] = c.stop;
-        if (c.trace)
-            env["VEXLAN_TRACE"] = c.trace;
+        if (c.fast) env["VEXLAN_FAST"] = c.fast;
+        if (c.stop) env["VEXLAN_STOP"] = c.stop;
+        if (c.trace) env["VEXLAN_TRACE"] = c.trace;
         AppOptions o = read_env(env);
         EXPECT_EQ(app_options_unattended(&o), c.unattended)
             << "FAST=" << text(c.fast) << " STOP=" << text(c.stop) << " TRACE=" << text(c.trace);

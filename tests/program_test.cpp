@@ -24,27 +24,25 @@ struct ProgramRun {
 std::string program_path()
 {
     char dir[1024];
-    if (program_directory(dir, sizeof dir) != 0)
-        return "";
+    if (program_directory(dir, sizeof dir) != 0) return "";
     return std::string(dir) + "/vexlan";
 }
 
 // Runs `program args` in `cwd` with a clean smoke-run environment plus `env` (NAME=value ...).
 ProgramRun run(const std::string &env, const std::string &args, const std::string &cwd = "/tmp",
-        const std::string &program = program_path())
+               const std::string &program = program_path())
 {
-    std::string cmd = "cd '" + cwd + "' && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP "
+    std::string cmd = "cd '" + cwd +
+                      "' && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP "
                       "-u VEXLAN_TRACE -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
                       "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
                       env + " '" + program + "' " + args + " 2>&1 >/dev/null";
     ProgramRun r{-1, ""};
     FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
+    if (!p) return r;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.err.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -53,27 +51,25 @@ ProgramRun run(const std::string &env, const std::string &args, const std::strin
 int count(const std::string &text, const std::string &what)
 {
     int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        n++;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
     return n;
 }
 
-const char *kUsage =
-    "usage: vexlan [data-directory] [--ym2608-rom file]\n"
-    "\n"
-    "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-    "Vexlan disk next to this program. VXRANK.DAT and\n"
-    "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
-    "and VEXLAN.BAT are not read.\n";
+const char *kUsage = "usage: vexlan [data-directory] [--ym2608-rom file]\n"
+                     "\n"
+                     "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
+                     "Vexlan disk next to this program. VXRANK.DAT and\n"
+                     "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
+                     "and VEXLAN.BAT are not read.\n";
 
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!fs::exists(program_path()))
-            GTEST_SKIP() << "skipped: the vexlan program is not built";
-        scratch_ = fs::path(VEXLAN_TEST_OUTPUT_DIR) /
-                   ("program-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        if (!fs::exists(program_path())) GTEST_SKIP() << "skipped: the vexlan program is not built";
+        scratch_ =
+            fs::path(VEXLAN_TEST_OUTPUT_DIR) /
+            ("program-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
     }
@@ -92,7 +88,7 @@ TEST_F(ProgramTest, HelpPrintsUsageAndOpensNothing)
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_EQ(r.err, kUsage) << args;
     }
-    ProgramRun r = run("VEXLAN_STOP=title", "-hx");   // a dash word is a data directory
+    ProgramRun r = run("VEXLAN_STOP=title", "-hx");  // a dash word is a data directory
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("vexlan: data directory: -hx\n"), std::string::npos) << r.err;
 }
@@ -107,8 +103,8 @@ TEST_F(ProgramTest, HostShellFailureIsStatusOne)
 // No usable audio back end: the window, the input and the game go on without sound.
 TEST_F(ProgramTest, NoAudioDeviceRunsSilently)
 {
-    ProgramRun r = run("SDL_AUDIODRIVER=no-such-driver VEXLAN_HOLD=FIRE VEXLAN_FRAMES=30",
-                       VEXLAN_TEST_DRIVER_DIR);
+    ProgramRun r =
+        run("SDL_AUDIODRIVER=no-such-driver VEXLAN_HOLD=FIRE VEXLAN_FRAMES=30", VEXLAN_TEST_DRIVER_DIR);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count(r.err, "audio_sdl2: no audio ("), 1) << r.err;
     EXPECT_EQ(r.err.find("sys_init failed"), std::string::npos) << r.err;
@@ -150,8 +146,7 @@ TEST_F(ProgramTest, DataDirectorySearchOrder)
     EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "", cwd, prog)), "/from/env");
     EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=", "", cwd, prog)), home.string());
     // the command line before everything; an empty first argument falls through
-    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "/from/args second", cwd, prog)),
-              "/from/args");
+    EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "/from/args second", cwd, prog)), "/from/args");
     EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "'' /second", cwd, prog)), "/from/env");
     EXPECT_EQ(dir_line(run(stop, "--ym2608-rom /rom.bin /from/args", cwd, prog)), "/from/args");
 }
@@ -184,7 +179,8 @@ TEST_F(ProgramTest, StopAtTitle)
     ProgramRun held = run("VEXLAN_STOP=title VEXLAN_HOLD=START VEXLAN_FRAMES=10", "/nonexistent");
     EXPECT_EQ(held.status, 3) << held.err;
     EXPECT_NE(held.err.find("smoke: frame limit 10\nsmoke: stop condition not reached (title)\n"),
-              std::string::npos) << held.err;
+              std::string::npos)
+        << held.err;
 }
 
 TEST_F(ProgramTest, FrameLimitAndUnmetStops)
@@ -194,15 +190,17 @@ TEST_F(ProgramTest, FrameLimitAndUnmetStops)
     EXPECT_NE(r.err.find("smoke: frame limit 100\n"), std::string::npos) << r.err;
 
     for (const char *stop : {"stage1", "clear", "over", "anything"}) {
-        ProgramRun s = run(std::string("VEXLAN_FRAMES=30 VEXLAN_HOLD=FIRE VEXLAN_STOP=") + stop, "/nonexistent");
+        ProgramRun s =
+            run(std::string("VEXLAN_FRAMES=30 VEXLAN_HOLD=FIRE VEXLAN_STOP=") + stop, "/nonexistent");
         EXPECT_EQ(s.status, 3) << stop;
         EXPECT_NE(s.err.find(std::string("smoke: stop condition not reached (") + stop + ")\n"),
-                  std::string::npos) << s.err;
+                  std::string::npos)
+            << s.err;
         EXPECT_EQ(s.err.find("smoke: stage1"), std::string::npos);
     }
     ProgramRun empty = run("VEXLAN_FRAMES=5 VEXLAN_STOP=", "/nonexistent");
     EXPECT_EQ(empty.status, 0) << empty.err;
-    EXPECT_NE(empty.err.find("smoke: title\n"), std::string::npos);   // set, even empty
+    EXPECT_NE(empty.err.find("smoke: title\n"), std::string::npos);  // set, even empty
 }
 
 // Holding FIRE starts exactly one game; the ship never moves, foes run into it, the game ends
@@ -213,8 +211,11 @@ TEST_F(ProgramTest, HeldFirePlaysOneScaffoldGameToTheRanking)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(count(r.err, "audio_sdl2: play music track 0\n"), 1) << r.err;
     EXPECT_NE(r.err.find("trace: frame state=play frame=1\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("trace: frame state=ranking frame=840\nsmoke: frame limit 960\ntrace: frame state=quit frame=960\n"), std::string::npos) << r.err;
-    EXPECT_EQ(count(r.err, "trace: frame"), 9);   // 1, 120, ..., 960
+    EXPECT_NE(r.err.find("trace: frame state=ranking frame=840\nsmoke: frame limit 960\ntrace: frame "
+                         "state=quit frame=960\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(count(r.err, "trace: frame"), 9);  // 1, 120, ..., 960
     EXPECT_NE(r.err.find("smoke: frame limit 960\n"), std::string::npos);
 }
 

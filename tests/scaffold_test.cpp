@@ -17,13 +17,16 @@ FoeTemplate still_foe(int16_t x, int16_t y, int16_t hp = 5)
     t.g = -8;
     t.h = 8;
     t.flags = 0x8040;
-    t.type = 9;   // whole-pixel mover, no velocity: stays put
+    t.type = 9;  // whole-pixel mover, no velocity: stays put
     return t;
 }
 
 TEST(ScaffoldShip, MoveTableAndBounds)
 {
-    struct Case { KeyBits keys; int dx, dy; } cases[] = {
+    struct Case {
+        KeyBits keys;
+        int dx, dy;
+    } cases[] = {
         {0, 0, 0},
         {kKeyUp, 0, -6},
         {kKeyDown, 0, 6},
@@ -35,10 +38,10 @@ TEST(ScaffoldShip, MoveTableAndBounds)
         {kKeyRight | kKeyDown, 6, 5},
         {kKeyUp | kKeyDown, 0, 0},
         {kKeyLeft | kKeyRight, 0, 0},
-        {kKeyLeft | kKeyRight | kKeyDown, 0, 5},   // three keys: 5 down, not 6
+        {kKeyLeft | kKeyRight | kKeyDown, 0, 5},  // three keys: 5 down, not 6
         {kKeyUp | kKeyLeft | kKeyRight | kKeyDown, 0, 0},
         {kKeyUp | kKeyLeft | kKeyDown, -8, 0},
-        {kKeyFire | kKeyRight, 8, 0},               // other keys do not steer
+        {kKeyFire | kKeyRight, 8, 0},  // other keys do not steer
     };
     for (const Case &c : cases) {
         ScaffoldShip s;
@@ -56,14 +59,12 @@ TEST(ScaffoldShip, MoveTableAndBounds)
     EXPECT_EQ(s.lives, 3);
     EXPECT_EQ(s.box_x, 314);
     EXPECT_EQ(s.box_y, 336);
-    for (int i = 0; i < 100; i++)
-        ship_move(&s, kKeyLeft | kKeyUp);
+    for (int i = 0; i < 100; i++) ship_move(&s, kKeyLeft | kKeyUp);
     EXPECT_EQ(s.x, 96);
     EXPECT_EQ(s.y, 56);
     EXPECT_EQ(s.box_x, 90);
     EXPECT_EQ(s.box_y, 48);
-    for (int i = 0; i < 100; i++)
-        ship_move(&s, kKeyRight | kKeyDown);
+    for (int i = 0; i < 100; i++) ship_move(&s, kKeyRight | kKeyDown);
     EXPECT_EQ(s.x, 544);
     EXPECT_EQ(s.y, 360);
     EXPECT_EQ(s.box_w, 12);
@@ -81,8 +82,7 @@ TEST(ScaffoldSine, QuartersMirrorTheTable)
     EXPECT_EQ(sine_lookup(192), -32757);
     EXPECT_EQ(sine_lookup(255), 0);
     EXPECT_EQ(sine_lookup(129), -804);
-    for (int a = 0; a < 256; a++)
-        EXPECT_NE(sine_lookup(static_cast<uint8_t>(a)), 32767);
+    for (int a = 0; a < 256; a++) EXPECT_NE(sine_lookup(static_cast<uint8_t>(a)), 32767);
 }
 
 TEST(ScaffoldFoes, SpawnDefaultsAndLimit)
@@ -101,8 +101,7 @@ TEST(ScaffoldFoes, SpawnDefaultsAndLimit)
     EXPECT_EQ(f.box_y, 42);
     EXPECT_EQ(f.box_w, 16);
     EXPECT_EQ(f.box_h, 16);
-    for (int i = 1; i < 256; i++)
-        ASSERT_EQ(foe_spawn(&foes, &t), i);
+    for (int i = 1; i < 256; i++) ASSERT_EQ(foe_spawn(&foes, &t), i);
     EXPECT_EQ(foe_spawn(&foes, &t), -1);
     EXPECT_EQ(foes.count, 256);
     EXPECT_EQ(foe_spawn(nullptr, &t), -1);
@@ -110,12 +109,16 @@ TEST(ScaffoldFoes, SpawnDefaultsAndLimit)
 
 TEST(ScaffoldFoes, OffScreenWindowsByType)
 {
-    struct Case { uint8_t type; int16_t x, y; bool off; } cases[] = {
-        {1, 0, -1, true}, {1, 0, 0, false}, {1, -16, 415, false}, {1, 656, 10, true},
-        {2, 15, 0, true}, {2, 16, -64, false}, {2, 623, 463, false}, {2, 100, 464, true},
-        {3, 16, -160, false}, {3, 16, -161, true}, {3, 100, 416, true},
-        {4, -16, 495, false}, {4, -17, 0, true}, {4, 655, 496, true},
-        {0, -32, -80, false}, {0, 672, 432, false}, {0, 673, 0, true}, {7, 0, -81, true},
+    struct Case {
+        uint8_t type;
+        int16_t x, y;
+        bool off;
+    } cases[] = {
+        {1, 0, -1, true},     {1, 0, 0, false},    {1, -16, 415, false}, {1, 656, 10, true},
+        {2, 15, 0, true},     {2, 16, -64, false}, {2, 623, 463, false}, {2, 100, 464, true},
+        {3, 16, -160, false}, {3, 16, -161, true}, {3, 100, 416, true},  {4, -16, 495, false},
+        {4, -17, 0, true},    {4, 655, 496, true}, {0, -32, -80, false}, {0, 672, 432, false},
+        {0, 673, 0, true},    {7, 0, -81, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(is_off_screen(c.type, c.x, c.y), c.off) << int(c.type) << " " << c.x << "," << c.y;
@@ -128,10 +131,10 @@ TEST(ScaffoldFoes, FixedPointMoveCarriesFractions)
     f.x = 100;
     f.y = 100;
     f.hp = 1;
-    move_fixed(&f, 0x0080, -0x0080);   // half a pixel right, half a pixel up
+    move_fixed(&f, 0x0080, -0x0080);  // half a pixel right, half a pixel up
     EXPECT_EQ(f.x, 100);
     EXPECT_EQ(f.frac_x, 0x80);
-    EXPECT_EQ(f.y, 99);                // -0x80 is -1 pixel plus 0x80 of fraction
+    EXPECT_EQ(f.y, 99);  // -0x80 is -1 pixel plus 0x80 of fraction
     EXPECT_EQ(f.frac_y, 0x80);
     move_fixed(&f, 0x0080, -0x0080);
     EXPECT_EQ(f.x, 101);
@@ -139,7 +142,7 @@ TEST(ScaffoldFoes, FixedPointMoveCarriesFractions)
     EXPECT_EQ(f.y, 99);
     EXPECT_EQ(f.hp, 1);
     f.y = 400;
-    move_fixed(&f, 0, 0x3F00);         // 463: the last row inside for type 2
+    move_fixed(&f, 0, 0x3F00);  // 463: the last row inside for type 2
     EXPECT_EQ(f.hp, 1);
     move_fixed(&f, 0, 0x0100);
     EXPECT_EQ(f.hp, 0);
@@ -158,7 +161,7 @@ TEST(ScaffoldFoes, TypeOneAboveTheTopDiesUncountedScoreless)
     foe_spawn(&foes, &keep);
     EXPECT_EQ(foes_update(&foes), 1);
     ASSERT_EQ(foes.count, 1);
-    EXPECT_EQ(foes.foe[0].x, 200);   // the last foe moved into slot 0 and was handled there
+    EXPECT_EQ(foes.foe[0].x, 200);  // the last foe moved into slot 0 and was handled there
     EXPECT_EQ(foes_collect_score(&foes), 0u);
 }
 
@@ -181,8 +184,8 @@ TEST(ScaffoldFoes, StraightAndCircularMotion)
     foes_clear(&foes);
     FoeTemplate c = still_foe(300, 100);
     c.type = 3;
-    c.radius = 0x1000;   // r = 16
-    c.dangle = 0x4000;   // a quarter turn per frame
+    c.radius = 0x1000;  // r = 16
+    c.dangle = 0x4000;  // a quarter turn per frame
     foe_spawn(&foes, &c);
     // angle 0: c = high byte of sin(64) = 127, s = 0: dx = 127 * 16 = 2032 (7 px + 0xF0)
     foes_update(&foes);
@@ -203,17 +206,14 @@ TEST(ScaffoldContact, OneLifePerContact)
     ship_reset(&ship);
     FoeTemplate t = still_foe(ship.x, ship.y, 100);
     foe_spawn(&foes, &t);
-    for (int i = 0; i < 50; i++)
-        ship_hit_foes(&ship, &foes);
+    for (int i = 0; i < 50; i++) ship_hit_foes(&ship, &foes);
     EXPECT_EQ(ship.lives, 2);
     EXPECT_EQ(foes.foe[0].hp, 96);
     EXPECT_EQ(ship.hit & 1, 1);
-    for (int i = 0; i < 4; i++)
-        ship_move(&ship, kKeyLeft);   // 32 pixels away
+    for (int i = 0; i < 4; i++) ship_move(&ship, kKeyLeft);  // 32 pixels away
     ship_hit_foes(&ship, &foes);
     EXPECT_EQ(ship.hit & 1, 0);
-    for (int i = 0; i < 4; i++)
-        ship_move(&ship, kKeyRight);
+    for (int i = 0; i < 4; i++) ship_move(&ship, kKeyRight);
     ship_hit_foes(&ship, &foes);
     EXPECT_EQ(ship.lives, 1);
     EXPECT_EQ(foes.foe[0].hp, 92);
@@ -221,15 +221,16 @@ TEST(ScaffoldContact, OneLifePerContact)
 
 TEST(ScaffoldContact, EdgesClassesAndTopRows)
 {
-    struct Case { int16_t fx, fy; uint16_t flags; bool touch; } cases[] = {
-        {320 + 6 + 8, 344, 0x0040, true},    // ship.x + 6 == L
-        {320 + 6 + 9, 344, 0x0040, false},
-        {320 - 6 - 8, 344, 0x0040, false},   // ship.x - 6 == R: not < R
-        {320 - 6 - 7, 344, 0x0040, true},
-        {320, 344, 0x0020, true},
-        {320, 344, 0x0080, true},
-        {320, 344, 0x0010, false},           // decoration
-        {320, 344, 0x0140, false},           // 0x0100 switches collisions off
+    struct Case {
+        int16_t fx, fy;
+        uint16_t flags;
+        bool touch;
+    } cases[] = {
+        {320 + 6 + 8, 344, 0x0040, true},                                      // ship.x + 6 == L
+        {320 + 6 + 9, 344, 0x0040, false}, {320 - 6 - 8, 344, 0x0040, false},  // ship.x - 6 == R: not < R
+        {320 - 6 - 7, 344, 0x0040, true},  {320, 344, 0x0020, true},
+        {320, 344, 0x0080, true},          {320, 344, 0x0010, false},  // decoration
+        {320, 344, 0x0140, false},                                     // 0x0100 switches collisions off
         {320, 344, 0x8200, false},
     };
     for (const Case &c : cases) {
@@ -248,14 +249,14 @@ TEST(ScaffoldContact, EdgesClassesAndTopRows)
     foes_clear(&foes);
     static ShotList shots;
     shots_clear(&shots);
-    FoeTemplate high = still_foe(200, 23);   // bottom 31
+    FoeTemplate high = still_foe(200, 23);  // bottom 31
     foe_spawn(&foes, &high);
     Shot s{198, 20, 0, 0, 4, 8, 1, 90};
     shots_fire(&shots, &s);
     shots_hit_foes(&shots, &foes);
     EXPECT_EQ(foes.foe[0].hp, 5);
     EXPECT_EQ(shots.count, 1);
-    foes.foe[0].y = 24;                      // bottom 32
+    foes.foe[0].y = 24;  // bottom 32
     shots_hit_foes(&shots, &foes);
     EXPECT_EQ(foes.foe[0].hp, 4);
     EXPECT_EQ(shots.count, 0);
@@ -292,7 +293,7 @@ TEST(ScaffoldShots, LifeBoundsAndLimit)
     shots_update(&shots);
     EXPECT_EQ(shots.count, 1);
     EXPECT_EQ(shots.shot[0].y, 284);
-    shots_update(&shots);   // life runs out
+    shots_update(&shots);  // life runs out
     EXPECT_EQ(shots.count, 0);
 
     Shot dead{300, 300, 0, 0, 4, 8, 1, 0};
@@ -300,15 +301,14 @@ TEST(ScaffoldShots, LifeBoundsAndLimit)
     shots_update(&shots);
     EXPECT_EQ(shots.count, 0);
 
-    Shot edge{300, -8, 0, -8, 4, 8, 1, 90};   // y -16 is still inside, -24 is out
+    Shot edge{300, -8, 0, -8, 4, 8, 1, 90};  // y -16 is still inside, -24 is out
     shots_fire(&shots, &edge);
     shots_update(&shots);
     EXPECT_EQ(shots.count, 1);
     shots_update(&shots);
     EXPECT_EQ(shots.count, 0);
 
-    for (int i = 0; i < 128; i++)
-        ASSERT_EQ(shots_fire(&shots, &s), i);
+    for (int i = 0; i < 128; i++) ASSERT_EQ(shots_fire(&shots, &s), i);
     EXPECT_EQ(shots_fire(&shots, &s), -1);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/audio_sdl2.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
-#include "sound_test_support.h"
 #include "sound/sound.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -61,8 +61,7 @@ TEST_F(SoundTest, StartLoadsTheDriverAndOpensTheDeviceEvenWithoutFiles)
     int16_t frames[2 * 64];
     std::fill(std::begin(frames), std::end(frames), int16_t(7));
     fplay_render(frames, 64);
-    for (int16_t s : frames)
-        ASSERT_EQ(s, 0) << "silence without a driver";
+    for (int16_t s : frames) ASSERT_EQ(s, 0) << "silence without a driver";
 }
 
 TEST_F(SoundTest, MusicTrackTakesTheLowByteAndLogsTheWholeNumber)
@@ -130,7 +129,7 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
 
     // the callback renders whole frames only, and leaves tiny buffers alone
     SDL_LockAudioDevice(audio_device_id());
-    sound_set_host(nullptr);   // the lock is already held here
+    sound_set_host(nullptr);  // the lock is already held here
     testing::internal::CaptureStderr();
     sound_play_music(0);
     testing::internal::GetCapturedStderr();
@@ -141,8 +140,7 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
     EXPECT_EQ(buf[4096], 0xAB);
     EXPECT_EQ(buf[4097], 0xAB);
     bool sound = false;
-    for (size_t i = 0; i + 2 < 4096; i += 2)
-        sound |= buf[i] != 0 || buf[i + 1] != 0;
+    for (size_t i = 0; i + 2 < 4096; i += 2) sound |= buf[i] != 0 || buf[i + 1] != 0;
     EXPECT_TRUE(sound) << "the A4 track is heard";
     SDL_UnlockAudioDevice(audio_device_id());
     audio_close();
@@ -173,7 +171,7 @@ TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
     EXPECT_NE(err.find("audio_sdl2: play music track 1\n"), std::string::npos) << err;
     EXPECT_EQ(audio_is_open(), 0);
     EXPECT_EQ(audio_device_id(), 0u);
-    EXPECT_EQ(fplay_machine()->cpu.memory[0], 0xF4);   // the driver ran the commands and came back
+    EXPECT_EQ(fplay_machine()->cpu.memory[0], 0xF4);  // the driver ran the commands and came back
     EXPECT_EQ(fplay_machine()->busy, 0);
 
     // A start that works afterwards makes the device available again.
@@ -187,4 +185,4 @@ TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-} // namespace
+}  // namespace

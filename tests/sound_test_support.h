@@ -44,4 +44,4 @@ inline int start_sound(const std::string &dir)
     return with_files(dir.c_str(), sound_start);
 }
 
-} // namespace sound_test
+}  // namespace sound_test

@@ -77,8 +77,7 @@ TEST(ScaffoldLevel, SpeedApproachesTargetOneStepPerSixteenFrames)
         foes_clear(&g_foes);
         level_update(&g_level, &g_foes);
         regular++;
-        if (level_speed(&g_level) == 14 && !frame_of_14)
-            frame_of_14 = regular;
+        if (level_speed(&g_level) == 14 && !frame_of_14) frame_of_14 = regular;
     }
     EXPECT_EQ(frame_of_14, 1);
     EXPECT_EQ(regular, 161);
@@ -94,11 +93,10 @@ TEST(ScaffoldLevel, PeriodicFoeEvery512Frames)
         int before = g_foes.count;
         level_update(&g_level, &g_foes);
         for (int k = before; k < g_foes.count; k++)
-            if (g_foes.foe[k].flags == 0x8020)
-                periodic++;
-        foes_clear(&g_foes);   // keep the list from filling
+            if (g_foes.foe[k].flags == 0x8020) periodic++;
+        foes_clear(&g_foes);  // keep the list from filling
     }
-    EXPECT_EQ(periodic, 3);   // ticks 0, 512 and 1024
+    EXPECT_EQ(periodic, 3);  // ticks 0, 512 and 1024
 }
 
 TEST(ScaffoldLevel, WaveWaitHoldsScriptAndClearNeedsNoCountedFoe)
@@ -106,14 +104,13 @@ TEST(ScaffoldLevel, WaveWaitHoldsScriptAndClearNeedsNoCountedFoe)
     foes_clear(&g_foes);
     level_start(&g_level, 1);
     // the script's first wait comes after its first burst of spawns; spawn entry 1 is counted
-    for (int i = 0; i < 18; i++)
-        level_update(&g_level, &g_foes);
+    for (int i = 0; i < 18; i++) level_update(&g_level, &g_foes);
     const LevelState *l = &g_level;
-    EXPECT_EQ(l->script_pos, 6);   // six spawns of entry 0 at delay 0, then a step with delay 80
+    EXPECT_EQ(l->script_pos, 6);  // six spawns of entry 0 at delay 0, then a step with delay 80
     EXPECT_EQ(l->wave_pending, 0);
     spawn_from_table(&g_level, &g_foes, 1);
     EXPECT_EQ(l->wave_pending, 1);
-    spawn_from_table(&g_level, &g_foes, 91);   // beyond the table: nothing
+    spawn_from_table(&g_level, &g_foes, 91);  // beyond the table: nothing
     EXPECT_EQ(l->wave_pending, 1);
     level_note_gone(&g_level, 5);
     EXPECT_EQ(l->wave_pending, 0);
@@ -121,8 +118,11 @@ TEST(ScaffoldLevel, WaveWaitHoldsScriptAndClearNeedsNoCountedFoe)
 
 TEST(ScaffoldLevel, TableShapes)
 {
-    struct Size { int spawns, steps, triggers, events; bool extras; } sizes[] = {
-        {91, 293, 59, 4, true}, {88, 174, 58, 3, true}, {49, 129, 10, 8, false},
+    struct Size {
+        int spawns, steps, triggers, events;
+        bool extras;
+    } sizes[] = {
+        {91, 293, 59, 4, true},   {88, 174, 58, 3, true}, {49, 129, 10, 8, false},
         {100, 144, 64, 7, false}, {35, 17, 40, 6, false},
     };
     for (int s = 1; s <= 5; s++) {

@@ -22,13 +22,12 @@ Director g_director;
 TEST(XWindowTitle, TitleTextReachesTheScreen)
 {
     if (!x11_rerun_is_child()) {
-        if (!x11_rerun_available())
-            GTEST_SKIP() << "skipped: xvfb-run not installed";
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
         x11_rerun("XWindowTitle.*", "1024x768x24", "SDL_AUDIODRIVER=dummy VEXLAN_FAST=1");
         return;
     }
     AppOptions opts{};
-    app_options_parse(&opts, 0, nullptr, nullptr);   // as the program reads them
+    app_options_parse(&opts, 0, nullptr, nullptr);  // as the program reads them
     SysVideo video{};
     ASSERT_EQ(sys_init(&video, "Vexlan", opts.fast), 0);
     MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
@@ -38,8 +37,7 @@ TEST(XWindowTitle, TitleTextReachesTheScreen)
     sys_present(&video, &g_director.video);
 
     SDL_Window *window = nullptr;
-    for (Uint32 id = 0; id < 16 && !window; id++)
-        window = SDL_GetWindowFromID(id);
+    for (Uint32 id = 0; id < 16 && !window; id++) window = SDL_GetWindowFromID(id);
     ASSERT_NE(window, nullptr);
     SDL_Renderer *renderer = SDL_GetRenderer(window);
     ASSERT_NE(renderer, nullptr);
@@ -68,8 +66,7 @@ TEST(XWindowTitle, TitleTextReachesTheScreen)
     EXPECT_EQ(other, 0);
     // the whole window is the frame
     int differing = 0;
-    for (int i = 0; i < w * h; i++)
-        differing += (px[size_t(i)] >> 8) != (g_director.video.pixels[i] >> 8);
+    for (int i = 0; i < w * h; i++) differing += (px[size_t(i)] >> 8) != (g_director.video.pixels[i] >> 8);
     EXPECT_EQ(differing, 0);
     sys_shutdown(&video);
 }

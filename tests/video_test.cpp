@@ -1,8 +1,8 @@
 // The host frame and its overlay drawing, the pacing rule, and the window under SDL's
 // dummy driver and under a real X server.
 #include "x11_rerun.h"
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,8 +19,8 @@
 
 namespace {
 
-VideoFrame g_vf;    // the frame the tests draw into
-SysVideo g_video;   // the window side, while a test has started it
+VideoFrame g_vf;   // the frame the tests draw into
+SysVideo g_video;  // the window side, while a test has started it
 
 class Frame : public ::testing::Test {
 protected:
@@ -44,8 +44,7 @@ protected:
     static int count_not(uint32_t value)
     {
         int n = 0;
-        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            n += g_vf.pixels[i] != value;
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++) n += g_vf.pixels[i] != value;
         return n;
     }
 
@@ -91,15 +90,15 @@ TEST_F(Frame, GlyphsFollowTheFontTable)
         uint8_t cols[5];
     };
     const Case cases[] = {
-        {'!', {0x00, 0x00, 0x5F, 0x00, 0x00}}, {'%', {0x23, 0x13, 0x08, 0x64, 0x62}},
+        {'!', {0x00, 0x00, 0x5F, 0x00, 0x00}},  {'%', {0x23, 0x13, 0x08, 0x64, 0x62}},
         {'\'', {0x00, 0x05, 0x03, 0x00, 0x00}}, {'/', {0x20, 0x10, 0x08, 0x04, 0x02}},
-        {'0', {0x3E, 0x51, 0x49, 0x45, 0x3E}}, {'7', {0x01, 0x71, 0x09, 0x05, 0x03}},
-        {'?', {0x02, 0x01, 0x51, 0x09, 0x06}}, {'@', {0x32, 0x49, 0x79, 0x41, 0x3E}},
-        {'A', {0x7E, 0x11, 0x11, 0x11, 0x7E}}, {'G', {0x3E, 0x41, 0x49, 0x49, 0x7A}},
-        {'J', {0x20, 0x40, 0x41, 0x3F, 0x01}}, {'Q', {0x3E, 0x41, 0x51, 0x21, 0x5E}},
-        {'W', {0x7F, 0x20, 0x18, 0x20, 0x7F}}, {'Z', {0x61, 0x51, 0x49, 0x45, 0x43}},
+        {'0', {0x3E, 0x51, 0x49, 0x45, 0x3E}},  {'7', {0x01, 0x71, 0x09, 0x05, 0x03}},
+        {'?', {0x02, 0x01, 0x51, 0x09, 0x06}},  {'@', {0x32, 0x49, 0x79, 0x41, 0x3E}},
+        {'A', {0x7E, 0x11, 0x11, 0x11, 0x7E}},  {'G', {0x3E, 0x41, 0x49, 0x49, 0x7A}},
+        {'J', {0x20, 0x40, 0x41, 0x3F, 0x01}},  {'Q', {0x3E, 0x41, 0x51, 0x21, 0x5E}},
+        {'W', {0x7F, 0x20, 0x18, 0x20, 0x7F}},  {'Z', {0x61, 0x51, 0x49, 0x45, 0x43}},
         {'\\', {0x02, 0x04, 0x08, 0x10, 0x20}}, {'^', {0x04, 0x02, 0x01, 0x02, 0x04}},
-        {'_', {0x40, 0x40, 0x40, 0x40, 0x40}}, {' ', {0, 0, 0, 0, 0}},
+        {'_', {0x40, 0x40, 0x40, 0x40, 0x40}},  {' ', {0, 0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
         sys_clear(&g_vf, 0, 0, 0);
@@ -107,8 +106,7 @@ TEST_F(Frame, GlyphsFollowTheFontTable)
         sys_draw_text(&g_vf, 100, 50, text, kInk);
         EXPECT_EQ(cell(100, 50, kInk), std::vector<uint8_t>(c.cols, c.cols + 5)) << "glyph " << c.c;
         int lit = 0;
-        for (uint8_t b : c.cols)
-            lit += __builtin_popcount(b);
+        for (uint8_t b : c.cols) lit += __builtin_popcount(b);
         EXPECT_EQ(count_not(0x000000FF), lit) << "ink outside the 5 x 7 cell for " << c.c;
     }
 }
@@ -117,12 +115,11 @@ TEST_F(Frame, TextAdvancesSixPixelsAndLowerCaseDrawsCapitals)
 {
     sys_draw_text(&g_vf, 10, 10, "hello, world", kInk);
     auto lower = snapshot();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        g_vf.pixels[i] = 0;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
     sys_draw_text(&g_vf, 10, 10, "HELLO, WORLD", kInk);
     EXPECT_EQ(snapshot(), lower);
-    EXPECT_EQ(cell(10 + 6 * 4, 10, kInk), (std::vector<uint8_t>{0x3E, 0x41, 0x41, 0x41, 0x3E}));   // O
-    EXPECT_EQ(cell(10 + 6 * 7, 10, kInk), (std::vector<uint8_t>{0x7F, 0x20, 0x18, 0x20, 0x7F}));   // W
+    EXPECT_EQ(cell(10 + 6 * 4, 10, kInk), (std::vector<uint8_t>{0x3E, 0x41, 0x41, 0x41, 0x3E}));  // O
+    EXPECT_EQ(cell(10 + 6 * 7, 10, kInk), (std::vector<uint8_t>{0x7F, 0x20, 0x18, 0x20, 0x7F}));  // W
 }
 
 TEST_F(Frame, CodesWithoutAGlyphDrawAQuestionMark)
@@ -131,8 +128,7 @@ TEST_F(Frame, CodesWithoutAGlyphDrawAQuestionMark)
     auto question = cell(0, 0, kInk);
     const char *others[] = {"\t", "`", "{", "~", "\x7F", "\x80", "\xFF", "\x01", "\r"};
     for (const char *t : others) {
-        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            g_vf.pixels[i] = 0;
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
         sys_draw_text(&g_vf, 200, 200, t, kInk);
         EXPECT_EQ(cell(200, 200, kInk), question) << "code " << int(uint8_t(t[0]));
     }
@@ -146,26 +142,23 @@ TEST_F(Frame, TextClipsAtTheRightAndLeftEdges)
     EXPECT_EQ(cell(636, 20, kInk), (std::vector<uint8_t>{0x7F, 0x02, 0x04, 0x02, 0}));
     EXPECT_EQ(count_not(0), 7 + 1 + 1 + 1) << "ink past column 639 wrapped onto the next row";
 
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        g_vf.pixels[i] = 0;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
     sys_draw_text(&g_vf, -2, 20, "MM", kInk);
-    EXPECT_EQ(cell(0, 20, kInk), (std::vector<uint8_t>{0x04, 0x02, 0x7F, 0, 0x7F}));   // then the second M
+    EXPECT_EQ(cell(0, 20, kInk), (std::vector<uint8_t>{0x04, 0x02, 0x7F, 0, 0x7F}));  // then the second M
     EXPECT_EQ(cell(4, 20, kInk), m);
     EXPECT_EQ(count_not(0), 1 + 1 + 7 + 7 + 1 + 1 + 1 + 7);
 }
 
 TEST_F(Frame, TextClipsAtTheTopAndBottom)
 {
-    sys_draw_text(&g_vf, 10, 396, "M", kInk);   // rows 396 to 399 of seven
+    sys_draw_text(&g_vf, 10, 396, "M", kInk);  // rows 396 to 399 of seven
     EXPECT_EQ(cell(10, 396, kInk), (std::vector<uint8_t>{0x0F, 0x02, 0x04, 0x02, 0x0F}));
     EXPECT_EQ(count_not(0), 4 + 1 + 1 + 1 + 4);
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        g_vf.pixels[i] = 0;
-    sys_draw_text(&g_vf, 10, -3, "M", kInk);   // rows 3 to 6 of seven: only the outer columns reach them
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
+    sys_draw_text(&g_vf, 10, -3, "M", kInk);  // rows 3 to 6 of seven: only the outer columns reach them
     int lit = 0;
     for (int x = 10; x < 15; x++)
-        for (int y = 0; y < 4; y++)
-            lit += at(x, y) == kInk;
+        for (int y = 0; y < 4; y++) lit += at(x, y) == kInk;
     EXPECT_EQ(lit, 4 + 0 + 0 + 0 + 4);
     EXPECT_EQ(count_not(0), lit);
 }
@@ -179,8 +172,7 @@ TEST_F(Frame, NewlineReturnsToTheStartColumnEightRowsDown)
     for (int x = 606; x < 640; x++)
         EXPECT_NE(at(x, 108), kInk) << "second line continued from the first at x " << x;
     // a leading newline and two in a row
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        g_vf.pixels[i] = 0;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
     sys_draw_text(&g_vf, 0, 0, "\n\nA", kInk);
     EXPECT_EQ(cell(0, 16, kInk), (std::vector<uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E}));
     EXPECT_EQ(count_not(0), 6 + 2 + 2 + 2 + 6);
@@ -199,7 +191,7 @@ TEST_F(Frame, RectanglesFillClipAndTreatZeroAsWhite)
         const char *name;
         int16_t x, y, w, h;
         uint32_t pixel;
-        int x0, y0, x1, y1;   // expected filled box, x1/y1 exclusive; empty when x0 == x1
+        int x0, y0, x1, y1;  // expected filled box, x1/y1 exclusive; empty when x0 == x1
         uint32_t drawn;
     };
     const Case cases[] = {
@@ -218,8 +210,7 @@ TEST_F(Frame, RectanglesFillClipAndTreatZeroAsWhite)
         {"huge from far left", -32000, 100, 32100, 1, kInk, 0, 100, 100, 101, kInk},
     };
     for (const Case &c : cases) {
-        for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-            g_vf.pixels[i] = 0;
+        for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_vf.pixels[i] = 0;
         sys_draw_rect(&g_vf, c.x, c.y, c.w, c.h, c.pixel);
         int expected = (c.x1 - c.x0) * (c.y1 - c.y0);
         EXPECT_EQ(count_not(0), expected) << c.name;
@@ -235,12 +226,14 @@ TEST(Pace, DelayKeepsFramesSixteenMillisecondsApart)
     struct Case {
         uint32_t prev, now, delay;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 5, 0},             // nothing paced yet
         {1000, 1000, 16},      {1000, 1001, 15}, {1000, 1015, 1},
         {1000, 1016, 0},       {1000, 5000, 0},
         {0xFFFFFFF8u, 2, 6},   // the tick counter wrapped: 10 ms since
     };
+    // clang-format on
     for (const Case &c : cases)
         EXPECT_EQ(sys_pace_delay(c.prev, c.now), c.delay) << c.prev << " -> " << c.now;
 }
@@ -268,20 +261,19 @@ TEST_F(Shell, PresentsAZeroFrameAndStopsWithoutAWindow)
     EXPECT_NE(g_video.window, nullptr);
     EXPECT_NE(g_video.renderer, nullptr);
     EXPECT_NE(g_video.texture, nullptr);
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        ASSERT_EQ(g_vf.pixels[i], 0u);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) ASSERT_EQ(g_vf.pixels[i], 0u);
     sys_clear(&g_vf, 8, 8, 24);
     sys_draw_text(&g_vf, 10, 10, "VEXLAN", 0xFFFFFFFF);
     sys_present(&g_video, &g_vf);
     sys_present(&g_video, &g_vf);
     VideoFrame none{};
-    sys_present(&g_video, &none);     // no pixels, nothing to show
+    sys_present(&g_video, &none);  // no pixels, nothing to show
     sys_present(&g_video, nullptr);
     sys_shutdown(&g_video);
     EXPECT_EQ(g_video.window, nullptr);
     EXPECT_EQ(g_video.renderer, nullptr);
     EXPECT_EQ(g_video.texture, nullptr);
-    sys_present(&g_video, &g_vf);   // no window, nothing to fail
+    sys_present(&g_video, &g_vf);  // no window, nothing to fail
     ASSERT_EQ(sys_init(&g_video, nullptr, 0), 0) << "a second start after a shutdown";
     EXPECT_NE(g_video.window, nullptr);
 }
@@ -302,16 +294,14 @@ TEST_F(Shell, PaceWaitsUnlessFast)
     {
         g_video.fast = 0;
         auto start = Clock::now();
-        for (int i = 0; i < 4; i++)
-            sys_pace(&g_video);   // the first only records the time
+        for (int i = 0; i < 4; i++) sys_pace(&g_video);  // the first only records the time
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_GE(ms, 3 * 16 - 3) << "three paced frames";
     }
     {
-        g_video.fast = 1;   // VEXLAN_FAST
+        g_video.fast = 1;  // VEXLAN_FAST
         auto start = Clock::now();
-        for (int i = 0; i < 60; i++)
-            sys_pace(&g_video);
+        for (int i = 0; i < 60; i++) sys_pace(&g_video);
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         EXPECT_LT(ms, 60 * 16 / 2) << "VEXLAN_FAST still paced";
     }
@@ -332,12 +322,9 @@ void fake_box_window(void *, const char *title, const char *text)
 const char *g_env[3];
 const char *case_env(const char *name)
 {
-    if (std::strcmp(name, "VEXLAN_FAST") == 0)
-        return g_env[0];
-    if (std::strcmp(name, "VEXLAN_STOP") == 0)
-        return g_env[1];
-    if (std::strcmp(name, "VEXLAN_TRACE") == 0)
-        return g_env[2];
+    if (std::strcmp(name, "VEXLAN_FAST") == 0) return g_env[0];
+    if (std::strcmp(name, "VEXLAN_STOP") == 0) return g_env[1];
+    if (std::strcmp(name, "VEXLAN_TRACE") == 0) return g_env[2];
     return nullptr;
 }
 
@@ -347,17 +334,18 @@ TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
         const char *fast, *stop, *trace;
         bool window;
     };
-    const Case cases[] = {
-        {nullptr, nullptr, nullptr, true},
-        {"1", nullptr, nullptr, false},
-        {"00", nullptr, nullptr, false},
-        {"0", nullptr, nullptr, true},     // a flag set to "0" is off
-        {"", nullptr, nullptr, true},
-        {nullptr, "", nullptr, false},     // VEXLAN_STOP counts when merely set
-        {nullptr, "title", nullptr, false},
-        {nullptr, nullptr, "0", false},    // so does VEXLAN_TRACE, even "0"
-        {nullptr, nullptr, "", false},
-    };
+    const Case cases[] =
+        {
+            {nullptr, nullptr, nullptr, true},
+            {"1", nullptr, nullptr, false},
+            {"00", nullptr, nullptr, false},
+            {"0", nullptr, nullptr, true},  // a flag set to "0" is off
+            {"", nullptr, nullptr, true},
+            {nullptr, "", nullptr, false},  // VEXLAN_STOP counts when merely set
+            {nullptr, "title", nullptr, false},
+            {nullptr, nullptr, "0", false},  // so does VEXLAN_TRACE, even "0"
+            {nullptr, nullptr, "", false},
+        };
     for (const Case &c : cases) {
         g_env[0] = c.fast;
         g_env[1] = c.stop;
@@ -369,9 +357,9 @@ TEST(MessageBox, SmokeRunSettingsKeepTheWindowAway)
         testing::internal::CaptureStderr();
         sys_message_box(&box, "T", "body");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "T\nbody\n");
-        EXPECT_EQ(g_shown, c.window ? 1 : 0) << "FAST=" << (c.fast ? c.fast : "(unset)")
-                                             << " STOP=" << (c.stop ? c.stop : "(unset)")
-                                             << " TRACE=" << (c.trace ? c.trace : "(unset)");
+        EXPECT_EQ(g_shown, c.window ? 1 : 0)
+            << "FAST=" << (c.fast ? c.fast : "(unset)") << " STOP=" << (c.stop ? c.stop : "(unset)")
+            << " TRACE=" << (c.trace ? c.trace : "(unset)");
     }
     g_shown = 0;
     MessageBoxOut watched{fake_box_window, nullptr, 0};
@@ -399,8 +387,7 @@ namespace {
 TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
 {
     if (!x11_rerun_is_child()) {
-        if (!x11_rerun_available())
-            GTEST_SKIP() << "skipped: xvfb-run not installed";
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
         x11_rerun("XWindow.*", "1600x1200x24", "");
         return;
     }
@@ -408,8 +395,7 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     ASSERT_EQ(sys_frame_alloc(&g_vf), 0);
     ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     SDL_Window *window = nullptr;
-    for (Uint32 id = 0; id < 16 && !window; id++)
-        window = SDL_GetWindowFromID(id);
+    for (Uint32 id = 0; id < 16 && !window; id++) window = SDL_GetWindowFromID(id);
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Vexlan");
     SDL_Renderer *renderer = SDL_GetRenderer(window);
@@ -417,14 +403,13 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
 
     sys_clear(&g_vf, 0, 0, 40);
     sys_draw_text(&g_vf, 10, 10, "VEXLAN", 0xFFFFFFFF);
-    for (int x = 0; x < 16; x++)   // a one-pixel checker that blurs under smooth scaling
+    for (int x = 0; x < 16; x++)  // a one-pixel checker that blurs under smooth scaling
         for (int y = 0; y < 16; y++)
-            if ((x + y) & 1)
-                g_vf.pixels[(300 + y) * kFrameWidth + 300 + x] = 0xFF0000FF;
+            if ((x + y) & 1) g_vf.pixels[(300 + y) * kFrameWidth + 300 + x] = 0xFF0000FF;
 
     auto read_window = [&](int w, int h) {
         std::vector<uint32_t> px(size_t(w) * h);
-        SDL_RenderSetLogicalSize(renderer, 0, 0);   // read the whole window, bars included
+        SDL_RenderSetLogicalSize(renderer, 0, 0);  // read the whole window, bars included
         SDL_RenderSetViewport(renderer, nullptr);
         EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), w * 4), 0)
             << SDL_GetError();
@@ -440,8 +425,7 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     ASSERT_EQ(h, kFrameHeight);
     auto px = read_window(w, h);
     int differing = 0;
-    for (int i = 0; i < w * h; i++)
-        differing += rgb(px[size_t(i)]) != rgb(g_vf.pixels[i]);
+    for (int i = 0; i < w * h; i++) differing += rgb(px[size_t(i)]) != rgb(g_vf.pixels[i]);
     EXPECT_EQ(differing, 0) << "the title text did not reach the window unchanged";
 
     // twice as wide and 2.5 times as tall: scale 2, bars of 100 rows above and below
@@ -449,8 +433,7 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     for (int tries = 0; tries < 100; tries++) {
         SDL_PumpEvents();
         SDL_GetRendererOutputSize(renderer, &w, &h);
-        if (w == 1280 && h == 1000)
-            break;
+        if (w == 1280 && h == 1000) break;
         SDL_Delay(10);
     }
     ASSERT_EQ(w, 1280);
@@ -460,9 +443,8 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
     differing = 0;
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
-            uint32_t want = 0;   // bar
-            if (y >= 100 && y < 900)
-                want = rgb(g_vf.pixels[((y - 100) / 2) * kFrameWidth + x / 2]);
+            uint32_t want = 0;  // bar
+            if (y >= 100 && y < 900) want = rgb(g_vf.pixels[((y - 100) / 2) * kFrameWidth + x / 2]);
             differing += rgb(px[size_t(y) * w + x]) != want;
         }
     EXPECT_EQ(differing, 0) << "not letterboxed with nearest-neighbour pixels";

@@ -28,14 +28,13 @@ inline void x11_rerun(const char *filter, const char *screen, const char *extra_
     self[n] = '\0';
     std::string cmd = std::string("xvfb-run -a -s '-screen 0 ") + screen +
                       "' env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software VEXLAN_TEST_X11=1 "
-                      "ASAN_OPTIONS=detect_leaks=0 " + extra_env + " '" + self + "' --gtest_filter=" + filter +
-                      " 2>&1";
+                      "ASAN_OPTIONS=detect_leaks=0 " +
+                      extra_env + " '" + self + "' --gtest_filter=" + filter + " 2>&1";
     FILE *run = popen(cmd.c_str(), "r");
     ASSERT_NE(run, nullptr);
     std::string out;
     char buf[512];
-    while (size_t got = fread(buf, 1, sizeof buf, run))
-        out.append(buf, got);
+    while (size_t got = fread(buf, 1, sizeof buf, run)) out.append(buf, got);
     EXPECT_EQ(pclose(run), 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
 }

@@ -50,12 +50,10 @@ std::vector<uint8_t> read_gz(const std::string &path)
 {
     std::vector<uint8_t> data;
     gzFile f = gzopen(path.c_str(), "rb");
-    if (!f)
-        return data;
+    if (!f) return data;
     uint8_t buf[65536];
     int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0)
-        data.insert(data.end(), buf, buf + n);
+    while ((n = gzread(f, buf, sizeof buf)) > 0) data.insert(data.end(), buf, buf + n);
     gzclose(f);
     return data;
 }
@@ -65,12 +63,11 @@ std::vector<std::string> case_names()
     std::vector<std::string> names;
     std::ifstream f(kDir + "/manifest.tsv");
     std::string line;
-    std::getline(f, line);   // header
+    std::getline(f, line);  // header
     while (std::getline(f, line)) {
         std::istringstream in(line);
         std::string name;
-        if (in >> name)
-            names.push_back(name);
+        if (in >> name) names.push_back(name);
     }
     return names;
 }
@@ -83,21 +80,18 @@ struct ChannelStats {
 
     double snr_db() const
     {
-        if (error == 0)
-            return INFINITY;
-        if (signal == 0)
-            return -INFINITY;
+        if (error == 0) return INFINITY;
+        if (signal == 0) return -INFINITY;
         return 10 * std::log10(signal / error);
     }
 };
 
 TEST(Ym2608Reference, EveryCaseMatchesTheReferenceRender)
 {
-    if (!fixtures_present())
-        GTEST_SKIP() << "skipped: reference fixtures not present";
+    if (!fixtures_present()) GTEST_SKIP() << "skipped: reference fixtures not present";
 
-    std::printf("%-16s %10s %10s %10s %8s %8s %8s  %s\n", "case", "snr0 dB", "snr1 dB", "snr2 dB",
-                "maxerr0", "maxerr1", "maxerr2", "44.1k frames");
+    std::printf("%-16s %10s %10s %10s %8s %8s %8s  %s\n", "case", "snr0 dB", "snr1 dB", "snr2 dB", "maxerr0",
+                "maxerr1", "maxerr2", "44.1k frames");
     int exact_cases = 0, total_cases = 0;
     for (const std::string &name : case_names()) {
         SCOPED_TRACE(name);
@@ -123,12 +117,9 @@ TEST(Ym2608Reference, EveryCaseMatchesTheReferenceRender)
                 int64_t r = ref[3 * n + c], o = out[c], e = o - r;
                 st[c].signal += double(r) * double(r);
                 st[c].error += double(e) * double(e);
-                if (e < 0)
-                    e = -e;
-                if (e > st[c].max_abs_error)
-                    st[c].max_abs_error = e;
-                if (e && st[c].first_mismatch < 0)
-                    st[c].first_mismatch = int64_t(n);
+                if (e < 0) e = -e;
+                if (e > st[c].max_abs_error) st[c].max_abs_error = e;
+                if (e && st[c].first_mismatch < 0) st[c].first_mismatch = int64_t(n);
                 st[c].ref_sounds |= r != 0;
                 st[c].ours_sounds |= o != 0;
             }
@@ -140,10 +131,9 @@ TEST(Ym2608Reference, EveryCaseMatchesTheReferenceRender)
             n++;
         });
 
-        std::printf("%-16s %10.2f %10.2f %10.2f %8lld %8lld %8lld  %zu/%zu equal",
-                    name.c_str(), st[0].snr_db(), st[1].snr_db(), st[2].snr_db(),
-                    (long long)st[0].max_abs_error, (long long)st[1].max_abs_error,
-                    (long long)st[2].max_abs_error, frames_equal, frames44);
+        std::printf("%-16s %10.2f %10.2f %10.2f %8lld %8lld %8lld  %zu/%zu equal", name.c_str(),
+                    st[0].snr_db(), st[1].snr_db(), st[2].snr_db(), (long long)st[0].max_abs_error,
+                    (long long)st[1].max_abs_error, (long long)st[2].max_abs_error, frames_equal, frames44);
         for (int c = 0; c < 3; c++)
             if (st[c].first_mismatch >= 0)
                 std::printf("  ch%d first differs at %lld", c, (long long)st[c].first_mismatch);
@@ -162,4 +152,4 @@ TEST(Ym2608Reference, EveryCaseMatchesTheReferenceRender)
     std::printf("bit-exact cases: %d of %d\n", exact_cases, total_cases);
 }
 
-} // namespace
+}  // namespace

@@ -35,9 +35,9 @@ void sine_voice(Chip &c, uint16_t fnum)
     c.reg(0xb0, 0x07);
     for (int slot = 0; slot < 4; slot++) {
         uint16_t o = uint16_t(slot * 4);
-        c.reg(0x30 + o, 0x01);                        // DT 0, MUL 1
-        c.reg(0x40 + o, slot == 3 ? 0x00 : 0x7f);     // only S4 is heard
-        c.reg(0x50 + o, 0x1f);                        // fastest attack
+        c.reg(0x30 + o, 0x01);                     // DT 0, MUL 1
+        c.reg(0x40 + o, slot == 3 ? 0x00 : 0x7f);  // only S4 is heard
+        c.reg(0x50 + o, 0x1f);                     // fastest attack
         c.reg(0x60 + o, 0x00);
         c.reg(0x70 + o, 0x00);
         c.reg(0x80 + o, 0x0f);
@@ -57,9 +57,8 @@ double frequency(Chip &c, int ch, double seconds)
     double level = 0;
     for (uint32_t i = 0; i < n; i++) {
         c.chip.generate(out);
-        level = ch == 2 ? 5000 : 0;   // the SSG swings between 0 and its level
-        if (prev <= level && out[ch] > level)
-            crossings++;
+        level = ch == 2 ? 5000 : 0;  // the SSG swings between 0 and its level
+        if (prev <= level && out[ch] > level) crossings++;
         prev = out[ch];
     }
     return crossings / seconds;
@@ -153,14 +152,12 @@ TEST(Ym2608AdpcmB, PlaysFromMemoryOnThePannedSideAndStopsAtTheEnd)
 {
     AdpcmB b;
     // alternating large positive and negative steps make an audible square-ish wave
-    for (int i = 0; i < 64; i++)
-        b.memory.mem[0x20 + i] = 0x7f;
-    b.play(1, 2, 0x8000, 0x80);   // 64 bytes at half the FM rate, left only
+    for (int i = 0; i < 64; i++) b.memory.mem[0x20 + i] = 0x7f;
+    b.play(1, 2, 0x8000, 0x80);  // 64 bytes at half the FM rate, left only
     int32_t out[3];
-    for (int i = 0; i < 6 * 400; i++)
-        b.chip.generate(out);
+    for (int i = 0; i < 6 * 400; i++) b.chip.generate(out);
     EXPECT_FALSE(b.chip.read_status_hi() & 0x04) << "the end flag is masked after reset";
-    b.reg(0x10, 0x00);   // unmask the flags
+    b.reg(0x10, 0x00);  // unmask the flags
     b.play(1, 2, 0x8000, 0x80);
     int32_t peak_left = 0, peak_right = 0;
     for (int i = 0; i < 6 * 400; i++) {
@@ -178,7 +175,7 @@ TEST(Ym2608AdpcmB, PlaysFromMemoryOnThePannedSideAndStopsAtTheEnd)
 TEST(Ym2608AdpcmB, RepeatRestartsAndZeroMemoryDriftsUpward)
 {
     AdpcmB b;
-    b.play(0, 0, 0xffff, 0xc0, true);   // 32 zero bytes, repeating
+    b.play(0, 0, 0xffff, 0xc0, true);  // 32 zero bytes, repeating
     int32_t out[3];
     int32_t last = 0;
     for (int i = 0; i < 6 * 200; i++) {
@@ -188,10 +185,9 @@ TEST(Ym2608AdpcmB, RepeatRestartsAndZeroMemoryDriftsUpward)
     // a zero nibble is the smallest positive step, so silence in memory is a rising level
     EXPECT_GT(last, 0);
     EXPECT_EQ(out[0], out[1]);
-    b.reg(0x00, 0x01);   // reset stops playback
+    b.reg(0x00, 0x01);  // reset stops playback
     b.chip.generate(out);
-    for (int i = 0; i < 6; i++)
-        b.chip.generate(out);
+    for (int i = 0; i < 6; i++) b.chip.generate(out);
     EXPECT_EQ(out[0], 0);
 }
 
@@ -203,9 +199,8 @@ TEST(Ym2608AdpcmB, RecordModeWritesMemoryThroughTheInterface)
     b.reg(0x03, 0x00);
     b.reg(0x04, 0x02);
     b.reg(0x05, 0x00);
-    b.reg(0x00, 0x60);   // record into external memory
-    for (uint8_t v : {0x11, 0x22, 0x33})
-        b.reg(0x08, v);
+    b.reg(0x00, 0x60);  // record into external memory
+    for (uint8_t v : {0x11, 0x22, 0x33}) b.reg(0x08, v);
     ASSERT_EQ(b.memory.written.size(), 3u);
     EXPECT_EQ(b.memory.written[0], 0x40u);
     EXPECT_EQ(b.memory.mem[0x42], 0x33);
@@ -218,27 +213,24 @@ TEST(Ym2608Timers, FlagsRiseAtTheProgrammedPeriodAndResetOnRequest)
     c.reg(0x24, 1000 >> 2);
     c.reg(0x25, 1000 & 3);
     c.reg(0x26, 250);
-    c.reg(0x27, 0x0f);   // load and enable both
+    c.reg(0x27, 0x0f);  // load and enable both
     int32_t out[3];
     int fm_samples_until_a = 0, fm_samples_until_b = 0;
     for (int n = 0; n < 6 * 200; n++) {
         c.chip.generate(out);
         if (n % 6 == 0) {
             int k = n / 6 + 1;
-            if (!fm_samples_until_a && (c.chip.read_status() & 1))
-                fm_samples_until_a = k;
-            if (!fm_samples_until_b && (c.chip.read_status() & 2))
-                fm_samples_until_b = k;
+            if (!fm_samples_until_a && (c.chip.read_status() & 1)) fm_samples_until_a = k;
+            if (!fm_samples_until_b && (c.chip.read_status() & 2)) fm_samples_until_b = k;
         }
     }
     EXPECT_EQ(fm_samples_until_a, 24);
     EXPECT_EQ(fm_samples_until_b, 96);
-    c.reg(0x27, 0x3f);   // reset both flags, keep running
+    c.reg(0x27, 0x3f);  // reset both flags, keep running
     EXPECT_EQ(c.chip.read_status() & 3, 0);
-    c.reg(0x27, 0x00);   // stopped timers raise nothing
+    c.reg(0x27, 0x00);  // stopped timers raise nothing
     c.reg(0x27, 0x30);
-    for (int n = 0; n < 6 * 200; n++)
-        c.chip.generate(out);
+    for (int n = 0; n < 6 * 200; n++) c.chip.generate(out);
     EXPECT_EQ(c.chip.read_status() & 3, 0);
 }
 
@@ -277,8 +269,7 @@ TEST(Ym2608Robustness, RandomWritesStayInRangeAndRepeatExactly)
         int32_t out[3];
         for (int step = 0; step < 20000; step++) {
             chip.write(rng() & 3, uint8_t(rng()));
-            if (rng() % 4 == 0)
-                chip.write(rng() & 3, uint8_t(0x28));
+            if (rng() % 4 == 0) chip.write(rng() & 3, uint8_t(0x28));
             for (uint32_t k = rng() % 40; k > 0; k--) {
                 chip.generate(out);
                 ASSERT_GE(out[0], -32768);
@@ -299,7 +290,7 @@ TEST(Ym2608Robustness, RandomWritesStayInRangeAndRepeatExactly)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -308,7 +299,8 @@ TEST(Ym2608Tables, LogSineAndExponentRomsFollowTheirFormulas)
 {
     const double pi = std::acos(-1.0);
     for (int i = 0; i < 256; i++) {
-        EXPECT_EQ(opna::kLogSin[i], std::lround(-std::log2(std::sin((2 * i + 1) * pi / 1024.0)) * 256.0)) << i;
+        EXPECT_EQ(opna::kLogSin[i], std::lround(-std::log2(std::sin((2 * i + 1) * pi / 1024.0)) * 256.0))
+            << i;
         EXPECT_EQ(opna::kExp[i], std::lround(std::exp2((255 - i) / 256.0) * 1024.0) - 1024) << i;
     }
     // the full wave: quarter mirrored, negative second half
@@ -318,4 +310,4 @@ TEST(Ym2608Tables, LogSineAndExponentRomsFollowTheirFormulas)
     EXPECT_EQ(opna::kSineWave[0x100], opna::kLogSin[0xff]);
 }
 
-} // namespace
+}  // namespace

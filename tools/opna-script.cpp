@@ -16,9 +16,8 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: opna-script SCRIPT OUT.wav [--rom FILE]\n"
-    "       opna-script --write-demo SCRIPT\n";
+const char kUsage[] = "usage: opna-script SCRIPT OUT.wav [--rom FILE]\n"
+                      "       opna-script --write-demo SCRIPT\n";
 
 struct RomFile : opna::ChipInterface {
     std::vector<uint8_t> rom;
@@ -36,8 +35,7 @@ int load_rom(const char *path, std::vector<uint8_t> *rom, FileRefusal *why)
 {
     uint8_t *data = nullptr;
     size_t size = 0;
-    if (read_whole_file(path, kRomDumpFileLimit, &data, &size, why) != 0)
-        return -1;
+    if (read_whole_file(path, kRomDumpFileLimit, &data, &size, why) != 0) return -1;
     int ok = size >= kOpnaRomSize;
     if (ok)
         rom->assign(data, data + kOpnaRomSize);
@@ -51,13 +49,14 @@ int load_rom(const char *path, std::vector<uint8_t> *rom, FileRefusal *why)
 int write_demo(const char *path)
 {
     FILE *f = std::fopen(path, "w");
-    if (!f)
-        return -1;
-    auto reg = [&](int bank, int r, int d) { std::fprintf(f, "w %d %02X\nw %d %02X\n", 2 * bank, r, 2 * bank + 1, d); };
+    if (!f) return -1;
+    auto reg = [&](int bank, int r, int d) {
+        std::fprintf(f, "w %d %02X\nw %d %02X\n", 2 * bank, r, 2 * bank + 1, d);
+    };
     std::fprintf(f, "# demo: FM bell arpeggio over an SSG bass\n");
     reg(0, 0x29, 0x80);
     for (int ch = 0; ch < 3; ch++) {
-        reg(0, 0xb0 + ch, 0x3c);   // algorithm 4, feedback 7
+        reg(0, 0xb0 + ch, 0x3c);  // algorithm 4, feedback 7
         reg(0, 0xb4 + ch, ch == 0 ? 0x80 : (ch == 1 ? 0x40 : 0xc0));
         static const int tl[4] = {0x22, 0x00, 0x28, 0x00};
         static const int mul[4] = {0x07, 0x01, 0x03, 0x01};
@@ -75,7 +74,7 @@ int write_demo(const char *path)
     reg(0, 0x08, 0x0c);
     static const int notes[8] = {0x269, 0x2dc, 0x337, 0x3d1, 0x337, 0x2dc, 0x269, 0x206};
     for (int bar = 0; bar < 4; bar++) {
-        int bass = bar % 2 ? 568 : 758;   // SSG periods
+        int bass = bar % 2 ? 568 : 758;  // SSG periods
         reg(0, 0x00, bass & 0xff);
         reg(0, 0x01, bass >> 8);
         for (int i = 0; i < 8; i++) {
@@ -95,7 +94,7 @@ int write_demo(const char *path)
     return std::fclose(f) == 0 ? 0 : -1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -154,7 +153,7 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("opna-script: %llu chip samples, %zu frames (%.2f s), peak %d -> %s\n",
-                (unsigned long long)script.samples, frames.size() / 2, double(frames.size() / 2) / 44100.0, peak,
-                wav_path);
+                (unsigned long long)script.samples, frames.size() / 2, double(frames.size() / 2) / 44100.0,
+                peak, wav_path);
     return 0;
 }

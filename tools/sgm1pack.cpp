@@ -10,48 +10,51 @@
 #include "assets/assets.h"
 #include "assets/packing.h"
 
-static int usage() {
-  fprintf(stderr,
-          "usage: sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]\n"
-          "       sgm1pack --chunk IN OUT\n");
-  return 2;
+static int usage()
+{
+    fprintf(stderr, "usage: sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]\n"
+                    "       sgm1pack --chunk IN OUT\n");
+    return 2;
 }
 
-static int read_file(const char *path, std::vector<uint8_t> *out) {
-  uint8_t *data = nullptr;
-  size_t size = 0;
-  FileRefusal why = kFileAccepted;
-  if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
-    fprintf(stderr, "sgm1pack: cannot read %s (%s)\n", path, file_refusal_text(why));
-    return -1;
-  }
-  out->assign(data, data + size);
-  free(data);
-  return 0;
+static int read_file(const char *path, std::vector<uint8_t> *out)
+{
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    FileRefusal why = kFileAccepted;
+    if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
+        fprintf(stderr, "sgm1pack: cannot read %s (%s)\n", path, file_refusal_text(why));
+        return -1;
+    }
+    out->assign(data, data + size);
+    free(data);
+    return 0;
 }
 
-static int write_file(const char *path, const std::vector<uint8_t> &data) {
-  FILE *f = fopen(path, "wb");
-  if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
-    fprintf(stderr, "sgm1pack: cannot write %s\n", path);
-    if (f) fclose(f);
-    return -1;
-  }
-  return fclose(f) == 0 ? 0 : -1;
+static int write_file(const char *path, const std::vector<uint8_t> &data)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
+        fprintf(stderr, "sgm1pack: cannot write %s\n", path);
+        if (f) fclose(f);
+        return -1;
+    }
+    return fclose(f) == 0 ? 0 : -1;
 }
 
-int main(int argc, char **argv) {
-  if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
-    std::vector<uint8_t> raw;
-    if (read_file(argv[2], &raw) != 0) return 1;
-    return write_file(argv[3], assets_pack_chunk(raw.data(), raw.size())) == 0 ? 0 : 1;
-  }
-  if (argc < 3 || argc - 2 > ASSETS_MAX_CHUNKS) return usage();
-  std::vector<std::vector<uint8_t>> packed;
-  for (int i = 2; i < argc; i++) {
-    std::vector<uint8_t> raw;
-    if (read_file(argv[i], &raw) != 0) return 1;
-    packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
-  }
-  return write_file(argv[1], assets_build_container(packed)) == 0 ? 0 : 1;
+int main(int argc, char **argv)
+{
+    if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
+        std::vector<uint8_t> raw;
+        if (read_file(argv[2], &raw) != 0) return 1;
+        return write_file(argv[3], assets_pack_chunk(raw.data(), raw.size())) == 0 ? 0 : 1;
+    }
+    if (argc < 3 || argc - 2 > ASSETS_MAX_CHUNKS) return usage();
+    std::vector<std::vector<uint8_t>> packed;
+    for (int i = 2; i < argc; i++) {
+        std::vector<uint8_t> raw;
+        if (read_file(argv[i], &raw) != 0) return 1;
+        packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+    }
+    return write_file(argv[1], assets_build_container(packed)) == 0 ? 0 : 1;
 }

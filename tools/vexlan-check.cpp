@@ -22,122 +22,129 @@
 
 namespace {
 
-int usage() {
-  fprintf(stderr, "usage: vexlan-check DATA_DIR [--ym2608-rom FILE]\n");
-  return 2;
+int usage()
+{
+    fprintf(stderr, "usage: vexlan-check DATA_DIR [--ym2608-rom FILE]\n");
+    return 2;
 }
 
 // Size of the file, or -1 when it is missing.
-long long file_size(const std::string &path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return st.st_size;
+long long file_size(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
 }
 
 // 1 when something of that name exists (a folder named like the ROM is refused, not missing).
-bool path_exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+bool path_exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
 }
 
 const char *rom_name = "ym2608_adpcm_rom.bin";
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  const char *dir = nullptr;
-  const char *rom = nullptr;
-  for (int i = 1; i < argc; i++) {
-    if (strcmp(argv[i], "--ym2608-rom") == 0) {
-      if (++i >= argc) return usage();
-      rom = argv[i];
-    } else if (!dir) {
-      dir = argv[i];
+int main(int argc, char **argv)
+{
+    const char *dir = nullptr;
+    const char *rom = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--ym2608-rom") == 0) {
+            if (++i >= argc) return usage();
+            rom = argv[i];
+        } else if (!dir) {
+            dir = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (!dir) return usage();
+    bool ok = true;
+
+    printf("data directory: %s\n", dir);
+    static const struct {
+        const char *name;
+        bool required;
+    } kFiles[] = {{"SGM1.DAT", true},
+                  {"FPLAY.COM", true},
+                  {"SONG.DAT", true},
+                  {"VXRANK.DAT", false},
+                  {"ym2608_adpcm_rom.bin", false}};
+    for (const auto &f : kFiles) {
+        long long size = file_size(std::string(dir) + "/" + f.name);
+        if (size >= 0)
+            printf("  %-22s found, %lld bytes\n", f.name, size);
+        else
+            printf("  %-22s missing%s\n", f.name, f.required ? "" : " (optional)");
+        if (size < 0 && f.required) ok = false;
+    }
+
+    AssetSet set{};
+    if (assets_load(&set, dir) == 0) {
+        printf("SGM1.DAT: %u chunks\n", set.chunk_count);
+        static uint8_t buf[VM_CHUNK_CAPACITY];
+        for (uint16_t k = 0; k < set.chunk_count; k++) {
+            uint32_t len = 0;
+            const uint8_t *packed = assets_chunk(&set, k, &len);
+            size_t unpacked = packed ? unpack_chunk(packed, len, buf, sizeof buf, nullptr) : 0;
+            printf("  chunk %2u: packed %u, unpacked %zu\n", k, len, unpacked);
+        }
+        Vm *vm = nullptr;
+        if (vm_create(&vm, &set) == 0) {
+            fflush(stdout);
+            int code = vm_self_test(vm);  // a failing check prints its own line
+            if (code == 0)
+                printf("self-test passed\n");
+            else
+                printf("self-test failed (check %d)\n", code);
+            if (code != 0) ok = false;
+            vm_destroy(vm);
+        } else {
+            printf("self-test not run: the VM could not be created\n");
+            ok = false;
+        }
     } else {
-      return usage();
+        printf("SGM1.DAT: not loaded\n");
+        ok = false;
     }
-  }
-  if (!dir) return usage();
-  bool ok = true;
 
-  printf("data directory: %s\n", dir);
-  static const struct {
-    const char *name;
-    bool required;
-  } kFiles[] = {{"SGM1.DAT", true}, {"FPLAY.COM", true}, {"SONG.DAT", true},
-                {"VXRANK.DAT", false}, {"ym2608_adpcm_rom.bin", false}};
-  for (const auto &f : kFiles) {
-    long long size = file_size(std::string(dir) + "/" + f.name);
-    if (size >= 0)
-      printf("  %-22s found, %lld bytes\n", f.name, size);
-    else
-      printf("  %-22s missing%s\n", f.name, f.required ? "" : " (optional)");
-    if (size < 0 && f.required) ok = false;
-  }
-
-  AssetSet set{};
-  if (assets_load(&set, dir) == 0) {
-    printf("SGM1.DAT: %u chunks\n", set.chunk_count);
-    static uint8_t buf[VM_CHUNK_CAPACITY];
-    for (uint16_t k = 0; k < set.chunk_count; k++) {
-      uint32_t len = 0;
-      const uint8_t *packed = assets_chunk(&set, k, &len);
-      size_t unpacked = packed ? unpack_chunk(packed, len, buf, sizeof buf, nullptr) : 0;
-      printf("  chunk %2u: packed %u, unpacked %zu\n", k, len, unpacked);
-    }
-    Vm *vm = nullptr;
-    if (vm_create(&vm, &set) == 0) {
-      fflush(stdout);
-      int code = vm_self_test(vm);  // a failing check prints its own line
-      if (code == 0)
-        printf("self-test passed\n");
-      else
-        printf("self-test failed (check %d)\n", code);
-      if (code != 0) ok = false;
-      vm_destroy(vm);
+    if (rom) opna_set_rom_path(rom);
+    fflush(stdout);
+    char prog_dir[1024];
+    const char *program_dir = program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr;
+    const char *env_rom = getenv("VEXLAN_YM2608_ROM");
+    SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom};
+    if (fplay_load(&sound_files) != 0) {  // prints the driver's load line
+        printf("music driver: not ready\n");
+        ok = false;
     } else {
-      printf("self-test not run: the VM could not be created\n");
-      ok = false;
+        printf("music driver: ready\n");
     }
-  } else {
-    printf("SGM1.DAT: not loaded\n");
-    ok = false;
-  }
-
-  if (rom) opna_set_rom_path(rom);
-  fflush(stdout);
-  char prog_dir[1024];
-  const char *program_dir = program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr;
-  const char *env_rom = getenv("VEXLAN_YM2608_ROM");
-  SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom};
-  if (fplay_load(&sound_files) != 0) {  // prints the driver's load line
-    printf("music driver: not ready\n");
-    ok = false;
-  } else {
-    printf("music driver: ready\n");
-  }
-  // Without both driver files the load stops before its ROM search; the ROM is its own question.
-  if (fplay_machine()->unusable_files) opna_find_rom(dir, program_dir, env_rom);
-  if (opna_bridge()->rom_loaded) {
-    printf("rhythm ROM: loaded\n");
-  } else {
-    // The search stops at a ROM named on the command line or in VEXLAN_YM2608_ROM: one that
-    // does not exist is missing; a file that was there but refused counts as rejected.
-    const char *named = rom && *rom ? rom : (env_rom && *env_rom ? env_rom : nullptr);
-    if (named) {
-      if (path_exists(named))
-        printf("rhythm ROM: rejected, %s (rhythm sounds stay silent)\n", named);
-      else
-        printf("rhythm ROM: missing, %s not found (rhythm sounds stay silent)\n", named);
+    // Without both driver files the load stops before its ROM search; the ROM is its own question.
+    if (fplay_machine()->unusable_files) opna_find_rom(dir, program_dir, env_rom);
+    if (opna_bridge()->rom_loaded) {
+        printf("rhythm ROM: loaded\n");
     } else {
-      bool candidate = path_exists(std::string(dir) + "/" + rom_name) ||
-                       (program_dir && path_exists(std::string(program_dir) + "/" + rom_name));
-      printf("rhythm ROM: %s\n", candidate ? "rejected (rhythm sounds stay silent)"
-                                           : "absent (rhythm sounds stay silent)");
+        // The search stops at a ROM named on the command line or in VEXLAN_YM2608_ROM: one that
+        // does not exist is missing; a file that was there but refused counts as rejected.
+        const char *named = rom && *rom ? rom : (env_rom && *env_rom ? env_rom : nullptr);
+        if (named) {
+            if (path_exists(named))
+                printf("rhythm ROM: rejected, %s (rhythm sounds stay silent)\n", named);
+            else
+                printf("rhythm ROM: missing, %s not found (rhythm sounds stay silent)\n", named);
+        } else {
+            bool candidate = path_exists(std::string(dir) + "/" + rom_name) ||
+                             (program_dir && path_exists(std::string(program_dir) + "/" + rom_name));
+            printf("rhythm ROM: %s\n",
+                   candidate ? "rejected (rhythm sounds stay silent)" : "absent (rhythm sounds stay silent)");
+        }
     }
-  }
 
-  printf("%s\n", ok ? "this copy will play" : "this copy will not play as it is");
-  assets_free(&set);
-  return ok ? 0 : 1;
+    printf("%s\n", ok ? "this copy will play" : "this copy will not play as it is");
+    assets_free(&set);
+    return ok ? 0 : 1;
 }

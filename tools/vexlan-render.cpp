@@ -22,13 +22,12 @@ bool parse_number(const char *text, double lo, double hi, double *out)
 {
     char *end = nullptr;
     double v = std::strtod(text, &end);
-    if (!end || end == text || *end || !(v >= lo && v <= hi))
-        return false;
+    if (!end || end == text || *end || !(v >= lo && v <= hi)) return false;
     *out = v;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -77,8 +76,7 @@ int main(int argc, char **argv)
         return 1;
     }
     int peak = 0;
-    for (int16_t s : pcm)
-        peak = std::max(peak, std::abs(int(s)));
+    for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
     const FplayMachine *m = fplay_machine();
     std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
                 unsigned(m->cpu.memory[0x0280]), int(track), seconds, unsigned(m->port_writes), peak,

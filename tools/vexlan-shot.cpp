@@ -21,67 +21,70 @@ namespace {
 
 const char kUsage[] = "usage: vexlan-shot DATA_DIR STAGE|title|over FRAMES OUT.ppm [KEYS]\n";
 
-bool parse_number(const char *text, unsigned long hi, unsigned long *out) {
-  char *end = nullptr;
-  unsigned long v = std::strtoul(text, &end, 0);
-  if (!end || end == text || *end || v > hi) return false;
-  *out = v;
-  return true;
+bool parse_number(const char *text, unsigned long hi, unsigned long *out)
+{
+    char *end = nullptr;
+    unsigned long v = std::strtoul(text, &end, 0);
+    if (!end || end == text || *end || v > hi) return false;
+    *out = v;
+    return true;
 }
 
 // The actors' debug boxes on black, as the program shows them before the VM draws.
-void draw_boxes(const Vm *vm, uint32_t *frame) {
-  std::fill(frame, frame + 640 * 400, 0x000000FFu);
-  static DebugBox boxes[256];
-  int n = vm_debug_boxes(vm, boxes, 256);
-  gfx_draw_debug_boxes(frame, boxes, n);
+void draw_boxes(const Vm *vm, uint32_t *frame)
+{
+    std::fill(frame, frame + 640 * 400, 0x000000FFu);
+    static DebugBox boxes[256];
+    int n = vm_debug_boxes(vm, boxes, 256);
+    gfx_draw_debug_boxes(frame, boxes, n);
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  unsigned long stage = 0, frames = 0, keys = 0;
-  int flow_entry = -1;
-  if (argc >= 3 && std::strcmp(argv[2], "title") == 0) flow_entry = 0;
-  if (argc >= 3 && std::strcmp(argv[2], "over") == 0) flow_entry = 2;
-  if (argc < 5 || argc > 6 || (flow_entry < 0 && !parse_number(argv[2], 5, &stage)) ||
-      !parse_number(argv[3], 10000000, &frames) || (argc == 6 && !parse_number(argv[5], 0xFFFF, &keys))) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  AssetSet set{};
-  if (assets_load(&set, argv[1]) != 0) {
-    std::fprintf(stderr, "vexlan-shot: cannot read SGM1.DAT in %s\n", argv[1]);
-    return 1;
-  }
-  Vm *vm = nullptr;
-  if (vm_create(&vm, &set) != 0) {
-    std::fprintf(stderr, "vexlan-shot: cannot create the VM\n");
-    return 1;
-  }
-  vm_start_stage(vm, flow_entry < 0 ? static_cast<int>(stage) : 1);
-  if (flow_entry >= 0 && vm_send_main_task(vm, 1, flow_entry) != 0) {
-    std::fprintf(stderr, "vexlan-shot: chunk 1 has no entry %d\n", flow_entry);
-    return 1;
-  }
-  uint16_t held = static_cast<uint16_t>(keys);
-  for (unsigned long i = 0; i < frames; i++) {
-    vm_feed_keys(vm, &held);
-    vm_step(vm);
-  }
-  std::vector<uint32_t> frame(640 * 400);
-  if (vm_screen_has_content(vm))
-    vm_compose(vm, frame.data(), 640, 400);
-  else
-    draw_boxes(vm, frame.data());
-  std::vector<uint8_t> rgb = kit_frame_rgb(frame.data(), frame.size());
-  if (kit_write_ppm(argv[4], rgb.data(), 640, 400) != 0) {
-    std::fprintf(stderr, "vexlan-shot: cannot write %s\n", argv[4]);
-    return 1;
-  }
-  std::printf("vexlan-shot: %s, %lu frames, %s\n", argv[2], frames,
-              vm_screen_has_content(vm) ? "screen" : "debug boxes");
-  vm_destroy(vm);
-  assets_free(&set);
-  return 0;
+int main(int argc, char **argv)
+{
+    unsigned long stage = 0, frames = 0, keys = 0;
+    int flow_entry = -1;
+    if (argc >= 3 && std::strcmp(argv[2], "title") == 0) flow_entry = 0;
+    if (argc >= 3 && std::strcmp(argv[2], "over") == 0) flow_entry = 2;
+    if (argc < 5 || argc > 6 || (flow_entry < 0 && !parse_number(argv[2], 5, &stage)) ||
+        !parse_number(argv[3], 10000000, &frames) || (argc == 6 && !parse_number(argv[5], 0xFFFF, &keys))) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    AssetSet set{};
+    if (assets_load(&set, argv[1]) != 0) {
+        std::fprintf(stderr, "vexlan-shot: cannot read SGM1.DAT in %s\n", argv[1]);
+        return 1;
+    }
+    Vm *vm = nullptr;
+    if (vm_create(&vm, &set) != 0) {
+        std::fprintf(stderr, "vexlan-shot: cannot create the VM\n");
+        return 1;
+    }
+    vm_start_stage(vm, flow_entry < 0 ? static_cast<int>(stage) : 1);
+    if (flow_entry >= 0 && vm_send_main_task(vm, 1, flow_entry) != 0) {
+        std::fprintf(stderr, "vexlan-shot: chunk 1 has no entry %d\n", flow_entry);
+        return 1;
+    }
+    uint16_t held = static_cast<uint16_t>(keys);
+    for (unsigned long i = 0; i < frames; i++) {
+        vm_feed_keys(vm, &held);
+        vm_step(vm);
+    }
+    std::vector<uint32_t> frame(640 * 400);
+    if (vm_screen_has_content(vm))
+        vm_compose(vm, frame.data(), 640, 400);
+    else
+        draw_boxes(vm, frame.data());
+    std::vector<uint8_t> rgb = kit_frame_rgb(frame.data(), frame.size());
+    if (kit_write_ppm(argv[4], rgb.data(), 640, 400) != 0) {
+        std::fprintf(stderr, "vexlan-shot: cannot write %s\n", argv[4]);
+        return 1;
+    }
+    std::printf("vexlan-shot: %s, %lu frames, %s\n", argv[2], frames,
+                vm_screen_has_content(vm) ? "screen" : "debug boxes");
+    vm_destroy(vm);
+    assets_free(&set);
+    return 0;
 }

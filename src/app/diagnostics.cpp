@@ -31,13 +31,11 @@ void milestones(Director *d, const Vm *vm)
     VmFacts f{};
     vm_facts(vm, &f);
     if (d->smoke.stage1_armed) {
-        if (!d->smoke.stage1_reported &&
-            f.ship_x >= static_cast<int16_t>(d->smoke.stage1_start_x + 8)) {
+        if (!d->smoke.stage1_reported && f.ship_x >= static_cast<int16_t>(d->smoke.stage1_start_x + 8)) {
             d->smoke.stage1_reported = true;
-            std::fprintf(stderr, "smoke: stage1 x=%d from %d frame=%u\n", f.ship_x,
-                         d->smoke.stage1_start_x, d->frame);
-            if (stop_is(d, "stage1"))
-                stop_here(d);
+            std::fprintf(stderr, "smoke: stage1 x=%d from %d frame=%u\n", f.ship_x, d->smoke.stage1_start_x,
+                         d->frame);
+            if (stop_is(d, "stage1")) stop_here(d);
         }
     } else if (f.stage_chunk > 1 && (f.ship_x != 0 || f.ship_y != 0)) {
         d->smoke.stage1_armed = true;
@@ -47,18 +45,15 @@ void milestones(Director *d, const Vm *vm)
     uint8_t c5 = vm_var_byte(vm, kVarStageCleared);
     if (!d->smoke.clear_reported && c5 > 1 && f.stage_chunk > 2) {
         d->smoke.clear_reported = true;
-        std::fprintf(stderr, "smoke: stage-clear c5=%u chunk=%u frame=%u\n", c5, f.stage_chunk,
-                     d->frame);
-        if (stop_is(d, "clear"))
-            stop_here(d);
+        std::fprintf(stderr, "smoke: stage-clear c5=%u chunk=%u frame=%u\n", c5, f.stage_chunk, d->frame);
+        if (stop_is(d, "clear")) stop_here(d);
     }
 
-    if (!d->smoke.over_reported && d->frame > 30 && f.stage_chunk == 1 &&
-        f.last_switch_chunk == 1 && f.last_switch_entry == 2) {
+    if (!d->smoke.over_reported && d->frame > 30 && f.stage_chunk == 1 && f.last_switch_chunk == 1 &&
+        f.last_switch_entry == 2) {
         d->smoke.over_reported = true;
         std::fprintf(stderr, "smoke: game-over frame=%u score=%u\n", d->frame, f.score);
-        if (stop_is(d, "over"))
-            stop_here(d);
+        if (stop_is(d, "over")) stop_here(d);
     }
 }
 
@@ -66,8 +61,7 @@ void milestones(Director *d, const Vm *vm)
 
 void director_trace(const Director *d, const char *name)
 {
-    if (!d)
-        return;
+    if (!d) return;
     const Vm *vm = d->vm;
     const char *state = director_state_name(d->state);
     if (vm && (d->state == kStatePlay || d->state == kStateRanking)) {
@@ -85,23 +79,17 @@ void director_trace(const Director *d, const char *name)
 
 void diagnostics_announce(const Director *d)
 {
-    if (!d)
-        return;
-    if (d->opts.trace || d->opts.stop)
-        std::fprintf(stderr, "smoke: title\n");
-    if (d->opts.trace)
-        director_trace(d, "boot");
+    if (!d) return;
+    if (d->opts.trace || d->opts.stop) std::fprintf(stderr, "smoke: title\n");
+    if (d->opts.trace) director_trace(d, "boot");
 }
 
 void diagnostics_update_tail(Director *d)
 {
-    if (!d)
-        return;
-    if (d->vm && d->state == kStatePlay)
-        milestones(d, d->vm);
+    if (!d) return;
+    if (d->vm && d->state == kStatePlay) milestones(d, d->vm);
 
-    if (stop_is(d, "title") && d->state == kStateTitle)
-        stop_here(d);
+    if (stop_is(d, "title") && d->state == kStateTitle) stop_here(d);
 
     unsigned long limit = d->opts.frame_limit;
     if (limit != 0 && d->state != kStateQuit && d->frame >= limit) {
@@ -109,11 +97,13 @@ void diagnostics_update_tail(Director *d)
         d->state = kStateQuit;
     }
 
-    if (d->opts.trace && (d->frame == 1 || d->frame % 120 == 0))
-        director_trace(d, "frame");
+    if (d->opts.trace && (d->frame == 1 || d->frame % 120 == 0)) director_trace(d, "frame");
 }
 
-bool smoke_stop_reached(const Director *d) { return d && d->smoke.stop_reached; }
+bool smoke_stop_reached(const Director *d)
+{
+    return d && d->smoke.stop_reached;
+}
 
 int smoke_exit_status(const Director *d)
 {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kSubtitlePixel = 0xFFA0A0A0;
-constexpr uint32_t kPromptPixel = 0xFFFFFF00;   // alpha 0: still shows white
+constexpr uint32_t kPromptPixel = 0xFFFFFF00;  // alpha 0: still shows white
 constexpr uint32_t kNoAssetsPixel = 0xFFFF8080;
 constexpr uint32_t kChunksPixel = 0xFF80FF80;
 constexpr uint32_t kGameOverPixel = 0xFFFF4040;
@@ -40,8 +40,7 @@ unsigned first_unplayable_stage(const AssetSet *set)
         uint32_t len = 0;
         const uint8_t *packed = assets_chunk(set, static_cast<uint16_t>(c), &len);
         size_t size = packed ? unpack_chunk(packed, len, chunk.data(), chunk.size(), nullptr) : 0;
-        if (size < 2 || static_cast<size_t>(chunk[0] | chunk[1] << 8) >= size)
-            return c;
+        if (size < 2 || static_cast<size_t>(chunk[0] | chunk[1] << 8) >= size) return c;
     }
     return 0;
 }
@@ -49,11 +48,9 @@ unsigned first_unplayable_stage(const AssetSet *set)
 // What start-up made of the driver files, for the disk-file check.
 unsigned driver_disk_flags(bool ready)
 {
-    if (ready)
-        return kDiskDriverReady;
+    if (ready) return kDiskDriverReady;
     unsigned unusable = fplay_machine()->unusable_files;
-    if (!unusable)
-        return kDiskDriverNoStart;
+    if (!unusable) return kDiskDriverNoStart;
     return ((unusable & kFplayComUnusable) ? kDiskFplayUnusable : 0) |
            ((unusable & kFplaySongUnusable) ? kDiskSongUnusable : 0);
 }
@@ -68,8 +65,7 @@ bool newly_pressed(const Director *d, KeyBits bits)
 void game_over(Director *d)
 {
     sound_stop_music();
-    if (d->score > d->high_score)
-        d->high_score = d->score;
+    if (d->score > d->high_score) d->high_score = d->score;
     d->state = kStateRanking;
 }
 
@@ -84,16 +80,14 @@ void common_play_ending(Director *d)
 void vm_frame(Director *d)
 {
     Vm *vm = d->vm;
-    if (d->opts.sustain)
-        vm_sustain(vm);
+    if (d->opts.sustain) vm_sustain(vm);
     KeyBits keys = d->input.keys;
     vm_feed_keys(vm, &keys);
     vm_step(vm);
     VmFacts facts{};
     vm_facts(vm, &facts);
     d->score = facts.score;
-    if (facts.high_score > d->high_score)
-        d->high_score = facts.high_score;
+    if (facts.high_score > d->high_score) d->high_score = facts.high_score;
     d->speed = facts.speed;
     if (facts.stage_chunk >= 2 && facts.stage_chunk <= 6)
         d->stage = static_cast<uint16_t>(facts.stage_chunk - 1);
@@ -101,8 +95,7 @@ void vm_frame(Director *d)
         d->state = kStateQuit;
     } else if (vm_title_requested(vm) || facts.lives <= 0) {
         sound_stop_music();
-        if (d->score > d->high_score)
-            d->high_score = d->score;
+        if (d->score > d->high_score) d->high_score = d->score;
         d->state = facts.lives <= 0 ? kStateRanking : kStateTitle;
     } else {
         common_play_ending(d);
@@ -118,7 +111,8 @@ void scaffold_frame(Director *d)
     d->speed = static_cast<int16_t>(level_speed(&g->level));
     shots_update(&g->shots);
     if (newly_pressed(d, kKeyFire)) {
-        Shot shot{static_cast<int16_t>(d->ship.x + 8), static_cast<int16_t>(d->ship.y - 8), 0, -8, 4, 8, 1, 90};
+        Shot shot{
+            static_cast<int16_t>(d->ship.x + 8), static_cast<int16_t>(d->ship.y - 8), 0, -8, 4, 8, 1, 90};
         shots_fire(&g->shots, &shot);
         sound_play_effect(1);
     }
@@ -176,8 +170,7 @@ void render_ranking(Director *d)
 void render_vm_play(Director *d)
 {
     if (vm_screen_has_content(d->vm)) {
-        if (d->video.pixels)
-            vm_compose(d->vm, d->video.pixels, kFrameWidth, kFrameHeight);
+        if (d->video.pixels) vm_compose(d->vm, d->video.pixels, kFrameWidth, kFrameHeight);
         return;
     }
     int n = vm_debug_boxes(d->vm, d->boxes, kDirectorBoxCapacity);
@@ -200,25 +193,39 @@ void render_scaffold_play(Director *d)
 const char *director_state_name(int32_t state)
 {
     switch (state) {
-    case kStateBoot: return "boot";
-    case kStateTitle: return "title";
-    case kStatePlay: return "play";
-    case kStateRanking: return "ranking";
-    case kStateQuit: return "quit";
-    default: return "other";
+        case kStateBoot: return "boot";
+        case kStateTitle: return "title";
+        case kStatePlay: return "play";
+        case kStateRanking: return "ranking";
+        case kStateQuit: return "quit";
+        default: return "other";
     }
 }
 
-const AssetSet *director_assets(const Director *d) { return d ? &d->assets : nullptr; }
-Vm *director_vm(const Director *d) { return d ? d->vm : nullptr; }
-FoeList *director_foes(Director *d) { return d ? &d->game.foes : nullptr; }
-ShotList *director_shots(Director *d) { return d ? &d->game.shots : nullptr; }
-const LevelState *director_level(const Director *d) { return d ? &d->game.level : nullptr; }
+const AssetSet *director_assets(const Director *d)
+{
+    return d ? &d->assets : nullptr;
+}
+Vm *director_vm(const Director *d)
+{
+    return d ? d->vm : nullptr;
+}
+FoeList *director_foes(Director *d)
+{
+    return d ? &d->game.foes : nullptr;
+}
+ShotList *director_shots(Director *d)
+{
+    return d ? &d->game.shots : nullptr;
+}
+const LevelState *director_level(const Director *d)
+{
+    return d ? &d->game.level : nullptr;
+}
 
 void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir)
 {
-    if (!d)
-        return;
+    if (!d) return;
     // A second start in the same process (tests) lets go of the first one's data and keeps
     // its frame.
     vm_destroy(d->vm);
@@ -226,14 +233,11 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     VideoFrame video = d->video;
     std::memset(d, 0, sizeof *d);
     d->video = video;
-    sys_frame_alloc(&d->video);   // when out of memory the screens draw nothing
-    if (opts)
-        d->opts = *opts;
-    if (box)
-        d->box = *box;
+    sys_frame_alloc(&d->video);  // when out of memory the screens draw nothing
+    if (opts) d->opts = *opts;
+    if (box) d->box = *box;
     d->stage = 1;
-    if (dir)
-        std::snprintf(d->data_dir, sizeof d->data_dir, "%s", dir);
+    if (dir) std::snprintf(d->data_dir, sizeof d->data_dir, "%s", dir);
 
     ship_reset(&d->ship);
     foes_clear(&d->game.foes);
@@ -249,14 +253,16 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
 
     if (assets_result != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
-        disk_flags |= kDiskSgm1Unreadable;   // shown only when the file is there
+        disk_flags |= kDiskSgm1Unreadable;  // shown only when the file is there
     } else {
-        std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n",
-                     d->assets.chunk_count, d->assets.sgm1_size, d->data_dir);
+        std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n", d->assets.chunk_count,
+                     d->assets.sgm1_size, d->data_dir);
         unsigned bad = first_unplayable_stage(&d->assets);
         if (bad) {
-            std::fprintf(stderr, "assets: SGM1.DAT has no playable stage in chunk %u, using the "
-                         "scaffold director\n", bad);
+            std::fprintf(stderr,
+                         "assets: SGM1.DAT has no playable stage in chunk %u, using the "
+                         "scaffold director\n",
+                         bad);
             disk_flags |= kDiskSgm1Damaged;
         } else if (vm_create(&d->vm, &d->assets) != 0) {
             d->vm = nullptr;
@@ -271,8 +277,7 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
 
 void director_start_stage(Director *d, int stage, bool fresh_game)
 {
-    if (!d)
-        return;
+    if (!d) return;
     int16_t lives = d->ship.lives;
     if (d->vm) {
         vm_start_stage(d->vm, stage);
@@ -286,39 +291,33 @@ void director_start_stage(Director *d, int stage, bool fresh_game)
         d->speed = static_cast<int16_t>(level_speed(&d->game.level));
     }
     ship_reset(&d->ship);
-    if (!fresh_game)
-        d->ship.lives = lives;
+    if (!fresh_game) d->ship.lives = lives;
 }
 
 void director_update(Director *d)
 {
-    if (!d)
-        return;
+    if (!d) return;
     d->frame++;
     switch (d->state) {
-    case kStateBoot:
-        d->state = kStateTitle;
-        break;
-    case kStateTitle:
-        if (newly_pressed(d, kKeyStart | kKeyFire)) {
-            d->score = 0;
-            director_start_stage(d, 1, true);
-            d->state = kStatePlay;
-            sound_play_music(0);
-        }
-        break;
-    case kStatePlay:
-        if (d->vm)
-            vm_frame(d);
-        else
-            scaffold_frame(d);
-        break;
-    case kStateRanking:
-        if (newly_pressed(d, kKeyStart | kKeyFire))
-            d->state = kStateTitle;
-        break;
-    default:
-        break;
+        case kStateBoot: d->state = kStateTitle; break;
+        case kStateTitle:
+            if (newly_pressed(d, kKeyStart | kKeyFire)) {
+                d->score = 0;
+                director_start_stage(d, 1, true);
+                d->state = kStatePlay;
+                sound_play_music(0);
+            }
+            break;
+        case kStatePlay:
+            if (d->vm)
+                vm_frame(d);
+            else
+                scaffold_frame(d);
+            break;
+        case kStateRanking:
+            if (newly_pressed(d, kKeyStart | kKeyFire)) d->state = kStateTitle;
+            break;
+        default: break;
     }
     d->prev_input = d->input;
     diagnostics_update_tail(d);
@@ -326,24 +325,18 @@ void director_update(Director *d)
 
 void director_render(Director *d)
 {
-    if (!d)
-        return;
+    if (!d) return;
     sys_clear(&d->video, 8, 8, 24);
     switch (d->state) {
-    case kStateTitle:
-        render_title(d);
-        break;
-    case kStateRanking:
-        render_ranking(d);
-        break;
-    case kStatePlay:
-        if (d->vm)
-            render_vm_play(d);
-        else
-            render_scaffold_play(d);
-        break;
-    default:
-        break;
+        case kStateTitle: render_title(d); break;
+        case kStateRanking: render_ranking(d); break;
+        case kStatePlay:
+            if (d->vm)
+                render_vm_play(d);
+            else
+                render_scaffold_play(d);
+            break;
+        default: break;
     }
 }
 

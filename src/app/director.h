@@ -15,7 +15,7 @@
 
 struct Vm;
 
-constexpr int kDirectorBoxCapacity = 256;   // debug boxes drawn while the VM shows nothing
+constexpr int kDirectorBoxCapacity = 256;  // debug boxes drawn while the VM shows nothing
 
 enum DirectorState : int32_t {
     kStateBoot = 0,
@@ -32,23 +32,23 @@ constexpr size_t kDirectorDataDirCapacity = kDataDirCapacity;
 struct Director {
     DirectorState state;
     ScaffoldShip ship;
-    InputState input;        // this frame, written by input_poll before each update
-    InputState prev_input;   // the previous frame's input
-    uint32_t frame;          // updates so far
+    InputState input;       // this frame, written by input_poll before each update
+    InputState prev_input;  // the previous frame's input
+    uint32_t frame;         // updates so far
     uint32_t score;
     uint32_t high_score;
     uint16_t stage;
-    int16_t speed;           // SPD on the HUD
+    int16_t speed;  // SPD on the HUD
     char data_dir[kDirectorDataDirCapacity];
 
     // What the director runs, from director_init until the process ends.
-    AppOptions opts;         // read once at start
-    MessageBoxOut box;       // where the disk-file message goes
-    VideoFrame video;        // the host frame every screen is drawn into
+    AppOptions opts;    // read once at start
+    MessageBoxOut box;  // where the disk-file message goes
+    VideoFrame video;   // the host frame every screen is drawn into
     AssetSet assets;
-    Vm *vm;                  // null in scaffold mode
-    ScaffoldGame game;       // foes, shots and level of the scaffold shooter
-    SmokeState smoke;        // the smoke-run milestones of this run
+    Vm *vm;             // null in scaffold mode
+    ScaffoldGame game;  // foes, shots and level of the scaffold shooter
+    SmokeState smoke;   // the smoke-run milestones of this run
     DebugBox boxes[kDirectorBoxCapacity];
 };
 
@@ -67,7 +67,7 @@ const char *director_state_name(int32_t state);
 
 // The pieces the director drives.
 const AssetSet *director_assets(const Director *d);
-Vm *director_vm(const Director *d);            // null in scaffold mode
+Vm *director_vm(const Director *d);  // null in scaffold mode
 FoeList *director_foes(Director *d);
 ShotList *director_shots(Director *d);
 const LevelState *director_level(const Director *d);

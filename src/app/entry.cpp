@@ -10,21 +10,19 @@
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: vexlan [data-directory] [--ym2608-rom file]\n"
-    "\n"
-    "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-    "Vexlan disk next to this program. VXRANK.DAT and\n"
-    "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
-    "and VEXLAN.BAT are not read.\n";
+constexpr const char *kUsage = "usage: vexlan [data-directory] [--ym2608-rom file]\n"
+                               "\n"
+                               "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
+                               "Vexlan disk next to this program. VXRANK.DAT and\n"
+                               "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
+                               "and VEXLAN.BAT are not read.\n";
 
 constexpr const char *kRelativeDataDir = "assets/raw/VEXLAN";
 constexpr const char *kDiskBoxTitle = "Vexlan \xE2\x80\x94 disk files needed";
 
 void copy_text(char *out, size_t capacity, const char *text)
 {
-    if (!out || capacity == 0)
-        return;
+    if (!out || capacity == 0) return;
     std::snprintf(out, capacity, "%s", text ? text : "");
 }
 
@@ -37,43 +35,37 @@ const char *found_or(int present, const char *otherwise)
 // (problem, null when nothing went wrong).
 const char *required_status(const char *dir, const char *name, const char *problem)
 {
-    if (!dir_has_file(dir, name))
-        return "MISSING";
+    if (!dir_has_file(dir, name)) return "MISSING";
     return problem ? problem : "found";
 }
 
 const char *sgm1_problem(unsigned flags)
 {
-    if (flags & kDiskSgm1Unreadable)
-        return "unreadable";
+    if (flags & kDiskSgm1Unreadable) return "unreadable";
     return (flags & kDiskSgm1Damaged) ? "damaged" : nullptr;
 }
 
 const char *fplay_problem(unsigned flags)
 {
-    if (flags & kDiskFplayUnusable)
-        return "unusable";
+    if (flags & kDiskFplayUnusable) return "unusable";
     return (flags & kDiskDriverNoStart) ? "did not start" : nullptr;
 }
 
-constexpr unsigned kDiskUnusable = kDiskSgm1Unreadable | kDiskSgm1Damaged | kDiskFplayUnusable |
-                                   kDiskSongUnusable | kDiskDriverNoStart;
+constexpr unsigned kDiskUnusable =
+    kDiskSgm1Unreadable | kDiskSgm1Damaged | kDiskFplayUnusable | kDiskSongUnusable | kDiskDriverNoStart;
 
 }  // namespace
 
 void entry_scan_args(int argc, char **argv, AppOptions *out)
 {
-    if (!out)
-        return;
+    if (!out) return;
     out->data_candidate = nullptr;
     out->help = 0;
     out->ym2608_rom = nullptr;
-    if (!argv)
-        return;
+    if (!argv) return;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
-        if (!arg)
-            continue;
+        if (!arg) continue;
         if (std::strcmp(arg, "--ym2608-rom") == 0) {
             if (i + 1 < argc) {
                 out->ym2608_rom = argv[i + 1];
@@ -93,8 +85,8 @@ void entry_print_usage(FILE *to)
     std::fputs(kUsage, to ? to : stderr);
 }
 
-void entry_search_data_directory(const char *candidate, const char *assets_env,
-                                 const char *program_dir, char *out, size_t capacity)
+void entry_search_data_directory(const char *candidate, const char *assets_env, const char *program_dir,
+                                 char *out, size_t capacity)
 {
     if (candidate && candidate[0]) {
         copy_text(out, capacity, candidate);
@@ -130,8 +122,7 @@ void entry_search_data_directory(const char *candidate, const char *assets_env,
 
 const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity)
 {
-    if (!out || capacity == 0)
-        return out;
+    if (!out || capacity == 0) return out;
     char program_dir[1024];
     int have_dir = program_directory(program_dir, sizeof program_dir) == 0;
     entry_search_data_directory(o ? o->data_candidate : nullptr, o ? o->assets : nullptr,
@@ -142,15 +133,12 @@ const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t 
 
 int dir_has_file(const char *dir, const char *name)
 {
-    if (!dir || !dir[0] || !name)
-        return 0;
+    if (!dir || !dir[0] || !name) return 0;
     char path[1200];
     int n = std::snprintf(path, sizeof path, "%s/%s", dir, name);
-    if (n <= 0 || size_t(n) >= sizeof path)
-        return 0;
+    if (n <= 0 || size_t(n) >= sizeof path) return 0;
     FILE *f = std::fopen(path, "rb");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     std::fclose(f);
     return 1;
 }
@@ -162,8 +150,7 @@ int dir_has_sgm1(const char *dir)
 
 void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags)
 {
-    if (!out || capacity == 0)
-        return;
+    if (!out || capacity == 0) return;
     std::snprintf(out, capacity,
                   "Data directory:\n"
                   "%s\n"
@@ -177,8 +164,7 @@ void disk_files_message(const char *dir, char *out, size_t capacity, unsigned fl
                   "\n"
                   "SGC.COM, READJS.COM, and VEXLAN.BAT are on the disk and are not read.\n"
                   "ym2608_adpcm_rom.bin is optional (8192 bytes, CRC32 23c9e0d8).\n",
-                  dir ? dir : "",
-                  required_status(dir, "SGM1.DAT", sgm1_problem(flags)),
+                  dir ? dir : "", required_status(dir, "SGM1.DAT", sgm1_problem(flags)),
                   required_status(dir, "FPLAY.COM", fplay_problem(flags)),
                   required_status(dir, "SONG.DAT", (flags & kDiskSongUnusable) ? "unusable" : nullptr),
                   found_or(dir_has_file(dir, "VXRANK.DAT"), "absent"));
@@ -186,8 +172,8 @@ void disk_files_message(const char *dir, char *out, size_t capacity, unsigned fl
 
 void check_disk_files(const MessageBoxOut *box, const char *dir, unsigned flags)
 {
-    int all = dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") &&
-              dir_has_file(dir, "SONG.DAT");
+    int all =
+        dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") && dir_has_file(dir, "SONG.DAT");
     if (all && (flags & kDiskDriverReady) && !(flags & kDiskUnusable)) {
         std::fprintf(stderr, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
         return;

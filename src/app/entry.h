@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-constexpr size_t kDataDirCapacity = 1024;   // 1023 characters and the terminator
+constexpr size_t kDataDirCapacity = 1024;  // 1023 characters and the terminator
 
 struct AppOptions;
 struct MessageBoxOut;
@@ -18,8 +18,8 @@ void entry_print_usage(FILE *to);
 // non-empty), then with the program directory P (null when unknown: "assets/raw/VEXLAN" without
 // a probe): P if it holds SGM1.DAT, P/VEXLAN if that does, "assets/raw/VEXLAN" if that does,
 // else P. Writes at most capacity - 1 characters.
-void entry_search_data_directory(const char *candidate, const char *assets_env,
-                                 const char *program_dir, char *out, size_t capacity);
+void entry_search_data_directory(const char *candidate, const char *assets_env, const char *program_dir,
+                                 char *out, size_t capacity);
 // The same with the options' candidate and VEXLAN_ASSETS and the running program's directory;
 // writes the result into out (kDataDirCapacity bytes are enough), logs it and returns out.
 const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity);
@@ -30,12 +30,12 @@ int dir_has_sgm1(const char *dir);
 
 // check_disk_files flags: what start-up made of the files. A file the probe does not find
 // reads "MISSING" whatever the flags say.
-constexpr unsigned kDiskDriverReady = 1;        // the music driver started
-constexpr unsigned kDiskSgm1Unreadable = 2;     // SGM1.DAT is there but could not be read
-constexpr unsigned kDiskSgm1Damaged = 4;        // SGM1.DAT was read but has no playable stages
-constexpr unsigned kDiskFplayUnusable = 8;      // FPLAY.COM is there but could not be loaded
-constexpr unsigned kDiskSongUnusable = 16;      // SONG.DAT is there but could not be loaded
-constexpr unsigned kDiskDriverNoStart = 32;     // both were loaded; the driver did not start
+constexpr unsigned kDiskDriverReady = 1;     // the music driver started
+constexpr unsigned kDiskSgm1Unreadable = 2;  // SGM1.DAT is there but could not be read
+constexpr unsigned kDiskSgm1Damaged = 4;     // SGM1.DAT was read but has no playable stages
+constexpr unsigned kDiskFplayUnusable = 8;   // FPLAY.COM is there but could not be loaded
+constexpr unsigned kDiskSongUnusable = 16;   // SONG.DAT is there but could not be loaded
+constexpr unsigned kDiskDriverNoStart = 32;  // both were loaded; the driver did not start
 
 // The message listing the disk files and their state, at most capacity - 1 characters. Each
 // required row reads "found", "MISSING", or what the flags say went wrong with the file.

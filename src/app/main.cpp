@@ -20,12 +20,11 @@ int main(int argc, char **argv)
         entry_print_usage(stderr);
         return 0;
     }
-    if (opts.ym2608_rom)
-        opna_set_rom_path(opts.ym2608_rom);
+    if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     entry_resolve_data_directory(&opts, dir, sizeof dir);
 
-    Director director{};   // owned here for the whole run
+    Director director{};  // owned here for the whole run
     SysVideo video{};
     if (sys_init(&video, "Vexlan", opts.fast) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);

@@ -27,14 +27,12 @@ const char *non_empty(const char *v)
 
 unsigned long app_frame_limit(const char *text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     constexpr unsigned long kMax = ~0UL;
     unsigned long n = 0;
     for (; *text >= '0' && *text <= '9'; text++) {
         unsigned long digit = static_cast<unsigned long>(*text - '0');
-        if (n > (kMax - digit) / 10)
-            return kMax;
+        if (n > (kMax - digit) / 10) return kMax;
         n = n * 10 + digit;
     }
     return n;
@@ -42,10 +40,8 @@ unsigned long app_frame_limit(const char *text)
 
 void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
 {
-    if (!o)
-        return;
-    if (!lookup)
-        lookup = process_env;
+    if (!o) return;
+    if (!lookup) lookup = process_env;
     o->assets = non_empty(lookup("VEXLAN_ASSETS"));
     o->ym2608_rom_env = non_empty(lookup("VEXLAN_YM2608_ROM"));
     o->fast = flag_on(lookup("VEXLAN_FAST"));
@@ -60,8 +56,7 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)
 {
-    if (!o)
-        return;
+    if (!o) return;
     *o = AppOptions{};
     entry_scan_args(argc, argv, o);
     app_options_read_env(o, lookup);

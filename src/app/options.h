@@ -6,21 +6,21 @@
 
 struct AppOptions {
     // The command line (entry_scan_args).
-    const char *data_candidate;   // the first plain argument, possibly empty; null when none
-    int help;                     // "--help" or "-h" was met; the scan stopped there
-    const char *ym2608_rom;       // the value of the last "--ym2608-rom"; null when none
+    const char *data_candidate;  // the first plain argument, possibly empty; null when none
+    int help;                    // "--help" or "-h" was met; the scan stopped there
+    const char *ym2608_rom;      // the value of the last "--ym2608-rom"; null when none
 
     // The environment. A flag is on when set to a non-empty value other than exactly "0" (so
     // "00" is on); some controls ask only whether a variable is set.
-    const char *assets;           // VEXLAN_ASSETS, null when unset or empty: data directory
-    const char *ym2608_rom_env;   // VEXLAN_YM2608_ROM, null when unset or empty: rhythm ROM
-    int fast;                     // VEXLAN_FAST on: no vertical sync, no pacing, no box window
-    KeyBits held;                 // VEXLAN_HOLD parsed: keys held down for the whole run
-    int trace;                    // VEXLAN_TRACE on: trace lines
-    int trace_set;                // VEXLAN_TRACE set, even to "0": no box window
-    const char *stop;             // VEXLAN_STOP, null when unset, possibly empty: stop condition
-    unsigned long frame_limit;    // VEXLAN_FRAMES' leading digits, 0 for none: frame limit
-    int sustain;                  // VEXLAN_SUSTAIN on: the VM keeps the ship's actors alive
+    const char *assets;          // VEXLAN_ASSETS, null when unset or empty: data directory
+    const char *ym2608_rom_env;  // VEXLAN_YM2608_ROM, null when unset or empty: rhythm ROM
+    int fast;                    // VEXLAN_FAST on: no vertical sync, no pacing, no box window
+    KeyBits held;                // VEXLAN_HOLD parsed: keys held down for the whole run
+    int trace;                   // VEXLAN_TRACE on: trace lines
+    int trace_set;               // VEXLAN_TRACE set, even to "0": no box window
+    const char *stop;            // VEXLAN_STOP, null when unset, possibly empty: stop condition
+    unsigned long frame_limit;   // VEXLAN_FRAMES' leading digits, 0 for none: frame limit
+    int sustain;                 // VEXLAN_SUSTAIN on: the VM keeps the ship's actors alive
 };
 
 // Reads one environment variable: null when unset.

@@ -7,32 +7,32 @@
 constexpr int ASSETS_MAX_CHUNKS = 38;
 
 struct AssetSet {
-  uint8_t *sgm1;          // the whole SGM1.DAT image, owned
-  size_t sgm1_size;
-  uint16_t chunk_count;   // directory entries accepted, 0 to 38
-  uint32_t chunk_offset[ASSETS_MAX_CHUNKS];
-  uint32_t chunk_length[ASSETS_MAX_CHUNKS];
-  uint8_t *song;          // SONG.DAT, owned, may be null
-  size_t song_size;
-  uint8_t *ranking;       // VXRANK.DAT, owned, may be null
-  size_t ranking_size;
-  uint32_t loaded;        // 1 once SGM1.DAT has been read, even with zero chunks
+    uint8_t *sgm1;  // the whole SGM1.DAT image, owned
+    size_t sgm1_size;
+    uint16_t chunk_count;  // directory entries accepted, 0 to 38
+    uint32_t chunk_offset[ASSETS_MAX_CHUNKS];
+    uint32_t chunk_length[ASSETS_MAX_CHUNKS];
+    uint8_t *song;  // SONG.DAT, owned, may be null
+    size_t song_size;
+    uint8_t *ranking;  // VXRANK.DAT, owned, may be null
+    size_t ranking_size;
+    uint32_t loaded;  // 1 once SGM1.DAT has been read, even with zero chunks
 };
 
 // Largest sizes of the disk files, checked before anything is allocated. A PC-98 2HD floppy
 // holds 1,261,568 bytes, so no file of the game's disk comes near 4 MiB.
-constexpr size_t kDiskFileLimit = 4u << 20;      // SGM1.DAT, VXRANK.DAT
-constexpr size_t kSongFileLimit = 1u << 20;      // SONG.DAT: the driver keeps 49,152 bytes of it;
-                                                 // a larger file is not its music data
+constexpr size_t kDiskFileLimit = 4u << 20;  // SGM1.DAT, VXRANK.DAT
+constexpr size_t kSongFileLimit = 1u << 20;  // SONG.DAT: the driver keeps 49,152 bytes of it;
+                                             // a larger file is not its music data
 
 // Why read_whole_file refused a file.
 enum FileRefusal {
-  kFileAccepted = 0,
-  kFileCannotOpen,    // missing, unreadable, or the path is empty
-  kFileNotRegular,    // a folder, FIFO, device or socket
-  kFileTooLarge,      // larger than the caller's limit
-  kFileShortRead,     // fewer bytes arrived than fstat reported
-  kFileNoMemory,
+    kFileAccepted = 0,
+    kFileCannotOpen,  // missing, unreadable, or the path is empty
+    kFileNotRegular,  // a folder, FIFO, device or socket
+    kFileTooLarge,    // larger than the caller's limit
+    kFileShortRead,   // fewer bytes arrived than fstat reported
+    kFileNoMemory,
 };
 
 // A few words for the refusal, to end a one-line message ("cannot be opened", ...).
@@ -43,8 +43,7 @@ const char *file_refusal_text(FileRefusal why);
 // a file larger than limit bytes and a file that delivers fewer bytes than fstat reported;
 // a FIFO is refused without waiting for a writer. 0 with both outputs filled, or -1 with
 // them untouched and the reason in *why (when why is not null).
-int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size,
-                    FileRefusal *why = nullptr);
+int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why = nullptr);
 
 // Clears `set` and loads SGM1.DAT, SONG.DAT and VXRANK.DAT from `dir`.
 // 0 when SGM1.DAT was read, -1 otherwise: the set then holds no chunks and is not loaded,

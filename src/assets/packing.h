@@ -15,8 +15,7 @@
 // the number of bytes written. `consumed`, when given, receives the input position after
 // the last token examined; with the output full, the rest of the stream is walked so that
 // it points just after the stream's end byte (a stream stored behind it can be found).
-size_t unpack_chunk(const uint8_t *src, size_t src_len, uint8_t *dst, size_t dst_cap,
-                    size_t *consumed);
+size_t unpack_chunk(const uint8_t *src, size_t src_len, uint8_t *dst, size_t dst_cap, size_t *consumed);
 
 // Packs `data` with a greedy search for back-copies of 3 to 130 bytes up to 256 bytes
 // back, literal runs of up to 127 bytes, and a closing end byte.

@@ -5,12 +5,12 @@
 constexpr int ACTOR_BYTES = 82;
 
 // Byte offsets of its words.
-constexpr int ACTOR_TYPE = 0;     // 0 = free; 0x8000 spawned, 0x4000 main; class bits; 0x0100 no collision
-constexpr int ACTOR_KIND = 4;     // matched by the kind searches
-constexpr int ACTOR_DELAY = 6;    // frames still to wait in state 1
-constexpr int ACTOR_IP = 8;       // next instruction in chunk[task_chunk]
-constexpr int ACTOR_SP = 12;      // call stack depth in bytes, 0 to 68
-constexpr int ACTOR_STACK = 14;   // the word pushed at depth d sits at byte 14 + d (up to 81)
+constexpr int ACTOR_TYPE = 0;    // 0 = free; 0x8000 spawned, 0x4000 main; class bits; 0x0100 no collision
+constexpr int ACTOR_KIND = 4;    // matched by the kind searches
+constexpr int ACTOR_DELAY = 6;   // frames still to wait in state 1
+constexpr int ACTOR_IP = 8;      // next instruction in chunk[task_chunk]
+constexpr int ACTOR_SP = 12;     // call stack depth in bytes, 0 to 68
+constexpr int ACTOR_STACK = 14;  // the word pushed at depth d sits at byte 14 + d (up to 81)
 constexpr int ACTOR_STACK_LIMIT = 68;
 constexpr int ACTOR_X = 34;
 constexpr int ACTOR_Y = 36;

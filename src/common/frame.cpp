@@ -7,6 +7,7 @@
 namespace {
 
 // Codes 0x20 to 0x5F; byte k is column k from the left, bit r lights row r from the top.
+// clang-format off
 const uint8_t kFont[64][5] = {
     {0x00, 0x00, 0x00, 0x00, 0x00},   // 0x20 ' '
     {0x00, 0x00, 0x5F, 0x00, 0x00},   // 0x21 '!'
@@ -73,75 +74,62 @@ const uint8_t kFont[64][5] = {
     {0x04, 0x02, 0x01, 0x02, 0x04},   // 0x5E '^'
     {0x40, 0x40, 0x40, 0x40, 0x40},   // 0x5F '_'
 };
+// clang-format on
 
 const uint8_t *glyph_for(uint8_t c)
 {
-    if (c >= 'a' && c <= 'z')
-        c = uint8_t(c - 0x20);
-    if (c < 0x20 || c > 0x5F)
-        c = '?';
+    if (c >= 'a' && c <= 'z') c = uint8_t(c - 0x20);
+    if (c < 0x20 || c > 0x5F) c = '?';
     return kFont[c - 0x20];
 }
 
 inline void plot(uint32_t *pixels, int x, int y, uint32_t pixel)
 {
-    if (x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight)
-        pixels[y * kFrameWidth + x] = pixel;
+    if (x >= 0 && x < kFrameWidth && y >= 0 && y < kFrameHeight) pixels[y * kFrameWidth + x] = pixel;
 }
 
 }  // namespace
 
 int sys_frame_alloc(VideoFrame *frame)
 {
-    if (!frame)
-        return -1;
-    if (frame->pixels)
-        return 0;
-    frame->pixels = static_cast<uint32_t *>(std::calloc(size_t(kFrameWidth) * kFrameHeight, sizeof(uint32_t)));
+    if (!frame) return -1;
+    if (frame->pixels) return 0;
+    frame->pixels =
+        static_cast<uint32_t *>(std::calloc(size_t(kFrameWidth) * kFrameHeight, sizeof(uint32_t)));
     return frame->pixels ? 0 : -1;
 }
 
 void sys_frame_free(VideoFrame *frame)
 {
-    if (!frame)
-        return;
+    if (!frame) return;
     std::free(frame->pixels);
     frame->pixels = nullptr;
 }
 
 void sys_clear(VideoFrame *frame, uint8_t r, uint8_t g, uint8_t b)
 {
-    if (!frame || !frame->pixels)
-        return;
+    if (!frame || !frame->pixels) return;
     uint32_t *pixels = frame->pixels;
     uint32_t px = uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | 0xFFu;
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
-        pixels[i] = px;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) pixels[i] = px;
 }
 
-void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16_t height,
-                   uint32_t pixel)
+void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t pixel)
 {
-    if (!frame || !frame->pixels || width <= 0 || height <= 0)
-        return;
-    if (pixel == 0)
-        pixel = 0xFFFFFFFFu;
+    if (!frame || !frame->pixels || width <= 0 || height <= 0) return;
+    if (pixel == 0) pixel = 0xFFFFFFFFu;
     // the same pixels as clipping each one, without visiting those off the frame
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     int x1 = int(x) + width, y1 = int(y) + height;
-    if (x1 > kFrameWidth)
-        x1 = kFrameWidth;
-    if (y1 > kFrameHeight)
-        y1 = kFrameHeight;
+    if (x1 > kFrameWidth) x1 = kFrameWidth;
+    if (y1 > kFrameHeight) y1 = kFrameHeight;
     for (int row = y0; row < y1; row++)
-        for (int col = x0; col < x1; col++)
-            frame->pixels[row * kFrameWidth + col] = pixel;
+        for (int col = x0; col < x1; col++) frame->pixels[row * kFrameWidth + col] = pixel;
 }
 
 void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel)
 {
-    if (!frame || !frame->pixels || !text)
-        return;
+    if (!frame || !frame->pixels || !text) return;
     int16_t pen_x = x, pen_y = y;
     for (const char *p = text; *p; p++) {
         uint8_t c = uint8_t(*p);
@@ -153,8 +141,7 @@ void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, ui
         const uint8_t *glyph = glyph_for(c);
         for (int k = 0; k < 5; k++)
             for (int r = 0; r < 7; r++)
-                if (glyph[k] >> r & 1)
-                    plot(frame->pixels, pen_x + k, pen_y + r, pixel);
+                if (glyph[k] >> r & 1) plot(frame->pixels, pen_x + k, pen_y + r, pixel);
         pen_x = int16_t(pen_x + 6);
     }
 }

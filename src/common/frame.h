@@ -6,10 +6,10 @@
 // (SDL_PIXELFORMAT_RGBA8888). The alpha byte is never shown.
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 400;
-constexpr int kFramePitch = kFrameWidth * 4;   // bytes per row
+constexpr int kFramePitch = kFrameWidth * 4;  // bytes per row
 
 struct VideoFrame {
-    uint32_t *pixels;   // kFrameWidth x kFrameHeight, heap; null while there is no frame
+    uint32_t *pixels;  // kFrameWidth x kFrameHeight, heap; null while there is no frame
 };
 
 // Allocates the zero-filled pixels unless the frame has them. Returns 0, or -1 when out of
@@ -20,8 +20,7 @@ void sys_frame_free(VideoFrame *frame);
 // Drawing does nothing without pixels; every pixel is clipped to the frame on its own.
 void sys_clear(VideoFrame *frame, uint8_t r, uint8_t g, uint8_t b);
 // Pixel value 0 draws white (0xFFFFFFFF). Nothing for a width or height of 0 or less.
-void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16_t height,
-                   uint32_t pixel);
+void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16_t height, uint32_t pixel);
 // 5 x 7 glyphs on a 6-pixel advance; a newline goes back to x and 8 rows down.
 // Lower case draws as capitals, codes without a glyph as "?".
 void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel);

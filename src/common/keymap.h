@@ -22,8 +22,8 @@ constexpr KeyBits kKeyQuit = 0x8000;
 
 struct InputState {
     KeyBits keys;
-    int16_t dx;   // -1 left, +1 right, 0 neither
-    int16_t dy;   // -1 up, +1 down, 0 neither
+    int16_t dx;  // -1 left, +1 right, 0 neither
+    int16_t dy;  // -1 up, +1 down, 0 neither
 };
 
 // Keyboard scancodes used by the mapping: the USB HID usage numbers, which SDL's scancodes are

@@ -7,9 +7,9 @@ using SysBoxWindow = void (*)(void *ctx, const char *title, const char *text);
 
 // Where a message box goes besides standard error.
 struct MessageBoxOut {
-    SysBoxWindow show;   // null: no window side
-    void *ctx;           // handed to show
-    int quiet;           // an unattended run: no window, whatever show is
+    SysBoxWindow show;  // null: no window side
+    void *ctx;          // handed to show
+    int quiet;          // an unattended run: no window, whatever show is
 };
 
 // Writes "title\ntext\n" to standard error, then shows the window unless out is null, quiet,

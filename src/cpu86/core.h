@@ -74,8 +74,8 @@ enum class Cpu86Str { kMovs, kCmps, kStos, kLods, kScas };
 // Prefix bytes: the segment overrides, LOCK, the operand-size byte and the two repeats.
 constexpr bool cpu86_is_prefix(uint8_t b)
 {
-    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x66 || b == 0xF0 ||
-           b == 0xF2 || b == 0xF3;
+    return b == 0x26 || b == 0x2E || b == 0x36 || b == 0x3E || b == 0x66 || b == 0xF0 || b == 0xF2 ||
+           b == 0xF3;
 }
 
 // Opcodes beyond the set both machines share; a machine without one treats it as unknown:
@@ -85,13 +85,33 @@ constexpr bool cpu86_is_prefix(uint8_t b)
 constexpr bool cpu86_optional(uint8_t op)
 {
     switch (op) {
-    case 0x66: case 0x60: case 0x61: case 0x8D: case 0x8F: case 0x9C: case 0x9D: case 0x9E:
-    case 0x9F: case 0xC4: case 0xC5: case 0xCF: case 0xD7: case 0xE4: case 0xE5: case 0xE6:
-    case 0xE7: case 0xEA: case 0xEC: case 0xED: case 0xEE: case 0xEF: case 0xF4: case 0xF5:
-    case 0xFA: case 0xFB:
-        return true;
-    default:
-        return false;
+        case 0x66:
+        case 0x60:
+        case 0x61:
+        case 0x8D:
+        case 0x8F:
+        case 0x9C:
+        case 0x9D:
+        case 0x9E:
+        case 0x9F:
+        case 0xC4:
+        case 0xC5:
+        case 0xCF:
+        case 0xD7:
+        case 0xE4:
+        case 0xE5:
+        case 0xE6:
+        case 0xE7:
+        case 0xEA:
+        case 0xEC:
+        case 0xED:
+        case 0xEE:
+        case 0xEF:
+        case 0xF4:
+        case 0xF5:
+        case 0xFA:
+        case 0xFB: return true;
+        default: return false;
     }
 }
 
@@ -111,12 +131,14 @@ CPU86_INLINE void cpu86_set_r8(uint16_t *reg, int n, uint32_t v)
         reg[n - 4] = static_cast<uint16_t>((reg[n - 4] & 0x00FF) | (v & 0xFF) << 8);
 }
 
-template <int W> CPU86_INLINE uint32_t cpu86_get_reg(const uint16_t *reg, int n)
+template <int W>
+CPU86_INLINE uint32_t cpu86_get_reg(const uint16_t *reg, int n)
 {
     return W == 8 ? cpu86_r8(reg, n) : reg[n];
 }
 
-template <int W> CPU86_INLINE void cpu86_set_reg(uint16_t *reg, int n, uint32_t v)
+template <int W>
+CPU86_INLINE void cpu86_set_reg(uint16_t *reg, int n, uint32_t v)
 {
     if (W == 8)
         cpu86_set_r8(reg, n, v);
@@ -126,15 +148,17 @@ template <int W> CPU86_INLINE void cpu86_set_reg(uint16_t *reg, int n, uint32_t 
 
 // ---- operands ----------------------------------------------------------------------------
 
-template <class Bus> struct Cpu86Rm {
-    uint8_t reg;                // the reg field (the operation of group opcodes)
-    uint8_t is_reg;             // mod 3: rm names a register
+template <class Bus>
+struct Cpu86Rm {
+    uint8_t reg;     // the reg field (the operation of group opcodes)
+    uint8_t is_reg;  // mod 3: rm names a register
     uint8_t rm;
-    uint16_t off;               // effective address, for LEA
-    typename Bus::Addr addr;    // the memory operand
+    uint16_t off;             // effective address, for LEA
+    typename Bus::Addr addr;  // the memory operand
 };
 
-template <class Bus> CPU86_INLINE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c)
+template <class Bus>
+CPU86_INLINE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c)
 {
     uint8_t b = Bus::fetch8(c);
     Cpu86Operand o = cpu86_decode_modrm(
@@ -146,8 +170,7 @@ template <class Bus> CPU86_INLINE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c
     m.is_reg = o.is_reg;
     m.off = o.off;
     m.addr = {};
-    if (!m.is_reg)
-        m.addr = Bus::address(c, Bus::data_segment(c, o.ss_default ? kCpu86SS : kCpu86DS), o.off);
+    if (!m.is_reg) m.addr = Bus::address(c, Bus::data_segment(c, o.ss_default ? kCpu86SS : kCpu86DS), o.off);
     return m;
 }
 
@@ -169,18 +192,40 @@ CPU86_INLINE void cpu86_set_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m, uint
 // ---- ALU ---------------------------------------------------------------------------------
 
 // ADD OR ADC SBB AND SUB XOR CMP on a and b; returns the result cut to width.
-template <class Rules, int W> CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int op, uint32_t a, uint32_t b)
+template <class Rules, int W>
+CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int op, uint32_t a, uint32_t b)
 {
     constexpr bool aux = Rules::kAux;
     uint32_t r;
     switch (op) {
-    case 0: r = a + b; cpu86_set_arith(f, cpu86_add_flags<W, aux>(a, b, r)); break;
-    case 1: r = a | b; cpu86_set_arith(f, cpu86_szp<W>(r)); break;
-    case 2: r = a + b + (f & kCpu86CF); cpu86_set_arith(f, cpu86_add_flags<W, aux>(a, b, r)); break;
-    case 3: r = a - b - (f & kCpu86CF); cpu86_set_arith(f, cpu86_sub_flags<W, aux>(a, b, r)); break;
-    case 4: r = a & b; cpu86_set_arith(f, cpu86_szp<W>(r)); break;
-    case 6: r = a ^ b; cpu86_set_arith(f, cpu86_szp<W>(r)); break;
-    default: r = a - b; cpu86_set_arith(f, cpu86_sub_flags<W, aux>(a, b, r)); break;  // SUB, CMP
+        case 0:
+            r = a + b;
+            cpu86_set_arith(f, cpu86_add_flags<W, aux>(a, b, r));
+            break;
+        case 1:
+            r = a | b;
+            cpu86_set_arith(f, cpu86_szp<W>(r));
+            break;
+        case 2:
+            r = a + b + (f & kCpu86CF);
+            cpu86_set_arith(f, cpu86_add_flags<W, aux>(a, b, r));
+            break;
+        case 3:
+            r = a - b - (f & kCpu86CF);
+            cpu86_set_arith(f, cpu86_sub_flags<W, aux>(a, b, r));
+            break;
+        case 4:
+            r = a & b;
+            cpu86_set_arith(f, cpu86_szp<W>(r));
+            break;
+        case 6:
+            r = a ^ b;
+            cpu86_set_arith(f, cpu86_szp<W>(r));
+            break;
+        default:
+            r = a - b;
+            cpu86_set_arith(f, cpu86_sub_flags<W, aux>(a, b, r));
+            break;  // SUB, CMP
     }
     return r & kCpu86Mask<W>;
 }
@@ -188,26 +233,26 @@ template <class Rules, int W> CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int o
 // INC and DEC keep CF. With b = 1 the general rules reduce to: OF when the result crossed the
 // sign boundary (0x80 or 0x8000 after INC, 0x7F or 0x7FFF after DEC), AF when the low nibble
 // wrapped (0 after INC, F after DEC) (8086 manual).
-template <class Rules, int W> CPU86_INLINE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
+template <class Rules, int W>
+CPU86_INLINE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
 {
     constexpr uint32_t top = 1u << (W - 1);
     uint32_t r = (dec ? a - 1 : a + 1) & kCpu86Mask<W>;
     uint32_t f = cpu86_szp<W>(r);
     if (dec) {
         f |= (r == top - 1) ? kCpu86OF : 0;
-        if (Rules::kAux)
-            f |= (r & 0xF) == 0xF ? kCpu86AF : 0;
+        if (Rules::kAux) f |= (r & 0xF) == 0xF ? kCpu86AF : 0;
     } else {
         f |= (r == top) ? kCpu86OF : 0;
-        if (Rules::kAux)
-            f |= (r & 0xF) == 0 ? kCpu86AF : 0;
+        if (Rules::kAux) f |= (r & 0xF) == 0 ? kCpu86AF : 0;
     }
     flags = static_cast<uint16_t>((flags & (~kCpu86Arith | kCpu86CF)) | f);
     return r;
 }
 
 // op 0 ROL, 1 ROR, 2 RCL, 3 RCR, 4 and 6 SHL, 5 SHR, 7 SAR, by the rule of Cpu86Shift.
-template <class Rules, int W> CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags, int op, uint32_t a, unsigned count)
+template <class Rules, int W>
+CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags, int op, uint32_t a, unsigned count)
 {
     constexpr uint32_t mask = kCpu86Mask<W>;
     constexpr uint32_t top = 1u << (W - 1);
@@ -218,83 +263,90 @@ template <class Rules, int W> CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags,
             uint32_t cf = 0;
             for (unsigned i = 0; i < n; i++) {
                 switch (op) {
-                case 0: cf = (v & top) != 0; v = ((v << 1) | cf) & mask; break;
-                case 1: cf = v & 1; v = (v >> 1) | (cf ? top : 0); break;
-                case 4: cf = (v & top) != 0; v = (v << 1) & mask; break;
-                case 5: cf = v & 1; v >>= 1; break;
-                default: cf = v & 1; v = (v >> 1) | (v & top); break;
+                    case 0:
+                        cf = (v & top) != 0;
+                        v = ((v << 1) | cf) & mask;
+                        break;
+                    case 1:
+                        cf = v & 1;
+                        v = (v >> 1) | (cf ? top : 0);
+                        break;
+                    case 4:
+                        cf = (v & top) != 0;
+                        v = (v << 1) & mask;
+                        break;
+                    case 5:
+                        cf = v & 1;
+                        v >>= 1;
+                        break;
+                    default:
+                        cf = v & 1;
+                        v = (v >> 1) | (v & top);
+                        break;
                 }
             }
-            if (n)
-                flags = static_cast<uint16_t>((flags & ~kCpu86CF) | cf);
+            if (n) flags = static_cast<uint16_t>((flags & ~kCpu86CF) | cf);
         }
         flags = static_cast<uint16_t>((flags & ~(kCpu86SF | kCpu86ZF | kCpu86PF)) | cpu86_szp<W>(v));
         return v;
     } else {
-        if (n == 0)
-            return a;
+        if (n == 0) return a;
         uint32_t r;
         uint32_t cf;
         uint32_t of = 0;
         switch (op) {
-        case 0: {
-            unsigned k = n % W;
-            r = ((a << k) | (a >> (W - k))) & mask;
-            cf = r & 1;
-            if (n == 1)
-                of = ((r >> (W - 1)) ^ cf) & 1;
-            break;
-        }
-        case 1: {
-            unsigned k = n % W;
-            r = ((a >> k) | (a << (W - k))) & mask;
-            cf = (r >> (W - 1)) & 1;
-            if (n == 1)
-                of = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
-            break;
-        }
-        case 2:
-            r = a;
-            cf = flags & kCpu86CF;
-            for (unsigned i = 0; i < n; ++i) {
-                uint32_t out = (r >> (W - 1)) & 1;
-                r = ((r << 1) | cf) & mask;
-                cf = out;
+            case 0: {
+                unsigned k = n % W;
+                r = ((a << k) | (a >> (W - k))) & mask;
+                cf = r & 1;
+                if (n == 1) of = ((r >> (W - 1)) ^ cf) & 1;
+                break;
             }
-            if (n == 1)
-                of = ((r >> (W - 1)) ^ cf) & 1;
-            break;
-        case 3:
-            r = a;
-            cf = flags & kCpu86CF;
-            for (unsigned i = 0; i < n; ++i) {
-                uint32_t out = r & 1;
-                r = (r >> 1) | (cf << (W - 1));
-                cf = out;
+            case 1: {
+                unsigned k = n % W;
+                r = ((a >> k) | (a << (W - k))) & mask;
+                cf = (r >> (W - 1)) & 1;
+                if (n == 1) of = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+                break;
             }
-            if (n == 1)
-                of = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
-            break;
-        case 5:
-            cf = (a >> (n - 1)) & 1;
-            r = a >> n;
-            if (n == 1)
-                of = (a >> (W - 1)) & 1;
-            break;
-        case 7: {
-            int32_t s = W == 8 ? static_cast<int8_t>(a) : static_cast<int16_t>(a);
-            cf = static_cast<uint32_t>(s >> (n - 1)) & 1;
-            r = static_cast<uint32_t>(s >> n) & mask;
-            break;
-        }
-        default: {  // 4, 6: SHL
-            uint64_t v = static_cast<uint64_t>(a) << n;
-            cf = static_cast<uint32_t>(v >> W) & 1;
-            r = static_cast<uint32_t>(v) & mask;
-            if (n == 1)
-                of = ((r >> (W - 1)) ^ cf) & 1;
-            break;
-        }
+            case 2:
+                r = a;
+                cf = flags & kCpu86CF;
+                for (unsigned i = 0; i < n; ++i) {
+                    uint32_t out = (r >> (W - 1)) & 1;
+                    r = ((r << 1) | cf) & mask;
+                    cf = out;
+                }
+                if (n == 1) of = ((r >> (W - 1)) ^ cf) & 1;
+                break;
+            case 3:
+                r = a;
+                cf = flags & kCpu86CF;
+                for (unsigned i = 0; i < n; ++i) {
+                    uint32_t out = r & 1;
+                    r = (r >> 1) | (cf << (W - 1));
+                    cf = out;
+                }
+                if (n == 1) of = ((r >> (W - 1)) ^ (r >> (W - 2))) & 1;
+                break;
+            case 5:
+                cf = (a >> (n - 1)) & 1;
+                r = a >> n;
+                if (n == 1) of = (a >> (W - 1)) & 1;
+                break;
+            case 7: {
+                int32_t s = W == 8 ? static_cast<int8_t>(a) : static_cast<int16_t>(a);
+                cf = static_cast<uint32_t>(s >> (n - 1)) & 1;
+                r = static_cast<uint32_t>(s >> n) & mask;
+                break;
+            }
+            default: {  // 4, 6: SHL
+                uint64_t v = static_cast<uint64_t>(a) << n;
+                cf = static_cast<uint32_t>(v >> W) & 1;
+                r = static_cast<uint32_t>(v) & mask;
+                if (n == 1) of = ((r >> (W - 1)) ^ cf) & 1;
+                break;
+            }
         }
         if (op < 4)
             flags = static_cast<uint16_t>((flags & ~(kCpu86CF | kCpu86OF)) | cf | of << 11);
@@ -306,11 +358,11 @@ template <class Rules, int W> CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags,
 
 // ---- instruction helpers -----------------------------------------------------------------
 
-template <class Bus> CPU86_INLINE void cpu86_jump_rel8(typename Bus::Cpu &c, bool take)
+template <class Bus>
+CPU86_INLINE void cpu86_jump_rel8(typename Bus::Cpu &c, bool take)
 {
     int8_t d = static_cast<int8_t>(Bus::fetch8(c));
-    if (take)
-        c.ip = static_cast<uint16_t>(c.ip + d);
+    if (take) c.ip = static_cast<uint16_t>(c.ip + d);
 }
 
 // ALU r/m,reg (to_reg false) or reg,r/m (to_reg true) with the operation fixed per opcode.
@@ -319,108 +371,106 @@ CPU86_INLINE void cpu86_alu_modrm(typename Bus::Cpu &c)
 {
     Cpu86Rm<Bus> m = cpu86_decode<Bus>(c);
     if (to_reg) {
-        uint32_t v = cpu86_alu<Rules, W>(c.flags, op, cpu86_get_reg<W>(c.reg, m.reg),
-                                         cpu86_get_rm<Bus, W>(c, m));
-        if (op != 7)
-            cpu86_set_reg<W>(c.reg, m.reg, v);
+        uint32_t v =
+            cpu86_alu<Rules, W>(c.flags, op, cpu86_get_reg<W>(c.reg, m.reg), cpu86_get_rm<Bus, W>(c, m));
+        if (op != 7) cpu86_set_reg<W>(c.reg, m.reg, v);
     } else {
-        uint32_t v = cpu86_alu<Rules, W>(c.flags, op, cpu86_get_rm<Bus, W>(c, m),
-                                         cpu86_get_reg<W>(c.reg, m.reg));
-        if (op != 7)
-            cpu86_set_rm<Bus, W>(c, m, v);
+        uint32_t v =
+            cpu86_alu<Rules, W>(c.flags, op, cpu86_get_rm<Bus, W>(c, m), cpu86_get_reg<W>(c.reg, m.reg));
+        if (op != 7) cpu86_set_rm<Bus, W>(c, m, v);
     }
 }
 
 // ALU AL,imm8 / AX,imm16.
-template <class Bus, class Rules, int W, int op> CPU86_INLINE void cpu86_alu_acc(typename Bus::Cpu &c)
+template <class Bus, class Rules, int W, int op>
+CPU86_INLINE void cpu86_alu_acc(typename Bus::Cpu &c)
 {
     uint32_t imm = W == 8 ? Bus::fetch8(c) : Bus::fetch16(c);
     uint32_t v = cpu86_alu<Rules, W>(c.flags, op, cpu86_get_reg<W>(c.reg, kCpu86AX), imm);
-    if (op != 7)
-        cpu86_set_reg<W>(c.reg, kCpu86AX, v);
+    if (op != 7) cpu86_set_reg<W>(c.reg, kCpu86AX, v);
 }
 
 // F6/F7: reg 0 TEST imm (and 1 when kTestInSlot1), 2 NOT, 3 NEG, 4 MUL, 5 IMUL, 6 DIV, 7 IDIV.
 // A quotient too large for its register is cut to it.
-template <class Bus, class Rules, int W> CPU86_INLINE void cpu86_group3(typename Bus::Cpu &c)
+template <class Bus, class Rules, int W>
+CPU86_INLINE void cpu86_group3(typename Bus::Cpu &c)
 {
     Cpu86Rm<Bus> m = cpu86_decode<Bus>(c);
-    if (m.reg == 1 && !Rules::kTestInSlot1)
-        return;
+    if (m.reg == 1 && !Rules::kTestInSlot1) return;
     uint32_t v = cpu86_get_rm<Bus, W>(c, m);
     uint16_t *r = c.reg;
     switch (m.reg) {
-    case 0:
-    case 1: {
-        uint32_t imm = W == 8 ? Bus::fetch8(c) : Bus::fetch16(c);
-        cpu86_set_arith(c.flags, cpu86_szp<W>(v & imm));
-        break;
-    }
-    case 2: cpu86_set_rm<Bus, W>(c, m, ~v & kCpu86Mask<W>); break;
-    case 3: {
-        uint32_t res = 0u - v;
-        cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(0, v, res));
-        cpu86_set_rm<Bus, W>(c, m, res & kCpu86Mask<W>);
-        break;
-    }
-    case 4:
-    case 5: {
-        bool over;
-        if (W == 8) {
-            uint16_t p;
-            if (m.reg == 4) {
-                p = static_cast<uint16_t>((r[kCpu86AX] & 0xFF) * v);
-                over = (p >> 8) != 0;
+        case 0:
+        case 1: {
+            uint32_t imm = W == 8 ? Bus::fetch8(c) : Bus::fetch16(c);
+            cpu86_set_arith(c.flags, cpu86_szp<W>(v & imm));
+            break;
+        }
+        case 2: cpu86_set_rm<Bus, W>(c, m, ~v & kCpu86Mask<W>); break;
+        case 3: {
+            uint32_t res = 0u - v;
+            cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(0, v, res));
+            cpu86_set_rm<Bus, W>(c, m, res & kCpu86Mask<W>);
+            break;
+        }
+        case 4:
+        case 5: {
+            bool over;
+            if (W == 8) {
+                uint16_t p;
+                if (m.reg == 4) {
+                    p = static_cast<uint16_t>((r[kCpu86AX] & 0xFF) * v);
+                    over = (p >> 8) != 0;
+                } else {
+                    p = static_cast<uint16_t>(static_cast<int8_t>(r[kCpu86AX]) * static_cast<int8_t>(v));
+                    over = static_cast<int16_t>(p) != static_cast<int8_t>(p);
+                }
+                r[kCpu86AX] = p;
             } else {
-                p = static_cast<uint16_t>(static_cast<int8_t>(r[kCpu86AX]) * static_cast<int8_t>(v));
-                over = static_cast<int16_t>(p) != static_cast<int8_t>(p);
+                uint32_t p;
+                if (m.reg == 4) {
+                    p = static_cast<uint32_t>(r[kCpu86AX]) * v;
+                    over = (p >> 16) != 0;
+                } else {
+                    p = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(r[kCpu86AX])) *
+                                              static_cast<int16_t>(v));
+                    over = static_cast<int32_t>(p) != static_cast<int16_t>(p);
+                }
+                r[kCpu86AX] = static_cast<uint16_t>(p);
+                r[kCpu86DX] = static_cast<uint16_t>(p >> 16);
             }
-            r[kCpu86AX] = p;
-        } else {
-            uint32_t p;
-            if (m.reg == 4) {
-                p = static_cast<uint32_t>(r[kCpu86AX]) * v;
-                over = (p >> 16) != 0;
+            if (Rules::kMulFlags)
+                c.flags = static_cast<uint16_t>((c.flags & ~(kCpu86CF | kCpu86OF)) |
+                                                (over ? (kCpu86CF | kCpu86OF) : 0));
+            break;
+        }
+        case 6:
+            if (v == 0) {
+                Rules::template divide_by_zero<W>(c);
+            } else if (W == 8) {
+                uint32_t n = r[kCpu86AX];
+                r[kCpu86AX] = static_cast<uint16_t>(((n % v) & 0xFF) << 8 | ((n / v) & 0xFF));
             } else {
-                p = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(r[kCpu86AX])) *
-                                          static_cast<int16_t>(v));
-                over = static_cast<int32_t>(p) != static_cast<int16_t>(p);
+                uint32_t n = static_cast<uint32_t>(r[kCpu86DX]) << 16 | r[kCpu86AX];
+                r[kCpu86AX] = static_cast<uint16_t>(n / v);
+                r[kCpu86DX] = static_cast<uint16_t>(n % v);
             }
-            r[kCpu86AX] = static_cast<uint16_t>(p);
-            r[kCpu86DX] = static_cast<uint16_t>(p >> 16);
-        }
-        if (Rules::kMulFlags)
-            c.flags = static_cast<uint16_t>((c.flags & ~(kCpu86CF | kCpu86OF)) |
-                                            (over ? (kCpu86CF | kCpu86OF) : 0));
-        break;
-    }
-    case 6:
-        if (v == 0) {
-            Rules::template divide_by_zero<W>(c);
-        } else if (W == 8) {
-            uint32_t n = r[kCpu86AX];
-            r[kCpu86AX] = static_cast<uint16_t>(((n % v) & 0xFF) << 8 | ((n / v) & 0xFF));
-        } else {
-            uint32_t n = static_cast<uint32_t>(r[kCpu86DX]) << 16 | r[kCpu86AX];
-            r[kCpu86AX] = static_cast<uint16_t>(n / v);
-            r[kCpu86DX] = static_cast<uint16_t>(n % v);
-        }
-        break;
-    default:
-        if (v == 0) {
-            Rules::template divide_by_zero<W>(c);
-        } else if (W == 8) {
-            int32_t n = static_cast<int16_t>(r[kCpu86AX]);
-            int32_t d = static_cast<int8_t>(v);
-            r[kCpu86AX] = static_cast<uint16_t>((static_cast<uint32_t>(n % d) & 0xFF) << 8 |
-                                                (static_cast<uint32_t>(n / d) & 0xFF));
-        } else {
-            int64_t n = static_cast<int32_t>(static_cast<uint32_t>(r[kCpu86DX]) << 16 | r[kCpu86AX]);
-            int64_t d = static_cast<int16_t>(v);
-            r[kCpu86AX] = static_cast<uint16_t>(n / d);
-            r[kCpu86DX] = static_cast<uint16_t>(n % d);
-        }
-        break;
+            break;
+        default:
+            if (v == 0) {
+                Rules::template divide_by_zero<W>(c);
+            } else if (W == 8) {
+                int32_t n = static_cast<int16_t>(r[kCpu86AX]);
+                int32_t d = static_cast<int8_t>(v);
+                r[kCpu86AX] = static_cast<uint16_t>((static_cast<uint32_t>(n % d) & 0xFF) << 8 |
+                                                    (static_cast<uint32_t>(n / d) & 0xFF));
+            } else {
+                int64_t n = static_cast<int32_t>(static_cast<uint32_t>(r[kCpu86DX]) << 16 | r[kCpu86AX]);
+                int64_t d = static_cast<int16_t>(v);
+                r[kCpu86AX] = static_cast<uint16_t>(n / d);
+                r[kCpu86DX] = static_cast<uint16_t>(n % d);
+            }
+            break;
     }
 }
 
@@ -432,37 +482,41 @@ template <class Bus, class Rules, int W, Cpu86Str kind>
 CPU86_INLINE void cpu86_string_element(typename Bus::Cpu &c, typename Bus::Seg src, uint16_t step)
 {
     uint16_t &si = c.reg[kCpu86SI], &di = c.reg[kCpu86DI];
-    auto from = [&]() __attribute__((always_inline)) { return Bus::address(c, src, si); };
-    auto to = [&]() __attribute__((always_inline)) {
+    auto from = [&]() __attribute__((always_inline))
+    {
+        return Bus::address(c, src, si);
+    };
+    auto to = [&]() __attribute__((always_inline))
+    {
         return Bus::address(c, Bus::segment(c, kCpu86ES), di);
     };
     switch (kind) {
-    case Cpu86Str::kMovs:
-        Bus::template write<W>(c, to(), Bus::template read<W>(c, from()));
-        si = static_cast<uint16_t>(si + step);
-        di = static_cast<uint16_t>(di + step);
-        break;
-    case Cpu86Str::kCmps: {
-        uint32_t a = Bus::template read<W>(c, from()), b = Bus::template read<W>(c, to());
-        cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(a, b, a - b));
-        si = static_cast<uint16_t>(si + step);
-        di = static_cast<uint16_t>(di + step);
-        break;
-    }
-    case Cpu86Str::kStos:
-        Bus::template write<W>(c, to(), cpu86_get_reg<W>(c.reg, kCpu86AX));
-        di = static_cast<uint16_t>(di + step);
-        break;
-    case Cpu86Str::kLods:
-        cpu86_set_reg<W>(c.reg, kCpu86AX, Bus::template read<W>(c, from()));
-        si = static_cast<uint16_t>(si + step);
-        break;
-    case Cpu86Str::kScas: {
-        uint32_t a = cpu86_get_reg<W>(c.reg, kCpu86AX), b = Bus::template read<W>(c, to());
-        cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(a, b, a - b));
-        di = static_cast<uint16_t>(di + step);
-        break;
-    }
+        case Cpu86Str::kMovs:
+            Bus::template write<W>(c, to(), Bus::template read<W>(c, from()));
+            si = static_cast<uint16_t>(si + step);
+            di = static_cast<uint16_t>(di + step);
+            break;
+        case Cpu86Str::kCmps: {
+            uint32_t a = Bus::template read<W>(c, from()), b = Bus::template read<W>(c, to());
+            cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(a, b, a - b));
+            si = static_cast<uint16_t>(si + step);
+            di = static_cast<uint16_t>(di + step);
+            break;
+        }
+        case Cpu86Str::kStos:
+            Bus::template write<W>(c, to(), cpu86_get_reg<W>(c.reg, kCpu86AX));
+            di = static_cast<uint16_t>(di + step);
+            break;
+        case Cpu86Str::kLods:
+            cpu86_set_reg<W>(c.reg, kCpu86AX, Bus::template read<W>(c, from()));
+            si = static_cast<uint16_t>(si + step);
+            break;
+        case Cpu86Str::kScas: {
+            uint32_t a = cpu86_get_reg<W>(c.reg, kCpu86AX), b = Bus::template read<W>(c, to());
+            cpu86_set_arith(c.flags, cpu86_sub_flags<W, Rules::kAux>(a, b, a - b));
+            di = static_cast<uint16_t>(di + step);
+            break;
+        }
     }
 }
 
@@ -487,39 +541,41 @@ template <class Bus, class Rules, int W, Cpu86Str kind>
             cpu86_string_element<Bus, Rules, W, kind>(c, src, step);
             cx--;
             n++;
-            if (compares && static_cast<bool>(c.flags & kCpu86ZF) == stop_zf)
-                break;
+            if (compares && static_cast<bool>(c.flags & kCpu86ZF) == stop_zf) break;
         }
         return Rules::repeat_charge(c, n, within);
     } else {
         while (cx != 0) {
             cpu86_string_element<Bus, Rules, W, kind>(c, src, step);
             cx--;
-            if (compares && static_cast<bool>(c.flags & kCpu86ZF) == stop_zf)
-                break;
+            if (compares && static_cast<bool>(c.flags & kCpu86ZF) == stop_zf) break;
         }
         return kCpu86Next;
     }
 }
 
-template <class Bus, class Rules, int W, Cpu86Str kind> CPU86_INLINE int cpu86_string_op(typename Bus::Cpu &c)
+template <class Bus, class Rules, int W, Cpu86Str kind>
+CPU86_INLINE int cpu86_string_op(typename Bus::Cpu &c)
 {
     typename Bus::Seg src = Bus::data_segment(c, kCpu86DS);
     uint16_t step = static_cast<uint16_t>((c.flags & kCpu86DF) ? -(W / 8) : W / 8);
-    if (c.repeat_mode)
-        return cpu86_string_repeat<Bus, Rules, W, kind>(c, src, step);
+    if (c.repeat_mode) return cpu86_string_repeat<Bus, Rules, W, kind>(c, src, step);
     cpu86_string_element<Bus, Rules, W, kind>(c, src, step);
     return kCpu86Next;
 }
 
 // A prefix byte's effect on the instruction that follows it (the last of a kind wins).
-template <class Bus> CPU86_INLINE void cpu86_prefix(typename Bus::Cpu &c, uint8_t b)
+template <class Bus>
+CPU86_INLINE void cpu86_prefix(typename Bus::Cpu &c, uint8_t b)
 {
     switch (b) {
-    case 0x26: case 0x2E: case 0x36: case 0x3E: Bus::segment_prefix(c, (b >> 3) & 3); break;
-    case 0xF2: c.repeat_mode = 2; break;
-    case 0xF3: c.repeat_mode = 1; break;
-    default: break;  // LOCK and the operand-size byte change nothing
+        case 0x26:
+        case 0x2E:
+        case 0x36:
+        case 0x3E: Bus::segment_prefix(c, (b >> 3) & 3); break;
+        case 0xF2: c.repeat_mode = 2; break;
+        case 0xF3: c.repeat_mode = 1; break;
+        default: break;  // LOCK and the operand-size byte change nothing
     }
 }
 
@@ -535,6 +591,8 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
 
     // An optional opcode the machine does not have is unknown to it; opcodes that share a case
     // are accepted or refused together.
+// The opcode switch keeps its hand layout: its macro-made cases confuse the formatter.
+// clang-format off
 #define CPU86_OPTIONAL(x)                  \
     if constexpr (!Rules::accepts(x))      \
         return Rules::unknown_opcode(c, op, start);
@@ -955,4 +1013,5 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         return Rules::unknown_opcode(c, op, start);
     }
 #undef CPU86_OPTIONAL
+    // clang-format on
 }

@@ -10,5 +10,5 @@ struct GfxContext;
 // Writes 640 x 400 pixels (0xRRGGBBAA) into out, row k at out + k * pitch (pitch in
 // pixels). Nothing when ctx or out is null, pitch < 640 or height < 400. `text` is the
 // 16,384-byte text screen (cells, then attributes at + 0x2000), or null for no overlay.
-void gfx_compose(const GfxContext *ctx, int scroll, const uint8_t *text, uint32_t *out,
-                 int pitch, int height);
+void gfx_compose(const GfxContext *ctx, int scroll, const uint8_t *text, uint32_t *out, int pitch,
+                 int height);

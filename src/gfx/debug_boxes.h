@@ -6,10 +6,10 @@
 
 // One live actor's hit box, as the VM hands it out for drawing while its screen is empty.
 struct DebugBox {
-  int16_t x, y, width, height;
-  uint16_t type;
-  int16_t kind;
-  uint32_t colour;  // a frame pixel, 0xRRGGBBAA
+    int16_t x, y, width, height;
+    uint16_t type;
+    int16_t kind;
+    uint32_t colour;  // a frame pixel, 0xRRGGBBAA
 };
 
 constexpr int kDebugBoxFrameWidth = 640;

@@ -23,18 +23,14 @@ constexpr int GFX_MAP_LEFT = 80;   // pixel x of tile-map column 0
 void gfx_draw_tile(GfxContext *ctx, const uint8_t *src, int x, int y);
 void gfx_load_map_row(GfxContext *ctx, int row, uint16_t map_row);
 void gfx_refresh_tiles(GfxContext *ctx);
-void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int y, int shift,
-                   uint8_t mode);
+void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int y, int shift, uint8_t mode);
 // actors: count records of stride bytes, laid out as in common/actor_record.h;
 // chunk/chunk_size: the VM's 40 chunk slots; task_chunk: the chunk of each actor's task.
-void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride,
-                     uint8_t *const *chunk, const uint32_t *chunk_size,
-                     const uint8_t *task_chunk, uint16_t scroll_line);
-void gfx_draw_tiled(GfxContext *ctx, const uint8_t *image, size_t image_size,
-                    const uint8_t *cells, size_t cells_len, uint16_t address, int w, int h,
-                    int mode, int shift);
-void gfx_plot_span(GfxContext *ctx, uint16_t address, const uint8_t *row, int len, int shift,
-                   uint8_t mask, int set);
-void gfx_blit_planar(GfxContext *ctx, const uint8_t *src, size_t avail, uint16_t address,
-                     uint16_t width, uint16_t height, uint8_t present, uint8_t draw,
-                     uint8_t shift);
+void gfx_draw_actors(GfxContext *ctx, const uint8_t *actors, int count, int stride, uint8_t *const *chunk,
+                     const uint32_t *chunk_size, const uint8_t *task_chunk, uint16_t scroll_line);
+void gfx_draw_tiled(GfxContext *ctx, const uint8_t *image, size_t image_size, const uint8_t *cells,
+                    size_t cells_len, uint16_t address, int w, int h, int mode, int shift);
+void gfx_plot_span(GfxContext *ctx, uint16_t address, const uint8_t *row, int len, int shift, uint8_t mask,
+                   int set);
+void gfx_blit_planar(GfxContext *ctx, const uint8_t *src, size_t avail, uint16_t address, uint16_t width,
+                     uint16_t height, uint8_t present, uint8_t draw, uint8_t shift);

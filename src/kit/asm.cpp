@@ -16,493 +16,520 @@
 namespace {
 
 struct Assembler {
-  int pass = 1;
-  std::vector<uint8_t> out;
-  std::map<std::string, long> symbols;
-  std::string errors;
-  int error_count = 0;
-  int depth = 0;
-  std::string file;
-  int line = 0;
-  std::vector<std::string> include_dirs;
+    int pass = 1;
+    std::vector<uint8_t> out;
+    std::map<std::string, long> symbols;
+    std::string errors;
+    int error_count = 0;
+    int depth = 0;
+    std::string file;
+    int line = 0;
+    std::vector<std::string> include_dirs;
 
-  void error(const std::string &msg) {
-    if (pass != 2 && msg.rfind("undefined", 0) == 0) return;
-    if (error_count < 50) errors += file + ":" + std::to_string(line) + ": " + msg + "\n";
-    error_count++;
-  }
+    void error(const std::string &msg)
+    {
+        if (pass != 2 && msg.rfind("undefined", 0) == 0) return;
+        if (error_count < 50) errors += file + ":" + std::to_string(line) + ": " + msg + "\n";
+        error_count++;
+    }
 };
 
-std::string trim(const std::string &s) {
-  size_t a = 0, b = s.size();
-  while (a < b && isspace(static_cast<unsigned char>(s[a]))) a++;
-  while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) b--;
-  return s.substr(a, b - a);
+std::string trim(const std::string &s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && isspace(static_cast<unsigned char>(s[a]))) a++;
+    while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) b--;
+    return s.substr(a, b - a);
 }
 
-bool is_ident_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+bool is_ident_char(char c)
+{
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+}
 
 // Splits operands at commas outside quotes.
-std::vector<std::string> split_operands(const std::string &s) {
-  std::vector<std::string> parts;
-  std::string cur;
-  bool quoted = false;
-  for (size_t i = 0; i < s.size(); i++) {
-    char c = s[i];
-    if (c == '"') quoted = !quoted;
-    if (c == '\'' && !quoted && i + 2 < s.size() && s[i + 2] == '\'') {
-      cur += s.substr(i, 3);
-      i += 2;
-      continue;
+std::vector<std::string> split_operands(const std::string &s)
+{
+    std::vector<std::string> parts;
+    std::string cur;
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); i++) {
+        char c = s[i];
+        if (c == '"') quoted = !quoted;
+        if (c == '\'' && !quoted && i + 2 < s.size() && s[i + 2] == '\'') {
+            cur += s.substr(i, 3);
+            i += 2;
+            continue;
+        }
+        if (c == ',' && !quoted) {
+            parts.push_back(trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
     }
-    if (c == ',' && !quoted) {
-      parts.push_back(trim(cur));
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!trim(cur).empty() || !parts.empty()) parts.push_back(trim(cur));
-  return parts;
+    if (!trim(cur).empty() || !parts.empty()) parts.push_back(trim(cur));
+    return parts;
 }
 
 // Evaluates terms joined by + and -. Returns false (with an error) on bad syntax; an
 // undefined symbol reads as 0 in the first pass.
-bool eval(Assembler *a, const std::string &text, long *value) {
-  std::string s = trim(text);
-  if (s.empty()) {
-    a->error("missing operand");
-    return false;
-  }
-  long total = 0;
-  size_t i = 0;
-  int sign = 1;
-  bool expect_term = true;
-  while (i < s.size()) {
-    char c = s[i];
-    if (isspace(static_cast<unsigned char>(c))) {
-      i++;
-      continue;
+bool eval(Assembler *a, const std::string &text, long *value)
+{
+    std::string s = trim(text);
+    if (s.empty()) {
+        a->error("missing operand");
+        return false;
+    }
+    long total = 0;
+    size_t i = 0;
+    int sign = 1;
+    bool expect_term = true;
+    while (i < s.size()) {
+        char c = s[i];
+        if (isspace(static_cast<unsigned char>(c))) {
+            i++;
+            continue;
+        }
+        if (expect_term) {
+            if (c == '-' || c == '+') {
+                if (c == '-') sign = -sign;
+                i++;
+                continue;
+            }
+            long v = 0;
+            if (c == '\'' && i + 2 < s.size() && s[i + 2] == '\'') {
+                v = static_cast<unsigned char>(s[i + 1]);
+                i += 3;
+            } else if (isdigit(static_cast<unsigned char>(c))) {
+                size_t j = i;
+                while (j < s.size() && isalnum(static_cast<unsigned char>(s[j]))) j++;
+                std::string num = s.substr(i, j - i);
+                char *endp = nullptr;
+                v = strtol(num.c_str(), &endp, 0);
+                if (*endp != '\0') {
+                    a->error("bad number '" + num + "'");
+                    return false;
+                }
+                i = j;
+            } else if (is_ident_char(c)) {
+                size_t j = i;
+                while (j < s.size() && is_ident_char(s[j])) j++;
+                std::string name = s.substr(i, j - i);
+                auto it = a->symbols.find(name);
+                if (it != a->symbols.end()) {
+                    v = it->second;
+                } else {
+                    bool found = false;
+                    for (const VmNamedValue &n : kVmCmps)
+                        if (name == n.name) v = n.value, found = true;
+                    for (const VmNamedValue &n : kVmAlus)
+                        if (name == n.name) v = n.value, found = true;
+                    if (!found) {
+                        a->error("undefined symbol '" + name + "'");
+                        if (a->pass == 2) return false;
+                    }
+                }
+                i = j;
+            } else {
+                a->error(std::string("unexpected '") + c + "' in expression");
+                return false;
+            }
+            total += sign * v;
+            sign = 1;
+            expect_term = false;
+        } else {
+            if (c != '+' && c != '-') {
+                a->error(std::string("unexpected '") + c + "' in expression");
+                return false;
+            }
+            sign = c == '-' ? -1 : 1;
+            i++;
+            expect_term = true;
+        }
     }
     if (expect_term) {
-      if (c == '-' || c == '+') {
-        if (c == '-') sign = -sign;
-        i++;
-        continue;
-      }
-      long v = 0;
-      if (c == '\'' && i + 2 < s.size() && s[i + 2] == '\'') {
-        v = static_cast<unsigned char>(s[i + 1]);
-        i += 3;
-      } else if (isdigit(static_cast<unsigned char>(c))) {
-        size_t j = i;
-        while (j < s.size() && isalnum(static_cast<unsigned char>(s[j]))) j++;
-        std::string num = s.substr(i, j - i);
-        char *endp = nullptr;
-        v = strtol(num.c_str(), &endp, 0);
-        if (*endp != '\0') {
-          a->error("bad number '" + num + "'");
-          return false;
-        }
-        i = j;
-      } else if (is_ident_char(c)) {
-        size_t j = i;
-        while (j < s.size() && is_ident_char(s[j])) j++;
-        std::string name = s.substr(i, j - i);
-        auto it = a->symbols.find(name);
-        if (it != a->symbols.end()) {
-          v = it->second;
-        } else {
-          bool found = false;
-          for (const VmNamedValue &n : kVmCmps)
-            if (name == n.name) v = n.value, found = true;
-          for (const VmNamedValue &n : kVmAlus)
-            if (name == n.name) v = n.value, found = true;
-          if (!found) {
-            a->error("undefined symbol '" + name + "'");
-            if (a->pass == 2) return false;
-          }
-        }
-        i = j;
-      } else {
-        a->error(std::string("unexpected '") + c + "' in expression");
+        a->error("expression ends with an operator");
         return false;
-      }
-      total += sign * v;
-      sign = 1;
-      expect_term = false;
-    } else {
-      if (c != '+' && c != '-') {
-        a->error(std::string("unexpected '") + c + "' in expression");
-        return false;
-      }
-      sign = c == '-' ? -1 : 1;
-      i++;
-      expect_term = true;
     }
-  }
-  if (expect_term) {
-    a->error("expression ends with an operator");
-    return false;
-  }
-  *value = total;
-  return true;
+    *value = total;
+    return true;
 }
 
-void emit_byte_operand(Assembler *a, const std::string &text) {
-  long v = 0;
-  if (eval(a, text, &v) && a->pass == 2 && (v < -128 || v > 255))
-    a->error("operand " + std::to_string(v) + " does not fit in a byte");
-  a->out.push_back(static_cast<uint8_t>(v));
+void emit_byte_operand(Assembler *a, const std::string &text)
+{
+    long v = 0;
+    if (eval(a, text, &v) && a->pass == 2 && (v < -128 || v > 255))
+        a->error("operand " + std::to_string(v) + " does not fit in a byte");
+    a->out.push_back(static_cast<uint8_t>(v));
 }
 
-void emit_word_operand(Assembler *a, const std::string &text) {
-  long v = 0;
-  if (eval(a, text, &v) && a->pass == 2 && (v < -32768 || v > 65535))
-    a->error("operand " + std::to_string(v) + " does not fit in a word");
-  a->out.push_back(static_cast<uint8_t>(v));
-  a->out.push_back(static_cast<uint8_t>(v >> 8));
+void emit_word_operand(Assembler *a, const std::string &text)
+{
+    long v = 0;
+    if (eval(a, text, &v) && a->pass == 2 && (v < -32768 || v > 65535))
+        a->error("operand " + std::to_string(v) + " does not fit in a word");
+    a->out.push_back(static_cast<uint8_t>(v));
+    a->out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 // Emits the code byte and the operands of an operand list (isa.h) in encoding order;
 // ignored bytes are written as 0. An operand list that starts with r takes the code byte
 // from the first operand instead.
 bool emit_operands(Assembler *a, const char *mnemonic, int code, const char *spec,
-                   const std::vector<std::string> &args) {
-  VmOperand ops[8];
-  int n = vm_operands(spec, ops, 8);
-  size_t wanted = 0;
-  for (int i = 0; i < n; i++)
-    if (ops[i].kind != 'z') wanted++;
-  if (args.size() != wanted) {
-    a->error(std::string(mnemonic) + " takes " + std::to_string(wanted) + " operand(s), got " +
-             std::to_string(args.size()));
-    return false;
-  }
-  if (n == 0 || ops[0].kind != 'r') a->out.push_back(static_cast<uint8_t>(code));
-  size_t k = 0;
-  for (int i = 0; i < n; i++) {
-    if (ops[i].kind == 'z') a->out.push_back(0);
-    else if (ops[i].size == 2) emit_word_operand(a, args[k++]);
-    else emit_byte_operand(a, args[k++]);
-  }
-  return true;
-}
-
-bool parse_string(Assembler *a, const std::string &arg, std::string *out) {
-  if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"') {
-    a->error("expected a quoted string");
-    return false;
-  }
-  out->clear();
-  for (size_t i = 1; i + 1 < arg.size(); i++) {
-    if (arg[i] == '\\' && i + 2 < arg.size()) {
-      char e = arg[++i];
-      *out += e == 'n' ? '\n' : e == '0' ? '\0' : e;
-    } else {
-      *out += arg[i];
+                   const std::vector<std::string> &args)
+{
+    VmOperand ops[8];
+    int n = vm_operands(spec, ops, 8);
+    size_t wanted = 0;
+    for (int i = 0; i < n; i++)
+        if (ops[i].kind != 'z') wanted++;
+    if (args.size() != wanted) {
+        a->error(std::string(mnemonic) + " takes " + std::to_string(wanted) + " operand(s), got " +
+                 std::to_string(args.size()));
+        return false;
     }
-  }
-  return true;
+    if (n == 0 || ops[0].kind != 'r') a->out.push_back(static_cast<uint8_t>(code));
+    size_t k = 0;
+    for (int i = 0; i < n; i++) {
+        if (ops[i].kind == 'z')
+            a->out.push_back(0);
+        else if (ops[i].size == 2)
+            emit_word_operand(a, args[k++]);
+        else
+            emit_byte_operand(a, args[k++]);
+    }
+    return true;
 }
 
-std::string dir_of(const std::string &path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+bool parse_string(Assembler *a, const std::string &arg, std::string *out)
+{
+    if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"') {
+        a->error("expected a quoted string");
+        return false;
+    }
+    out->clear();
+    for (size_t i = 1; i + 1 < arg.size(); i++) {
+        if (arg[i] == '\\' && i + 2 < arg.size()) {
+            char e = arg[++i];
+            *out += e == 'n' ? '\n' : e == '0' ? '\0' : e;
+        } else {
+            *out += arg[i];
+        }
+    }
+    return true;
 }
 
-bool read_text(const std::string &path, std::string *out, FileRefusal *why) {
-  uint8_t *data = nullptr;
-  size_t size = 0;
-  if (read_whole_file(path.c_str(), kKitSourceFileLimit, &data, &size, why) != 0) return false;
-  out->assign(reinterpret_cast<const char *>(data), size);
-  free(data);
-  return true;
+std::string dir_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-void assemble_source(Assembler *a, const std::string &name, const std::string &text,
-                     const std::string &dir);
+bool read_text(const std::string &path, std::string *out, FileRefusal *why)
+{
+    uint8_t *data = nullptr;
+    size_t size = 0;
+    if (read_whole_file(path.c_str(), kKitSourceFileLimit, &data, &size, why) != 0) return false;
+    out->assign(reinterpret_cast<const char *>(data), size);
+    free(data);
+    return true;
+}
+
+void assemble_source(Assembler *a, const std::string &name, const std::string &text, const std::string &dir);
 
 // A condition list: jfl/cfl target, k:c:imm, ...
-void emit_condition_list(Assembler *a, int code, const std::vector<std::string> &args) {
-  if (args.empty()) {
-    a->error("condition list needs a target");
-    return;
-  }
-  if (args.size() - 1 > 255) {
-    a->error("more than 255 conditions");
-    return;
-  }
-  a->out.push_back(static_cast<uint8_t>(code));
-  a->out.push_back(static_cast<uint8_t>(args.size() - 1));
-  emit_word_operand(a, args[0]);
-  for (size_t i = 1; i < args.size(); i++) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : args[i]) {
-      if (c == ':') {
-        parts.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    parts.push_back(cur);
-    if (parts.size() != 3) {
-      a->error("a condition is written k:code:value");
-      parts.resize(3, "0");
-    }
-    for (const std::string &p : parts) emit_byte_operand(a, p);
-  }
-}
-
-void statement(Assembler *a, const std::string &mnemonic_in, const std::string &rest,
-               const std::string &dir) {
-  std::string mnemonic;
-  for (char c : mnemonic_in) mnemonic += static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  std::vector<std::string> args = split_operands(rest);
-
-  if (mnemonic == "db" || mnemonic == "dw" || mnemonic == ".entries") {
-    if (args.empty()) a->error(mnemonic + " needs at least one value");
-    for (const std::string &arg : args) {
-      if (!arg.empty() && arg.front() == '"') {
-        std::string s;
-        if (mnemonic != "db") a->error("strings are allowed only in db");
-        else if (parse_string(a, arg, &s)) a->out.insert(a->out.end(), s.begin(), s.end());
-      } else if (mnemonic == "db") {
-        emit_byte_operand(a, arg);
-      } else {
-        emit_word_operand(a, arg);
-      }
-    }
-    return;
-  }
-  if (mnemonic == ".org") {
-    long v = 0;
-    if (args.size() != 1) a->error(".org takes one offset");
-    else if (eval(a, args[0], &v)) {
-      if (v < static_cast<long>(a->out.size()))
-        a->error(".org " + std::to_string(v) + " lies behind the current offset " +
-                 std::to_string(a->out.size()));
-      else if (v > 0x10000) a->error(".org beyond 64 KiB");
-      else a->out.resize(static_cast<size_t>(v), 0);
-    }
-    return;
-  }
-  if (mnemonic == ".include" || mnemonic == ".incbin") {
-    std::string path;
-    if (args.size() != 1 || !parse_string(a, args[0], &path)) {
-      if (args.size() != 1) a->error(mnemonic + " takes one quoted file name");
-      return;
-    }
-    std::string body;
-    FileRefusal why = kFileAccepted;
-    bool read = false;
-    if (path.empty() || path[0] != '/') {
-      std::string first = dir + "/" + path;
-      read = read_text(first, &body, &why);
-      if (!read)
-        for (const std::string &d : a->include_dirs)
-          if (read_text(d + "/" + path, &body, nullptr)) {
-            first = d + "/" + path;
-            read = true;
-            break;
-          }
-      path = first;
-    } else {
-      read = read_text(path, &body, &why);
-    }
-    if (!read) {
-      a->error("cannot read " + path + " (" + file_refusal_text(why) + ")");
-      return;
-    }
-    if (mnemonic == ".incbin") {
-      a->out.insert(a->out.end(), body.begin(), body.end());
-      return;
-    }
-    if (a->depth >= 16) {
-      a->error("includes nested too deeply");
-      return;
-    }
-    std::string saved_file = a->file;
-    int saved_line = a->line;
-    a->depth++;
-    assemble_source(a, path, body, dir_of(path));
-    a->depth--;
-    a->file = saved_file;
-    a->line = saved_line;
-    return;
-  }
-  if (mnemonic == "t.sjis") {
-    std::string s;
-    std::vector<uint8_t> sjis;
-    if (args.size() != 1 || !parse_string(a, args[0], &s)) {
-      if (args.size() != 1) a->error("t.sjis takes one quoted string");
-      return;
-    }
-    if (kit_utf8_to_sjis(s, &sjis) != 0) a->error("text has a character without a full-width Shift-JIS form");
-    a->out.push_back(0xF9);
-    a->out.insert(a->out.end(), sjis.begin(), sjis.end());
-    a->out.push_back(0xFF);
-    return;
-  }
-  if (mnemonic == "t.glyphs") {
-    // Digits and capital letters as the user-defined glyphs 0x7621 + 0..35, a space as
-    // two blank cells.
-    std::string s;
-    if (args.size() != 1 || !parse_string(a, args[0], &s)) {
-      if (args.size() != 1) a->error("t.glyphs takes one quoted string");
-      return;
-    }
-    for (char c : s) {
-      int code = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? 10 + c - 'A' : -1;
-      if (c == ' ') {
-        a->out.insert(a->out.end(), {1, 0x20, 0x20});
-      } else if (code < 0) {
-        a->error(std::string("t.glyphs has no glyph for '") + c + "'");
+void emit_condition_list(Assembler *a, int code, const std::vector<std::string> &args)
+{
+    if (args.empty()) {
+        a->error("condition list needs a target");
         return;
-      } else {
-        a->out.insert(a->out.end(), {0xF8, 0x76, static_cast<uint8_t>(0x21 + code)});
-      }
     }
-    return;
-  }
-  if (mnemonic == "t.rep") {
-    // n repeats of a two-cell character: n is the code itself, 0 to 0xEF.
-    long n = 0;
-    if (args.size() == 3 && eval(a, args[0], &n) && a->pass == 2 && (n < 0 || n > 0xEF))
-      a->error("t.rep count " + std::to_string(n) + " is not 0 to 239");
-  }
-  if (const VmOpInfo *op = vm_op_by_mnemonic(mnemonic.c_str())) {
-    if (op->tail == VM_TAIL_CONDS) emit_condition_list(a, op->code, args);
-    else emit_operands(a, op->mnemonic, op->code, op->operands, args);
-    return;
-  }
-  if (const VmBlockOpInfo *op = vm_block_op_by_mnemonic(mnemonic.c_str())) {
-    emit_operands(a, op->mnemonic, op->code, op->operands, args);
-    return;
-  }
-  if (const VmTextCodeInfo *t = vm_text_code_by_mnemonic(mnemonic.c_str())) {
-    emit_operands(a, t->mnemonic, t->first, t->operands, args);
-    return;
-  }
-  a->error("unknown mnemonic '" + mnemonic_in + "'");
+    if (args.size() - 1 > 255) {
+        a->error("more than 255 conditions");
+        return;
+    }
+    a->out.push_back(static_cast<uint8_t>(code));
+    a->out.push_back(static_cast<uint8_t>(args.size() - 1));
+    emit_word_operand(a, args[0]);
+    for (size_t i = 1; i < args.size(); i++) {
+        std::vector<std::string> parts;
+        std::string cur;
+        for (char c : args[i]) {
+            if (c == ':') {
+                parts.push_back(cur);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        parts.push_back(cur);
+        if (parts.size() != 3) {
+            a->error("a condition is written k:code:value");
+            parts.resize(3, "0");
+        }
+        for (const std::string &p : parts) emit_byte_operand(a, p);
+    }
 }
 
-void assemble_source(Assembler *a, const std::string &name, const std::string &text,
-                     const std::string &dir) {
-  a->file = name;
-  a->line = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string raw = text.substr(pos, nl - pos);
-    pos = nl + 1;
-    a->line++;
-    // Strip the comment, minding quotes.
-    bool quoted = false;
-    for (size_t i = 0; i < raw.size(); i++) {
-      if (raw[i] == '"') quoted = !quoted;
-      if (raw[i] == '\'' && !quoted && i + 2 < raw.size() && raw[i + 2] == '\'') {
-        i += 2;
-        continue;
-      }
-      if (raw[i] == ';' && !quoted) {
-        raw.resize(i);
-        break;
-      }
+void statement(Assembler *a, const std::string &mnemonic_in, const std::string &rest, const std::string &dir)
+{
+    std::string mnemonic;
+    for (char c : mnemonic_in) mnemonic += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> args = split_operands(rest);
+
+    if (mnemonic == "db" || mnemonic == "dw" || mnemonic == ".entries") {
+        if (args.empty()) a->error(mnemonic + " needs at least one value");
+        for (const std::string &arg : args) {
+            if (!arg.empty() && arg.front() == '"') {
+                std::string s;
+                if (mnemonic != "db")
+                    a->error("strings are allowed only in db");
+                else if (parse_string(a, arg, &s))
+                    a->out.insert(a->out.end(), s.begin(), s.end());
+            } else if (mnemonic == "db") {
+                emit_byte_operand(a, arg);
+            } else {
+                emit_word_operand(a, arg);
+            }
+        }
+        return;
     }
-    std::string s = trim(raw);
-    // Labels.
-    while (true) {
-      size_t i = 0;
-      while (i < s.size() && is_ident_char(s[i])) i++;
-      if (i == 0 || i >= s.size() || s[i] != ':') break;
-      std::string label = s.substr(0, i);
-      if (isdigit(static_cast<unsigned char>(label[0]))) {
-        a->error("label '" + label + "' starts with a digit");
-      } else if (a->pass == 1 && a->symbols.count(label)) {
-        a->error("label '" + label + "' defined twice");
-      } else {
-        a->symbols[label] = static_cast<long>(a->out.size());
-      }
-      s = trim(s.substr(i + 1));
+    if (mnemonic == ".org") {
+        long v = 0;
+        if (args.size() != 1)
+            a->error(".org takes one offset");
+        else if (eval(a, args[0], &v)) {
+            if (v < static_cast<long>(a->out.size()))
+                a->error(".org " + std::to_string(v) + " lies behind the current offset " +
+                         std::to_string(a->out.size()));
+            else if (v > 0x10000)
+                a->error(".org beyond 64 KiB");
+            else
+                a->out.resize(static_cast<size_t>(v), 0);
+        }
+        return;
     }
-    if (s.empty()) continue;
-    size_t i = 0;
-    while (i < s.size() && !isspace(static_cast<unsigned char>(s[i]))) i++;
-    std::string head = s.substr(0, i);
-    std::string rest = trim(s.substr(i));
-    if (!rest.empty() && rest[0] == '=') {
-      long v = 0;
-      if (eval(a, rest.substr(1), &v) || a->pass == 1) a->symbols[head] = v;
-      continue;
+    if (mnemonic == ".include" || mnemonic == ".incbin") {
+        std::string path;
+        if (args.size() != 1 || !parse_string(a, args[0], &path)) {
+            if (args.size() != 1) a->error(mnemonic + " takes one quoted file name");
+            return;
+        }
+        std::string body;
+        FileRefusal why = kFileAccepted;
+        bool read = false;
+        if (path.empty() || path[0] != '/') {
+            std::string first = dir + "/" + path;
+            read = read_text(first, &body, &why);
+            if (!read)
+                for (const std::string &d : a->include_dirs)
+                    if (read_text(d + "/" + path, &body, nullptr)) {
+                        first = d + "/" + path;
+                        read = true;
+                        break;
+                    }
+            path = first;
+        } else {
+            read = read_text(path, &body, &why);
+        }
+        if (!read) {
+            a->error("cannot read " + path + " (" + file_refusal_text(why) + ")");
+            return;
+        }
+        if (mnemonic == ".incbin") {
+            a->out.insert(a->out.end(), body.begin(), body.end());
+            return;
+        }
+        if (a->depth >= 16) {
+            a->error("includes nested too deeply");
+            return;
+        }
+        std::string saved_file = a->file;
+        int saved_line = a->line;
+        a->depth++;
+        assemble_source(a, path, body, dir_of(path));
+        a->depth--;
+        a->file = saved_file;
+        a->line = saved_line;
+        return;
     }
-    if (head.find('=') != std::string::npos) {
-      size_t eq = s.find('=');
-      long v = 0;
-      std::string name_part = trim(s.substr(0, eq));
-      if (eval(a, s.substr(eq + 1), &v) || a->pass == 1) a->symbols[name_part] = v;
-      continue;
+    if (mnemonic == "t.sjis") {
+        std::string s;
+        std::vector<uint8_t> sjis;
+        if (args.size() != 1 || !parse_string(a, args[0], &s)) {
+            if (args.size() != 1) a->error("t.sjis takes one quoted string");
+            return;
+        }
+        if (kit_utf8_to_sjis(s, &sjis) != 0)
+            a->error("text has a character without a full-width Shift-JIS form");
+        a->out.push_back(0xF9);
+        a->out.insert(a->out.end(), sjis.begin(), sjis.end());
+        a->out.push_back(0xFF);
+        return;
     }
-    statement(a, head, rest, dir);
-    if (a->out.size() > 0x10000) {
-      a->error("chunk grows beyond 64 KiB");
-      return;
+    if (mnemonic == "t.glyphs") {
+        // Digits and capital letters as the user-defined glyphs 0x7621 + 0..35, a space as
+        // two blank cells.
+        std::string s;
+        if (args.size() != 1 || !parse_string(a, args[0], &s)) {
+            if (args.size() != 1) a->error("t.glyphs takes one quoted string");
+            return;
+        }
+        for (char c : s) {
+            int code = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'Z' ? 10 + c - 'A' : -1;
+            if (c == ' ') {
+                a->out.insert(a->out.end(), {1, 0x20, 0x20});
+            } else if (code < 0) {
+                a->error(std::string("t.glyphs has no glyph for '") + c + "'");
+                return;
+            } else {
+                a->out.insert(a->out.end(), {0xF8, 0x76, static_cast<uint8_t>(0x21 + code)});
+            }
+        }
+        return;
     }
-  }
+    if (mnemonic == "t.rep") {
+        // n repeats of a two-cell character: n is the code itself, 0 to 0xEF.
+        long n = 0;
+        if (args.size() == 3 && eval(a, args[0], &n) && a->pass == 2 && (n < 0 || n > 0xEF))
+            a->error("t.rep count " + std::to_string(n) + " is not 0 to 239");
+    }
+    if (const VmOpInfo *op = vm_op_by_mnemonic(mnemonic.c_str())) {
+        if (op->tail == VM_TAIL_CONDS)
+            emit_condition_list(a, op->code, args);
+        else
+            emit_operands(a, op->mnemonic, op->code, op->operands, args);
+        return;
+    }
+    if (const VmBlockOpInfo *op = vm_block_op_by_mnemonic(mnemonic.c_str())) {
+        emit_operands(a, op->mnemonic, op->code, op->operands, args);
+        return;
+    }
+    if (const VmTextCodeInfo *t = vm_text_code_by_mnemonic(mnemonic.c_str())) {
+        emit_operands(a, t->mnemonic, t->first, t->operands, args);
+        return;
+    }
+    a->error("unknown mnemonic '" + mnemonic_in + "'");
+}
+
+void assemble_source(Assembler *a, const std::string &name, const std::string &text, const std::string &dir)
+{
+    a->file = name;
+    a->line = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        std::string raw = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        a->line++;
+        // Strip the comment, minding quotes.
+        bool quoted = false;
+        for (size_t i = 0; i < raw.size(); i++) {
+            if (raw[i] == '"') quoted = !quoted;
+            if (raw[i] == '\'' && !quoted && i + 2 < raw.size() && raw[i + 2] == '\'') {
+                i += 2;
+                continue;
+            }
+            if (raw[i] == ';' && !quoted) {
+                raw.resize(i);
+                break;
+            }
+        }
+        std::string s = trim(raw);
+        // Labels.
+        while (true) {
+            size_t i = 0;
+            while (i < s.size() && is_ident_char(s[i])) i++;
+            if (i == 0 || i >= s.size() || s[i] != ':') break;
+            std::string label = s.substr(0, i);
+            if (isdigit(static_cast<unsigned char>(label[0]))) {
+                a->error("label '" + label + "' starts with a digit");
+            } else if (a->pass == 1 && a->symbols.count(label)) {
+                a->error("label '" + label + "' defined twice");
+            } else {
+                a->symbols[label] = static_cast<long>(a->out.size());
+            }
+            s = trim(s.substr(i + 1));
+        }
+        if (s.empty()) continue;
+        size_t i = 0;
+        while (i < s.size() && !isspace(static_cast<unsigned char>(s[i]))) i++;
+        std::string head = s.substr(0, i);
+        std::string rest = trim(s.substr(i));
+        if (!rest.empty() && rest[0] == '=') {
+            long v = 0;
+            if (eval(a, rest.substr(1), &v) || a->pass == 1) a->symbols[head] = v;
+            continue;
+        }
+        if (head.find('=') != std::string::npos) {
+            size_t eq = s.find('=');
+            long v = 0;
+            std::string name_part = trim(s.substr(0, eq));
+            if (eval(a, s.substr(eq + 1), &v) || a->pass == 1) a->symbols[name_part] = v;
+            continue;
+        }
+        statement(a, head, rest, dir);
+        if (a->out.size() > 0x10000) {
+            a->error("chunk grows beyond 64 KiB");
+            return;
+        }
+    }
 }
 
 }  // namespace
 
-int kit_utf8_to_sjis(const std::string &text, std::vector<uint8_t> *out) {
-  out->clear();
-  iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
-  std::vector<char> buf(text.size() * 4 + 8);
-  char *in = const_cast<char *>(text.data());
-  size_t in_left = text.size();
-  char *o = buf.data();
-  size_t o_left = buf.size();
-  size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return -1;
-  size_t n = buf.size() - o_left;
-  for (size_t i = 0; i < n; i++) {
-    uint8_t b = static_cast<uint8_t>(buf[i]);
-    bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-    if (!lead || i + 1 >= n) return -1;  // single-byte characters have no full-width cell
-    out->push_back(b);
-    out->push_back(static_cast<uint8_t>(buf[++i]));
-  }
-  return 0;
+int kit_utf8_to_sjis(const std::string &text, std::vector<uint8_t> *out)
+{
+    out->clear();
+    iconv_t cd = iconv_open("SHIFT_JIS", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    std::vector<char> buf(text.size() * 4 + 8);
+    char *in = const_cast<char *>(text.data());
+    size_t in_left = text.size();
+    char *o = buf.data();
+    size_t o_left = buf.size();
+    size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+    iconv_close(cd);
+    if (r == static_cast<size_t>(-1)) return -1;
+    size_t n = buf.size() - o_left;
+    for (size_t i = 0; i < n; i++) {
+        uint8_t b = static_cast<uint8_t>(buf[i]);
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        if (!lead || i + 1 >= n) return -1;  // single-byte characters have no full-width cell
+        out->push_back(b);
+        out->push_back(static_cast<uint8_t>(buf[++i]));
+    }
+    return 0;
 }
 
 int kit_assemble_text(const std::string &name, const std::string &text, const std::string &dir,
                       std::vector<uint8_t> *out, std::string *errors,
-                      const std::vector<std::string> &include_dirs) {
-  Assembler a;
-  a.include_dirs = include_dirs;
-  assemble_source(&a, name, text, dir);
-  if (a.error_count == 0) {
-    a.pass = 2;
-    a.out.clear();
+                      const std::vector<std::string> &include_dirs)
+{
+    Assembler a;
+    a.include_dirs = include_dirs;
     assemble_source(&a, name, text, dir);
-  }
-  if (errors) *errors = a.errors;
-  if (a.error_count) return -1;
-  *out = std::move(a.out);
-  return 0;
+    if (a.error_count == 0) {
+        a.pass = 2;
+        a.out.clear();
+        assemble_source(&a, name, text, dir);
+    }
+    if (errors) *errors = a.errors;
+    if (a.error_count) return -1;
+    *out = std::move(a.out);
+    return 0;
 }
 
 int kit_assemble_file(const std::string &path, std::vector<uint8_t> *out, std::string *errors,
-                      const std::vector<std::string> &include_dirs) {
-  std::string text;
-  FileRefusal why = kFileAccepted;
-  if (!read_text(path, &text, &why)) {
-    if (errors) *errors = path + ": cannot read (" + file_refusal_text(why) + ")\n";
-    return -1;
-  }
-  return kit_assemble_text(path, text, dir_of(path), out, errors, include_dirs);
+                      const std::vector<std::string> &include_dirs)
+{
+    std::string text;
+    FileRefusal why = kFileAccepted;
+    if (!read_text(path, &text, &why)) {
+        if (errors) *errors = path + ": cannot read (" + file_refusal_text(why) + ")\n";
+        return -1;
+    }
+    return kit_assemble_text(path, text, dir_of(path), out, errors, include_dirs);
 }

@@ -8,22 +8,20 @@
 #include <vector>
 
 struct KitDisOptions {
-  bool entry_table = true;       // follow the entry table at the start of the chunk
-  std::vector<uint16_t> entries;  // further positions of code to follow
-  std::string title;              // written as a comment on the first line
+    bool entry_table = true;        // follow the entry table at the start of the chunk
+    std::vector<uint16_t> entries;  // further positions of code to follow
+    std::string title;              // written as a comment on the first line
 };
 
 // Writes the chunk as source text that `kit_assemble_text` turns back into the same bytes.
 // Code is followed from the entries (jumps, calls, spawns, actor blocks); text streams
 // from the print instructions; every byte not reached is shown as data (db). Returns 0, or
 // -1 with nothing written when the chunk is larger than the assembler takes (64 KiB).
-int kit_disassemble(const uint8_t *data, size_t size, const KitDisOptions &options,
-                    std::string *out);
+int kit_disassemble(const uint8_t *data, size_t size, const KitDisOptions &options, std::string *out);
 
 // Chunk k of an SGM1.DAT image, unpacked as the VM unpacks it. Returns 0, or -1 when the
 // directory has no chunk k; *count (when given) receives the number of chunks.
-int kit_sgm1_chunk(const uint8_t *image, size_t size, int k, std::vector<uint8_t> *out,
-                   int *count = nullptr);
+int kit_sgm1_chunk(const uint8_t *image, size_t size, int k, std::vector<uint8_t> *out, int *count = nullptr);
 
 // The instruction-set reference of tools/README.md (Markdown), between its two marker
 // lines, which are part of the text.

@@ -12,10 +12,10 @@
 #include <vector>
 
 struct KitImage {
-  int width = 0;
-  int height = 0;
-  bool grey = false;             // read from a PGM or a grey PNG
-  std::vector<uint8_t> pixels;   // grey: one value per pixel; colour: r, g, b per pixel
+    int width = 0;
+    int height = 0;
+    bool grey = false;            // read from a PGM or a grey PNG
+    std::vector<uint8_t> pixels;  // grey: one value per pixel; colour: r, g, b per pixel
 };
 
 // The largest image file the kit reads: a 4,096 x 4,096 P3 with three-digit samples, the
@@ -41,8 +41,8 @@ int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, b
 
 // Palette: 16 entries of r, g, b, each 0 to 15.
 struct KitPalette {
-  uint8_t rgb[16][3] = {};
-  int count = 0;
+    uint8_t rgb[16][3] = {};
+    int count = 0;
 };
 
 // Collects the distinct colours of a PPM in order of first appearance (at most 16).
@@ -56,15 +56,15 @@ int kit_image_indices(const KitImage &img, const KitPalette *pal, int max_index,
                       std::vector<uint8_t> *indices, std::string *error);
 
 enum KitFormat {
-  KIT_TILES,      // 16 x 16 blocks, 96 bytes, colours 0 to 7
-  KIT_SPRITES,    // 16 x 16 blocks, 128 bytes: mask plus three planes; 0 transparent, 8 to 15 drawn
-  KIT_MONO,       // 16 x 16 blocks, 32 bytes of mask (every nonzero pixel)
-  KIT_GLYPHS,     // 16 x 16 blocks, 32 bytes, every nonzero pixel set
-  KIT_PLANAR,     // one bitmap: planes 0 to 3, width a multiple of 8
-  KIT_PLANAR_MASKED,  // as KIT_PLANAR with a mask plane first
-  KIT_PICTURE,    // 640 x 400: four packed planes one after another
+    KIT_TILES,          // 16 x 16 blocks, 96 bytes, colours 0 to 7
+    KIT_SPRITES,        // 16 x 16 blocks, 128 bytes: mask plus three planes; 0 transparent, 8 to 15 drawn
+    KIT_MONO,           // 16 x 16 blocks, 32 bytes of mask (every nonzero pixel)
+    KIT_GLYPHS,         // 16 x 16 blocks, 32 bytes, every nonzero pixel set
+    KIT_PLANAR,         // one bitmap: planes 0 to 3, width a multiple of 8
+    KIT_PLANAR_MASKED,  // as KIT_PLANAR with a mask plane first
+    KIT_PICTURE,        // 640 x 400: four packed planes one after another
 };
 
 // Converts `img` into `out`. Returns 0, or -1 with a message that says what does not fit.
-int kit_convert_image(const KitImage &img, const KitPalette *pal, KitFormat format,
-                      std::vector<uint8_t> *out, std::string *error);
+int kit_convert_image(const KitImage &img, const KitPalette *pal, KitFormat format, std::vector<uint8_t> *out,
+                      std::string *error);

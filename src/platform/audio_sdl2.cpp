@@ -9,9 +9,9 @@
 namespace {
 
 struct AudioState {
-    SDL_AudioDeviceID device;   // 0 when no device is open
-    int opened;                 // a device is open and playing
-    int unavailable;            // SDL's audio subsystem could not start: no device will open
+    SDL_AudioDeviceID device;  // 0 when no device is open
+    int opened;                // a device is open and playing
+    int unavailable;           // SDL's audio subsystem could not start: no device will open
 };
 
 // The one audio device of the process: SDL's callback and the sound commands' lock reach it
@@ -24,19 +24,17 @@ AudioState &audio()
 
 void lock_device()
 {
-    if (audio().device)
-        SDL_LockAudioDevice(audio().device);
+    if (audio().device) SDL_LockAudioDevice(audio().device);
 }
 
 void unlock_device()
 {
-    if (audio().device)
-        SDL_UnlockAudioDevice(audio().device);
+    if (audio().device) SDL_UnlockAudioDevice(audio().device);
 }
 
 const SoundHost kHost = {audio_open, audio_is_open, lock_device, unlock_device};
 
-} // namespace
+}  // namespace
 
 const SoundHost *audio_sdl2_host()
 {
@@ -57,8 +55,7 @@ int audio_start_subsystem()
 void audio_open()
 {
     // Without the subsystem every open would fail the same way; the one line said so.
-    if (audio().opened || audio().unavailable)
-        return;
+    if (audio().opened || audio().unavailable) return;
     SDL_AudioSpec want{}, got{};
     want.freq = 44100;
     want.format = AUDIO_S16LSB;
@@ -89,13 +86,11 @@ SDL_AudioDeviceID audio_device_id()
 
 void audio_callback(void *, Uint8 *stream, int len)
 {
-    if (len > 3)
-        fplay_render(reinterpret_cast<int16_t *>(stream), len / 4);
+    if (len > 3) fplay_render(reinterpret_cast<int16_t *>(stream), len / 4);
 }
 
 void audio_close()
 {
-    if (audio().device)
-        SDL_CloseAudioDevice(audio().device);
+    if (audio().device) SDL_CloseAudioDevice(audio().device);
     audio() = AudioState{};
 }

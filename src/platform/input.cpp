@@ -26,11 +26,9 @@ void open_first_controller(InputDevice *dev)
 {
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count; i++) {
-        if (!SDL_IsGameController(i))
-            continue;
+        if (!SDL_IsGameController(i)) continue;
         dev->pad = SDL_GameControllerOpen(i);
-        if (dev->pad)
-            return;
+        if (dev->pad) return;
     }
 }
 
@@ -40,11 +38,9 @@ KeyBits controller_bits(InputDevice *dev)
         SDL_GameControllerClose(dev->pad);
         dev->pad = nullptr;
     }
-    if (!dev->pad)
-        open_first_controller(dev);   // tried again on every poll until one is there
+    if (!dev->pad) open_first_controller(dev);  // tried again on every poll until one is there
     SDL_GameController *open = dev->pad;
-    if (!open)
-        return 0;
+    if (!open) return 0;
     auto button = [open](SDL_GameControllerButton b) {
         return uint8_t(SDL_GameControllerGetButton(open, b) ? 1 : 0);
     };
@@ -67,8 +63,7 @@ KeyBits controller_bits(InputDevice *dev)
 
 void input_poll(InputDevice *dev, InputState *state)
 {
-    if (!dev || !state)
-        return;
+    if (!dev || !state) return;
     state->keys = 0;
     state->dx = 0;
     state->dy = 0;
@@ -92,9 +87,7 @@ void input_poll(InputDevice *dev, InputState *state)
 
 void input_reset(InputDevice *dev)
 {
-    if (!dev)
-        return;
-    if (dev->pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER))
-        SDL_GameControllerClose(dev->pad);
+    if (!dev) return;
+    if (dev->pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(dev->pad);
     dev->pad = nullptr;
 }

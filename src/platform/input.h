@@ -8,9 +8,9 @@ typedef struct _SDL_GameController SDL_GameController;
 
 // What the poll keeps from frame to frame, owned by the entry for the run.
 struct InputDevice {
-    SDL_GameController *pad;   // the open controller, or null
-    KeyBits held;              // keys held down for the whole run (VEXLAN_HOLD, read at start)
-    SysVideo *video;           // F11 switches its fullscreen; may be null
+    SDL_GameController *pad;  // the open controller, or null
+    KeyBits held;             // keys held down for the whole run (VEXLAN_HOLD, read at start)
+    SysVideo *video;          // F11 switches its fullscreen; may be null
 };
 
 // Fills the state: keys from the window's events (closing it is QUIT), the keyboard, the first

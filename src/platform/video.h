@@ -13,8 +13,8 @@ struct SysVideo {
     SDL_Window *window;
     SDL_Renderer *renderer;
     SDL_Texture *texture;
-    uint32_t last_pace;   // SDL ticks of the previous paced frame, 0 before the first
-    int fast;             // VEXLAN_FAST: no vertical sync, no pacing
+    uint32_t last_pace;  // SDL ticks of the previous paced frame, 0 before the first
+    int fast;            // VEXLAN_FAST: no vertical sync, no pacing
 };
 
 // Starts SDL (video and game controller, then audio on its own, whose failure only costs the

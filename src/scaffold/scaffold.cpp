@@ -9,6 +9,7 @@
 namespace {
 
 // 32767 x sin(2 pi i / 256), rounded, for the first quarter turn.
+// clang-format off
 const uint16_t kSineQuarter[64] = {
         0,   804,  1608,  2410,  3212,  4011,  4808,  5602,
      6393,  7179,  7962,  8739,  9512, 10278, 11039, 11793,
@@ -19,18 +20,27 @@ const uint16_t kSineQuarter[64] = {
     30273, 30571, 30852, 31113, 31356, 31580, 31785, 31971,
     32137, 32285, 32412, 32521, 32609, 32678, 32728, 32757,
 };
+// clang-format on
 
 // Ship steps indexed by UP + 2 LEFT + 4 RIGHT + 8 DOWN.
+// clang-format off
 const int8_t kShipStep[16][2] = {
     {0, 0},  {0, -6}, {-8, 0}, {-6, -5}, {8, 0},  {6, -5}, {0, 0},  {0, -6},
     {0, 6},  {0, 0},  {-6, 5}, {-8, 0},  {6, 5},  {8, 0},  {0, 5},  {0, 0},
 };
+// clang-format on
 
 constexpr uint32_t kShipPixel = 0xFF40C0FF;
 constexpr uint32_t kShotPixel = 0xFFFFFFFF;
 
-inline int16_t s16(int v) { return static_cast<int16_t>(v); }
-inline int8_t high_signed(uint16_t v) { return static_cast<int8_t>(v >> 8); }
+inline int16_t s16(int v)
+{
+    return static_cast<int16_t>(v);
+}
+inline int8_t high_signed(uint16_t v)
+{
+    return static_cast<int8_t>(v >> 8);
+}
 
 int16_t clamp16(int v, int lo, int hi)
 {
@@ -57,11 +67,11 @@ bool touches(const Foe *f, int16_t left, int16_t right, int16_t top, int16_t bot
 uint32_t foe_pixel(uint8_t type)
 {
     switch (type) {
-    case 1: return 0xFFFF6040;
-    case 2: return 0xFFFF40FF;
-    case 3:
-    case 4: return 0xFFFFFF40;
-    default: return 0xFF80FF80;
+        case 1: return 0xFFFF6040;
+        case 2: return 0xFFFF40FF;
+        case 3:
+        case 4: return 0xFFFFFF40;
+        default: return 0xFF80FF80;
     }
 }
 
@@ -71,8 +81,7 @@ uint32_t foe_pixel(uint8_t type)
 
 void ship_reset(ScaffoldShip *ship)
 {
-    if (!ship)
-        return;
+    if (!ship) return;
     *ship = ScaffoldShip{};
     ship->x = 320;
     ship->y = 344;
@@ -85,10 +94,9 @@ void ship_reset(ScaffoldShip *ship)
 
 void ship_move(ScaffoldShip *ship, KeyBits keys)
 {
-    if (!ship)
-        return;
-    int index = ((keys & kKeyUp) ? 1 : 0) | ((keys & kKeyLeft) ? 2 : 0) |
-                ((keys & kKeyRight) ? 4 : 0) | ((keys & kKeyDown) ? 8 : 0);
+    if (!ship) return;
+    int index = ((keys & kKeyUp) ? 1 : 0) | ((keys & kKeyLeft) ? 2 : 0) | ((keys & kKeyRight) ? 4 : 0) |
+                ((keys & kKeyDown) ? 8 : 0);
     ship->vx = kShipStep[index][0];
     ship->vy = kShipStep[index][1];
     ship->x = clamp16(ship->x + ship->vx, 96, 544);
@@ -101,26 +109,22 @@ void ship_move(ScaffoldShip *ship, KeyBits keys)
 
 void ship_draw(const ScaffoldShip *ship, VideoFrame *frame)
 {
-    if (ship)
-        sys_draw_rect(frame, ship->box_x, ship->box_y, ship->box_w, ship->box_h, kShipPixel);
+    if (ship) sys_draw_rect(frame, ship->box_x, ship->box_y, ship->box_w, ship->box_h, kShipPixel);
 }
 
 void ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
 {
-    if (!ship || !foes)
-        return;
+    if (!ship || !foes) return;
     Foe *first = nullptr;
     int16_t left = s16(ship->x - 6), right = s16(ship->x + 6);
     int16_t top = s16(ship->y - 6), bottom = s16(ship->y + 6);
     for (int i = 0; i < foes->count && !first; i++)
-        if (touches(&foes->foe[i], left, right, top, bottom))
-            first = &foes->foe[i];
+        if (touches(&foes->foe[i], left, right, top, bottom)) first = &foes->foe[i];
     if (!first) {
         ship->hit &= ~1u;
         return;
     }
-    if (ship->hit & 1)
-        return;   // one life per contact, however long it lasts
+    if (ship->hit & 1) return;  // one life per contact, however long it lasts
     first->hp = s16(first->hp - 4);
     ship->lives = s16(ship->lives - 1);
     ship->hit |= 1;
@@ -131,12 +135,9 @@ void ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
 
 int16_t sine_lookup(uint8_t a)
 {
-    if (a <= 63)
-        return s16(kSineQuarter[a]);
-    if (a <= 127)
-        return s16(kSineQuarter[127 - a]);
-    if (a <= 191)
-        return s16(-kSineQuarter[a - 128]);
+    if (a <= 63) return s16(kSineQuarter[a]);
+    if (a <= 127) return s16(kSineQuarter[127 - a]);
+    if (a <= 191) return s16(-kSineQuarter[a - 128]);
     return s16(-kSineQuarter[255 - a]);
 }
 
@@ -144,27 +145,50 @@ bool is_off_screen(uint8_t type, int16_t x, int16_t y)
 {
     int x0, x1, y0, y1;
     switch (type) {
-    case 1: x0 = -16; x1 = 655; y0 = 0; y1 = 415; break;
-    case 2: x0 = 16; x1 = 623; y0 = -64; y1 = 463; break;
-    case 3: x0 = 16; x1 = 623; y0 = -160; y1 = 415; break;
-    case 4: x0 = -16; x1 = 655; y0 = -160; y1 = 495; break;
-    default: x0 = -32; x1 = 672; y0 = -80; y1 = 432; break;
+        case 1:
+            x0 = -16;
+            x1 = 655;
+            y0 = 0;
+            y1 = 415;
+            break;
+        case 2:
+            x0 = 16;
+            x1 = 623;
+            y0 = -64;
+            y1 = 463;
+            break;
+        case 3:
+            x0 = 16;
+            x1 = 623;
+            y0 = -160;
+            y1 = 415;
+            break;
+        case 4:
+            x0 = -16;
+            x1 = 655;
+            y0 = -160;
+            y1 = 495;
+            break;
+        default:
+            x0 = -32;
+            x1 = 672;
+            y0 = -80;
+            y1 = 432;
+            break;
     }
     return x < x0 || x > x1 || y < y0 || y > y1;
 }
 
 void move_fixed(Foe *foe, int16_t dx, int16_t dy)
 {
-    if (!foe)
-        return;
+    if (!foe) return;
     unsigned fx = foe->frac_x + (static_cast<uint16_t>(dx) & 0xFF);
     foe->frac_x = static_cast<uint8_t>(fx);
     foe->x = s16(foe->x + (dx >> 8) + (fx > 255 ? 1 : 0));
     unsigned fy = foe->frac_y + (static_cast<uint16_t>(dy) & 0xFF);
     foe->frac_y = static_cast<uint8_t>(fy);
     foe->y = s16(foe->y + (dy >> 8) + (fy > 255 ? 1 : 0));
-    if (is_off_screen(foe->type, foe->x, foe->y))
-        foe->hp = 0;
+    if (is_off_screen(foe->type, foe->x, foe->y)) foe->hp = 0;
 }
 
 bool foe_collides(const Foe *foe)
@@ -174,14 +198,12 @@ bool foe_collides(const Foe *foe)
 
 void foes_clear(FoeList *foes)
 {
-    if (foes)
-        foes->count = 0;
+    if (foes) foes->count = 0;
 }
 
 int foe_spawn(FoeList *foes, const FoeTemplate *t)
 {
-    if (!foes || !t || foes->count >= kFoeCapacity)
-        return -1;
+    if (!foes || !t || foes->count >= kFoeCapacity) return -1;
     int slot = foes->count++;
     Foe *f = &foes->foe[slot];
     std::memset(f, 0, sizeof *f);
@@ -216,44 +238,41 @@ int foe_spawn(FoeList *foes, const FoeTemplate *t)
 
 int foes_update(FoeList *foes)
 {
-    if (!foes)
-        return 0;
+    if (!foes) return 0;
     int gone = 0;
     int i = 0;
     while (i < foes->count) {
         Foe *f = &foes->foe[i];
         switch (f->type) {
-        case 3:
-        case 4: {
-            int c = high_signed(static_cast<uint16_t>(sine_lookup(
-                static_cast<uint8_t>(static_cast<uint16_t>(f->angle + 0x4000) >> 8))));
-            int s = high_signed(static_cast<uint16_t>(sine_lookup(static_cast<uint8_t>(f->angle >> 8))));
-            int r = high_signed(static_cast<uint16_t>(f->radius));
-            int16_t dx = s16(c * r + f->vx);
-            int16_t dy = s16(f->vy + s * r);
-            f->angle = static_cast<uint16_t>(f->angle + f->dangle);
-            move_fixed(f, dx, dy);
-            break;
-        }
-        case 1:
-        case 2:
-            move_fixed(f, f->vx, f->vy);
-            f->vx = s16(f->vx + f->ax);
-            f->vy = s16(f->vy + f->ay);
-            break;
-        default:
-            f->x = s16(f->x + (f->vx >> 8));
-            f->y = s16(f->y + (f->vy >> 8));
-            if (is_off_screen(f->type, f->x, f->y))
-                f->hp = 0;
-            break;
+            case 3:
+            case 4: {
+                int c = high_signed(static_cast<uint16_t>(
+                    sine_lookup(static_cast<uint8_t>(static_cast<uint16_t>(f->angle + 0x4000) >> 8))));
+                int s = high_signed(static_cast<uint16_t>(sine_lookup(static_cast<uint8_t>(f->angle >> 8))));
+                int r = high_signed(static_cast<uint16_t>(f->radius));
+                int16_t dx = s16(c * r + f->vx);
+                int16_t dy = s16(f->vy + s * r);
+                f->angle = static_cast<uint16_t>(f->angle + f->dangle);
+                move_fixed(f, dx, dy);
+                break;
+            }
+            case 1:
+            case 2:
+                move_fixed(f, f->vx, f->vy);
+                f->vx = s16(f->vx + f->ax);
+                f->vy = s16(f->vy + f->ay);
+                break;
+            default:
+                f->x = s16(f->x + (f->vx >> 8));
+                f->y = s16(f->y + (f->vy >> 8));
+                if (is_off_screen(f->type, f->x, f->y)) f->hp = 0;
+                break;
         }
         foe_box(f);
         if (f->hp <= 0) {
-            if (f->counted)
-                gone++;
+            if (f->counted) gone++;
             *f = foes->foe[foes->count - 1];
-            foes->count--;   // the moved foe is handled in this same slot
+            foes->count--;  // the moved foe is handled in this same slot
         } else {
             i++;
         }
@@ -263,8 +282,7 @@ int foes_update(FoeList *foes)
 
 unsigned foes_collect_score(FoeList *foes)
 {
-    if (!foes)
-        return 0;
+    if (!foes) return 0;
     unsigned points = 0;
     for (int i = 0; i < foes->count; i++) {
         Foe *f = &foes->foe[i];
@@ -279,8 +297,7 @@ unsigned foes_collect_score(FoeList *foes)
 
 void foes_draw(const FoeList *foes, VideoFrame *frame)
 {
-    if (!foes)
-        return;
+    if (!foes) return;
     for (int i = 0; i < foes->count; i++) {
         const Foe *f = &foes->foe[i];
         sys_draw_rect(frame, f->box_x, f->box_y, f->box_w > 0 ? f->box_w : 8, f->box_h > 0 ? f->box_h : 8,
@@ -292,14 +309,12 @@ void foes_draw(const FoeList *foes, VideoFrame *frame)
 
 void shots_clear(ShotList *shots)
 {
-    if (shots)
-        shots->count = 0;
+    if (shots) shots->count = 0;
 }
 
 int shots_fire(ShotList *shots, const Shot *shot)
 {
-    if (!shots || !shot || shots->count >= kShotCapacity)
-        return -1;
+    if (!shots || !shot || shots->count >= kShotCapacity) return -1;
     shots->shot[shots->count] = *shot;
     return shots->count++;
 }
@@ -316,8 +331,7 @@ void shot_remove(ShotList *shots, int i)
 
 void shots_update(ShotList *shots)
 {
-    if (!shots)
-        return;
+    if (!shots) return;
     int i = 0;
     while (i < shots->count) {
         Shot *s = &shots->shot[i];
@@ -339,15 +353,13 @@ void shots_update(ShotList *shots)
 
 void shots_hit_foes(ShotList *shots, FoeList *foes)
 {
-    if (!shots || !foes)
-        return;
+    if (!shots || !foes) return;
     int i = 0;
     while (i < shots->count) {
         const Shot *s = &shots->shot[i];
         Foe *hit = nullptr;
         for (int k = 0; k < foes->count && !hit; k++)
-            if (touches(&foes->foe[k], s->x, s16(s->x + s->w), s->y, s16(s->y + s->h)))
-                hit = &foes->foe[k];
+            if (touches(&foes->foe[k], s->x, s16(s->x + s->w), s->y, s16(s->y + s->h))) hit = &foes->foe[k];
         if (hit) {
             hit->hp = s16(hit->hp - s->damage);
             shot_remove(shots, i);
@@ -359,8 +371,7 @@ void shots_hit_foes(ShotList *shots, FoeList *foes)
 
 void shots_draw(const ShotList *shots, VideoFrame *frame)
 {
-    if (!shots)
-        return;
+    if (!shots) return;
     for (int i = 0; i < shots->count; i++) {
         const Shot *s = &shots->shot[i];
         sys_draw_rect(frame, s->x, s->y, s->w > 0 ? s->w : 4, s->h > 0 ? s->h : 8, kShotPixel);

@@ -8,11 +8,11 @@
 struct VideoFrame;
 
 struct ScaffoldShip {
-    int16_t x, y;                       // centre
-    int16_t vx, vy;                     // the step of the last move
-    int16_t box_x, box_y, box_w, box_h; // drawn rectangle (x - 6, y - 8), 12 x 18
+    int16_t x, y;                        // centre
+    int16_t vx, vy;                      // the step of the last move
+    int16_t box_x, box_y, box_w, box_h;  // drawn rectangle (x - 6, y - 8), 12 x 18
     int16_t lives;
-    uint16_t hit;                       // bit 0 while a foe touches the ship
+    uint16_t hit;  // bit 0 while a foe touches the ship
 };
 
 // Collision class bits of Foe::flags: a foe collides when kFoeNoCollide is clear and one of
@@ -22,19 +22,19 @@ constexpr uint16_t kFoeCollideMask = 0x00E0;
 
 struct Foe {
     int16_t x, y;
-    int16_t vx, vy;                     // 8.8 fixed point
-    int16_t box_x, box_y, box_w, box_h; // (x + e, y + g, f - e, h - g)
+    int16_t vx, vy;                      // 8.8 fixed point
+    int16_t box_x, box_y, box_w, box_h;  // (x + e, y + g, f - e, h - g)
     int16_t hp;
     uint16_t flags;
-    uint16_t angle;                     // high byte is the sine angle
+    uint16_t angle;  // high byte is the sine angle
     int16_t dangle;
-    int16_t radius;                     // high byte, as a signed byte
-    int16_t ax, ay;                     // 8.8, types 1 and 2
-    int16_t e, f, g, h;                 // hitbox edges: left, right, top, bottom
+    int16_t radius;      // high byte, as a signed byte
+    int16_t ax, ay;      // 8.8, types 1 and 2
+    int16_t e, f, g, h;  // hitbox edges: left, right, top, bottom
     int16_t last_hp;
     uint8_t frac_x, frac_y;
-    uint8_t type;                       // 1, 2 straight; 3, 4 circling; others whole pixels
-    uint8_t counted;                    // belongs to the current wave
+    uint8_t type;     // 1, 2 straight; 3, 4 circling; others whole pixels
+    uint8_t counted;  // belongs to the current wave
 };
 
 struct FoeTemplate {
@@ -54,11 +54,11 @@ struct FoeList {
 };
 
 struct Shot {
-    int16_t x, y;       // top-left corner
-    int16_t vx, vy;     // whole pixels per frame
+    int16_t x, y;    // top-left corner
+    int16_t vx, vy;  // whole pixels per frame
     int16_t w, h;
     int16_t damage;
-    int16_t life;       // frames left
+    int16_t life;  // frames left
 };
 
 struct ShotList {

@@ -4,6 +4,7 @@
 namespace {
 
 // x, x range, x base, y, hp, vx, vy, ax, ay, angle, dangle, radius, e, f, g, h, flags, type, counted
+// clang-format off
 const SpawnEntry kSpawns[49] = {
     {119, 0, 0, -24, 3, 0, 864, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 0 straight mover
     {173, 0, 0, -24, 3, 64, 128, 0, 10, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 1 accelerating mover
@@ -55,8 +56,10 @@ const SpawnEntry kSpawns[49] = {
     {320, 0, 0, -24, 12, 0, 384, 0, 0, 0, 1536, 8192, -12, 12, -12, 12, 0x8040, 3, 1},   // 47 fast circler
     {320, 0, 0, -24, 12, 0, 384, 0, 0, 32768, -1536, 8192, -12, 12, -12, 12, 0x8040, 3, 1},   // 48 fast circler, the other way round
 };
+// clang-format on
 
 // delay, op (0 spawn, 1 wait for the wave, 2 set the event state), argument
+// clang-format off
 const ScriptStep kScript[129] = {
     {40, 0, 0},   // 0
     {12, 0, 1},   // 1
@@ -188,19 +191,12 @@ const ScriptStep kScript[129] = {
     {0, 0, 48},   // 127
     {60, 1, 0},   // 128
 };
+// clang-format on
 
 // cell, spawn entry
 const CellTrigger kTriggers[10] = {
-    {420, 45},
-    {380, 46},
-    {300, 47},
-    {300, 48},
-    {250, 45},
-    {200, 46},
-    {150, 47},
-    {150, 48},
-    {100, 45},
-    {90, 46},
+    {420, 45}, {380, 46}, {300, 47}, {300, 48}, {250, 45},
+    {200, 46}, {150, 47}, {150, 48}, {100, 45}, {90, 46},
 };
 
 // state, condition, cell, speed on match, speed on fire, jump, state on match, state on fire

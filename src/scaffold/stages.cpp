@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kRows = 480;
 constexpr int kRowPixels = 16;
-constexpr int kLevelPixels = kRows * kRowPixels;   // 7680
+constexpr int kLevelPixels = kRows * kRowPixels;  // 7680
 
 const StageTable *current_table(const LevelState *level)
 {
@@ -19,8 +19,8 @@ uint16_t random16(LevelState *level)
     return static_cast<uint16_t>(hi * 256 + level_random(level));
 }
 
-void spawn_plain(FoeList *foes, int16_t x, int16_t hp, int16_t vx, int16_t vy, int16_t ay,
-                 int16_t box, uint16_t flags)
+void spawn_plain(FoeList *foes, int16_t x, int16_t hp, int16_t vx, int16_t vy, int16_t ay, int16_t box,
+                 uint16_t flags)
 {
     FoeTemplate t{};
     t.x = x;
@@ -40,11 +40,11 @@ void spawn_plain(FoeList *foes, int16_t x, int16_t hp, int16_t vx, int16_t vy, i
 bool condition_holds(const ScrollEvent &ev, uint16_t cell)
 {
     switch (ev.condition) {
-    case 0: return true;
-    case 1: return cell == ev.cell;
-    case 2: return cell <= ev.cell;
-    case 3: return cell >= ev.cell;
-    default: return false;
+        case 0: return true;
+        case 1: return cell == ev.cell;
+        case 2: return cell <= ev.cell;
+        case 3: return cell >= ev.cell;
+        default: return false;
     }
 }
 
@@ -52,43 +52,34 @@ void run_scroll_event(LevelState *level, const StageTable *t)
 {
     for (int i = 0; i < t->event_count; i++) {
         const ScrollEvent &ev = t->events[i];
-        if (ev.state != level->event_state)
-            continue;
-        if (ev.speed_on_match != kNoSpeed)
-            level->target_speed = ev.speed_on_match;
-        if (ev.state_on_match != kNoState)
-            level->event_state = ev.state_on_match;
+        if (ev.state != level->event_state) continue;
+        if (ev.speed_on_match != kNoSpeed) level->target_speed = ev.speed_on_match;
+        if (ev.state_on_match != kNoState) level->event_state = ev.state_on_match;
         if (condition_holds(ev, level->cell)) {
-            if (ev.speed_on_fire != kNoSpeed)
-                level->target_speed = ev.speed_on_fire;
+            if (ev.speed_on_fire != kNoSpeed) level->target_speed = ev.speed_on_fire;
             if (ev.jump != 0) {
                 level->level_scroll_pos =
                     static_cast<uint16_t>(ev.jump + level->level_scroll_pos % kRowPixels);
                 level->cell = static_cast<uint16_t>(level->level_scroll_pos / kRowPixels);
             }
-            if (ev.state_on_fire != kNoState)
-                level->event_state = ev.state_on_fire;
-            if (i == t->event_count - 1 && ev.condition != 0)
-                level->final_event = true;
+            if (ev.state_on_fire != kNoState) level->event_state = ev.state_on_fire;
+            if (i == t->event_count - 1 && ev.condition != 0) level->final_event = true;
         }
-        return;   // only the first event of the state is active
+        return;  // only the first event of the state is active
     }
 }
 
 void approach_speed(LevelState *level)
 {
-    if (level->speed == level->target_speed)
-        return;
+    if (level->speed == level->target_speed) return;
     if (static_cast<int16_t>(level->speed - level->target_speed) > 0) {
         bool borrow = level->speed_frac < 4096;
         level->speed_frac = static_cast<uint16_t>(level->speed_frac - 4096);
-        if (borrow)
-            level->speed--;
+        if (borrow) level->speed--;
     } else {
         unsigned sum = level->speed_frac + 4096u;
         level->speed_frac = static_cast<uint16_t>(sum);
-        if (sum > 0xFFFF)
-            level->speed++;
+        if (sum > 0xFFFF) level->speed++;
     }
 }
 
@@ -99,8 +90,7 @@ void run_script(LevelState *level, FoeList *foes, const StageTable *t)
         return;
     }
     if (level->wave_wait) {
-        if (level->wave_pending != 0)
-            return;
+        if (level->wave_pending != 0) return;
         level->wave_wait = false;
     }
     for (;;) {
@@ -135,21 +125,19 @@ void run_script(LevelState *level, FoeList *foes, const StageTable *t)
 const StageTable *stage_table(int stage)
 {
     switch (stage) {
-    case 1: return &kStage1;
-    case 2: return &kStage2;
-    case 3: return &kStage3;
-    case 4: return &kStage4;
-    case 5: return &kStage5;
-    default: return nullptr;
+        case 1: return &kStage1;
+        case 2: return &kStage2;
+        case 3: return &kStage3;
+        case 4: return &kStage4;
+        case 5: return &kStage5;
+        default: return nullptr;
     }
 }
 
 void level_start(LevelState *level, int stage)
 {
-    if (!level)
-        return;
-    if (stage < 1 || stage > kStageCount)
-        stage = 1;
+    if (!level) return;
+    if (stage < 1 || stage > kStageCount) stage = 1;
     *level = LevelState{};
     level->level_scroll_pos = kLevelPixels;
     level->cell = kRows;
@@ -175,8 +163,7 @@ uint8_t level_random(LevelState *level)
 void spawn_from_table(LevelState *level, FoeList *foes, int n)
 {
     const StageTable *t = current_table(level);
-    if (!t || n < 0 || n >= t->spawn_count)
-        return;
+    if (!t || n < 0 || n >= t->spawn_count) return;
     const SpawnEntry &s = t->spawns[n];
     FoeTemplate f{};
     if (s.x_range == 0) {
@@ -201,26 +188,21 @@ void spawn_from_table(LevelState *level, FoeList *foes, int n)
     f.flags = s.flags;
     f.type = s.type;
     f.counted = s.counted;
-    if (foe_spawn(foes, &f) >= 0 && s.counted)
-        level->wave_pending++;
+    if (foe_spawn(foes, &f) >= 0 && s.counted) level->wave_pending++;
 }
 
 void level_update(LevelState *level, FoeList *foes)
 {
-    if (!level)
-        return;
+    if (!level) return;
     const StageTable *t = current_table(level);
-    if (!t)
-        return;
+    if (!t) return;
     if (!level->scroll_started) {
         int cell = level->cell;
-        for (int i = 0; i < 25; i++)
-            cell = cell - 1 < 0 ? kRows - 1 : (cell - 1) % kRows;
+        for (int i = 0; i < 25; i++) cell = cell - 1 < 0 ? kRows - 1 : (cell - 1) % kRows;
         level->cell = static_cast<uint16_t>(cell);
         level->level_scroll_pos = static_cast<uint16_t>(cell * kRowPixels);
         level->scroll_started = true;
-        if (level->start_delay != 0)
-            level->start_delay--;
+        if (level->start_delay != 0) level->start_delay--;
         return;
     }
 
@@ -236,8 +218,7 @@ void level_update(LevelState *level, FoeList *foes)
     if (level->cell != old_cell) {
         run_scroll_event(level, t);
         for (int i = 0; i < t->trigger_count; i++)
-            if (t->triggers[i].cell == level->cell)
-                spawn_from_table(level, foes, t->triggers[i].spawn);
+            if (t->triggers[i].cell == level->cell) spawn_from_table(level, foes, t->triggers[i].spawn);
         if (t->extras && (level->cell < 112 || level->cell > 304)) {
             unsigned r1 = level_random(level), r2 = level_random(level);
             unsigned r3 = level_random(level), r4 = level_random(level);
@@ -257,20 +238,26 @@ void level_update(LevelState *level, FoeList *foes)
         spawn_plain(foes, x, 20, -128, 768, -2, 16, 0x8020);
     }
 
-    if (!level->script_done)
-        run_script(level, foes, t);
+    if (!level->script_done) run_script(level, foes, t);
 
-    if (level->script_done && level->wave_pending == 0 && level->final_event)
-        level->cleared = true;
+    if (level->script_done && level->wave_pending == 0 && level->final_event) level->cleared = true;
 }
 
 void level_note_gone(LevelState *level, int n)
 {
-    if (!level || n <= 0)
-        return;
+    if (!level || n <= 0) return;
     level->wave_pending = n >= level->wave_pending ? 0 : static_cast<uint16_t>(level->wave_pending - n);
 }
 
-uint16_t level_cell(const LevelState *level) { return level ? level->cell : 0; }
-uint16_t level_speed(const LevelState *level) { return level ? level->speed : 0; }
-bool level_cleared(const LevelState *level) { return level && level->cleared; }
+uint16_t level_cell(const LevelState *level)
+{
+    return level ? level->cell : 0;
+}
+uint16_t level_speed(const LevelState *level)
+{
+    return level ? level->speed : 0;
+}
+bool level_cleared(const LevelState *level)
+{
+    return level && level->cleared;
+}

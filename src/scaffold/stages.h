@@ -50,8 +50,8 @@ extern const StageTable kStage1, kStage2, kStage3, kStage4, kStage5;
 const StageTable *stage_table(int stage);
 
 struct LevelState {
-    uint16_t level_scroll_pos;   // 7680 at start, then 0 ... 7679, decreasing
-    uint16_t cell;               // level_scroll_pos / 16
+    uint16_t level_scroll_pos;  // 7680 at start, then 0 ... 7679, decreasing
+    uint16_t cell;              // level_scroll_pos / 16
     uint16_t speed, target_speed, speed_frac;
     uint16_t wave_pending;
     uint16_t script_pos, script_wait;

@@ -58,11 +58,13 @@ struct FplayBus {
     }
     static CPU86_INLINE Addr advance(Addr a, uint16_t n) { return static_cast<uint16_t>(a + n); }
 
-    template <int W> static CPU86_INLINE uint32_t read(const FplayCpu &c, Addr a)
+    template <int W>
+    static CPU86_INLINE uint32_t read(const FplayCpu &c, Addr a)
     {
         return W == 8 ? c.memory[a] : rd16(c, a);
     }
-    template <int W> static CPU86_INLINE void write(FplayCpu &c, Addr a, uint32_t v)
+    template <int W>
+    static CPU86_INLINE void write(FplayCpu &c, Addr a, uint32_t v)
     {
         if (W == 8)
             c.memory[a] = static_cast<uint8_t>(v);
@@ -92,7 +94,11 @@ struct FplayBus {
     static CPU86_INLINE void sreg_set(FplayCpu &c, int n, uint16_t v) { c.seg[n & 3] = v; }
 
     // Every port reads 0; only OUT DX reaches the machine.
-    template <int W> static CPU86_INLINE uint32_t port_in(const FplayCpu &, uint16_t) { return 0; }
+    template <int W>
+    static CPU86_INLINE uint32_t port_in(const FplayCpu &, uint16_t)
+    {
+        return 0;
+    }
     static CPU86_INLINE void port_out(FplayCpu &, uint16_t port, uint8_t v) { fplay_port_out(port, v); }
     static CPU86_INLINE void port_out_fixed(FplayCpu &, uint16_t, uint8_t) {}
 };
@@ -118,10 +124,10 @@ struct FplayRules {
 
     // No divide-error interrupt: a zero divisor leaves AX = 0xFFFF in the byte form and
     // changes nothing in the word form.
-    template <int W> static CPU86_INLINE void divide_by_zero(FplayCpu &c)
+    template <int W>
+    static CPU86_INLINE void divide_by_zero(FplayCpu &c)
     {
-        if (W == 8)
-            c.reg[kFpAX] = 0xFFFF;
+        if (W == 8) c.reg[kFpAX] = 0xFFFF;
     }
 
     // INT 21h: every DOS call fails (CF = 1, AX = 1). Others are logged once and skipped.
@@ -201,12 +207,11 @@ int run(FplayCpu *cpu, uint32_t limit, uint32_t *count)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int fplay_step(FplayCpu *cpu)
 {
-    if (!cpu)
-        return 1;
+    if (!cpu) return 1;
     return step(cpu) == 1 ? 1 : 0;
 }
 
@@ -218,7 +223,6 @@ int fplay_cpu_run(FplayCpu *cpu, uint32_t limit, uint32_t *ran)
         res = kFplayStopped;
     else if (limit != 0)
         res = run(cpu, limit, &n);
-    if (ran)
-        *ran = n;
+    if (ran) *ran = n;
     return res;
 }

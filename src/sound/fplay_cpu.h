@@ -23,16 +23,16 @@ constexpr uint16_t kFpDF = 0x0400;
 constexpr uint16_t kFpOF = 0x0800;
 
 struct FplayCpu {
-    uint16_t reg[8];            // AX CX DX BX SP BP SI DI
-    uint16_t seg[4];            // ES CS SS DS
+    uint16_t reg[8];  // AX CX DX BX SP BP SI DI
+    uint16_t seg[4];  // ES CS SS DS
     uint16_t flags;
-    uint16_t ip;                // instructions are fetched at memory[ip]; CS is not added
-    uint8_t memory[65536];      // data at (segment * 16 + offset) mod 65,536
-    uint8_t override_active;    // segment override of the current instruction
-    uint16_t override_value;    // the segment register's value when the prefix ran
-    uint8_t repeat_mode;        // 0 none, 1 REP/REPE (F3), 2 REPNE (F2)
-    uint32_t fault_value;       // 0, the first unknown opcode, or 0xCD for the first bad INT
-    uint16_t fault_addr;        // where the instruction that set fault_value starts
+    uint16_t ip;              // instructions are fetched at memory[ip]; CS is not added
+    uint8_t memory[65536];    // data at (segment * 16 + offset) mod 65,536
+    uint8_t override_active;  // segment override of the current instruction
+    uint16_t override_value;  // the segment register's value when the prefix ran
+    uint8_t repeat_mode;      // 0 none, 1 REP/REPE (F3), 2 REPNE (F2)
+    uint32_t fault_value;     // 0, the first unknown opcode, or 0xCD for the first bad INT
+    uint16_t fault_addr;      // where the instruction that set fault_value starts
 };
 
 // Executes the prefix byte or the instruction at IP. Returns 0 to go on, 1 to stop

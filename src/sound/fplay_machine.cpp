@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kComMax = 65536 - kFplayComAddr;   // 65,280
-constexpr uint32_t kSongMax = 65536 - kFplaySongAddr; // 49,152
+constexpr uint32_t kComMax = 65536 - kFplayComAddr;    // 65,280
+constexpr uint32_t kSongMax = 65536 - kFplaySongAddr;  // 49,152
 
 void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
 {
@@ -61,7 +61,7 @@ int32_t chip_timer_period(const SoundPath *p)
     return fplay_timer_period(p->chip.register_value(0x24), p->chip.register_value(0x25));
 }
 
-} // namespace
+}  // namespace
 
 FplayMachine *fplay_machine()
 {
@@ -79,8 +79,7 @@ int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25)
     // (1024 - NA) x 31,752 / 1024 / 39, rounded down.
     int32_t na = reg24 * 4 + (reg25 & 3);
     int32_t d = (1024 - na) * 31752;
-    if (d <= 0x4DFFF)
-        return 8;
+    if (d <= 0x4DFFF) return 8;
     return (d / 1024) / 39;
 }
 
@@ -92,8 +91,7 @@ int fplay_load(const SoundFiles *files)
     m->ready = 0;
     m->unusable_files = kFplayComUnusable | kFplaySongUnusable;
     const char *data_dir = files ? files->data_dir : nullptr;
-    if (!data_dir || !data_dir[0])
-        return -1;
+    if (!data_dir || !data_dir[0]) return -1;
 
     // room for a 1023-character data directory and the longest name
     char com_path[1100];
@@ -147,8 +145,8 @@ int fplay_load(const SoundFiles *files)
     unsigned tracks = c->memory[kFplayTracksAddr];
     m->ready = (c->fault_value == 0 && tracks != 0 && res != kFplayLimit) ? 1 : 0;
     m->tick_countdown = chip_timer_period(p);
-    std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks,
-                 m->port_writes, c->fault_value, c->fault_addr, m->ready);
+    std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks, m->port_writes,
+                 c->fault_value, c->fault_addr, m->ready);
     return m->ready ? 0 : -1;
 }
 
@@ -165,8 +163,7 @@ int fplay_run(uint32_t limit)
         if (m->limit_hits <= kFplayLimitReports)
             std::fprintf(stderr, "fplay: step limit at ip %04X\n", c->ip);
         else if (m->limit_hits == kFplayLimitReports + 1)
-            std::fprintf(stderr, "fplay: step limit at ip %04X again; later ones are not reported\n",
-                         c->ip);
+            std::fprintf(stderr, "fplay: step limit at ip %04X again; later ones are not reported\n", c->ip);
     }
     return res;
 }
@@ -174,22 +171,19 @@ int fplay_run(uint32_t limit)
 void fplay_command(int function, int argument)
 {
     FplayMachine *m = &sound_path()->machine;
-    if (!m->ready || m->busy)
-        return;
+    if (!m->ready || m->busy) return;
     m->cpu.reg[kFpAX] = static_cast<uint16_t>(((function & 0xFF) << 8) | (argument & 0xFF));
     int res = host_call(m, kFplayCommandEntry);
     // A new track gives a timer routine that ran away one more chance: the driver has just
     // set its music state afresh. One runaway tick per music command stays bounded.
-    if ((function & 0xFF) == 0 && res == kFplayReturned)
-        m->timer_stopped = 0;
+    if ((function & 0xFF) == 0 && res == kFplayReturned) m->timer_stopped = 0;
 }
 
 void fplay_render(int16_t *frames, int count)
 {
     SoundPath *p = sound_path();
     FplayMachine *m = &p->machine;
-    if (!frames || count <= 0)
-        return;
+    if (!frames || count <= 0) return;
     if (!m->ready) {
         std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
         return;
@@ -211,11 +205,9 @@ void fplay_render(int16_t *frames, int count)
         // Frame by frame the countdown falls to 0 and the next tick is due at the start of
         // the frame after that: up to then the chip plays on its own.
         int run = count - i;
-        if (ticks && m->tick_countdown > 0 && m->tick_countdown < run)
-            run = m->tick_countdown;
+        if (ticks && m->tick_countdown > 0 && m->tick_countdown < run) run = m->tick_countdown;
         opna_next_frames(frames + 2 * i, run);
-        if (m->tick_countdown > 0)
-            m->tick_countdown = m->tick_countdown > run ? m->tick_countdown - run : 0;
+        if (m->tick_countdown > 0) m->tick_countdown = m->tick_countdown > run ? m->tick_countdown - run : 0;
         i += run;
     }
 }
@@ -223,11 +215,11 @@ void fplay_render(int16_t *frames, int count)
 void fplay_port_out(uint16_t port, uint8_t value)
 {
     switch (port) {
-    case kFplayPortAddr0:
-    case kFplayPortAddr1: break;
-    case kFplayPortData0:
-    case kFplayPortData1: ++sound_path()->machine.port_writes; break;
-    default: return;  // no other device exists
+        case kFplayPortAddr0:
+        case kFplayPortAddr1: break;
+        case kFplayPortData0:
+        case kFplayPortData1: ++sound_path()->machine.port_writes; break;
+        default: return;  // no other device exists
     }
     opna_port_write(port, value);
 }

@@ -11,18 +11,18 @@
 #include "sound/fplay_cpu.h"
 
 // Where things sit in the driver's memory (every segment register is 0).
-constexpr uint16_t kFplayComAddr = 0x0100;       // FPLAY.COM, at most 65,280 bytes
-constexpr uint16_t kFplaySongAddr = 0x4000;      // SONG.DAT, at most 49,152 bytes
-constexpr uint16_t kFplayTracksAddr = 0x0280;    // after start-up: the number of tracks
-constexpr uint16_t kFplayStartupEntry = 0x0BD0;  // entered like a near call
-constexpr uint16_t kFplayCommandEntry = 0x0801;  // entered like an interrupt, AH = function
-constexpr uint16_t kFplayTimerEntry = 0x1000;    // entered like an interrupt
-constexpr uint32_t kFplayStartupLimit = 4000000; // instructions
-constexpr uint32_t kFplayCallLimit = 400000;     // instructions per command or timer tick
-constexpr uint32_t kFplayMaxFile = 1024 * 1024;  // larger files count as missing: the driver
-                                                 // keeps 65,280 bytes of FPLAY.COM, and a file
-                                                 // sixteen times that is not the driver
-constexpr uint32_t kFplayLimitReports = 3;       // step-limit lines before the summary line
+constexpr uint16_t kFplayComAddr = 0x0100;        // FPLAY.COM, at most 65,280 bytes
+constexpr uint16_t kFplaySongAddr = 0x4000;       // SONG.DAT, at most 49,152 bytes
+constexpr uint16_t kFplayTracksAddr = 0x0280;     // after start-up: the number of tracks
+constexpr uint16_t kFplayStartupEntry = 0x0BD0;   // entered like a near call
+constexpr uint16_t kFplayCommandEntry = 0x0801;   // entered like an interrupt, AH = function
+constexpr uint16_t kFplayTimerEntry = 0x1000;     // entered like an interrupt
+constexpr uint32_t kFplayStartupLimit = 4000000;  // instructions
+constexpr uint32_t kFplayCallLimit = 400000;      // instructions per command or timer tick
+constexpr uint32_t kFplayMaxFile = 1024 * 1024;   // larger files count as missing: the driver
+                                                  // keeps 65,280 bytes of FPLAY.COM, and a file
+                                                  // sixteen times that is not the driver
+constexpr uint32_t kFplayLimitReports = 3;        // step-limit lines before the summary line
 
 // FplayMachine::unusable_files: the driver files a load could not use.
 constexpr unsigned kFplayComUnusable = 1;   // FPLAY.COM missing, empty, over 1 MiB or unreadable

@@ -25,8 +25,7 @@ int try_in_directory(const char *dir)
 {
     char path[1024];
     int n = std::snprintf(path, sizeof path, "%s/ym2608_adpcm_rom.bin", dir);
-    if (n < 0 || n > 1023)
-        return 0;
+    if (n < 0 || n > 1023) return 0;
     return opna_try_rom(path);
 }
 
@@ -36,7 +35,7 @@ void set_rom_loaded(SoundPath *p, int loaded)
     p->chip.set_rhythm_rom(loaded != 0);
 }
 
-} // namespace
+}  // namespace
 
 uint8_t OpnaIfc::external_read(opna::Access access, uint32_t address)
 {
@@ -97,10 +96,8 @@ void opna_find_rom(const char *data_dir, const char *program_dir, const char *en
         opna_try_rom(env_rom);
         return;
     }
-    if (program_dir && *program_dir && try_in_directory(program_dir))
-        return;
-    if (data_dir && *data_dir)
-        try_in_directory(data_dir);
+    if (program_dir && *program_dir && try_in_directory(program_dir)) return;
+    if (data_dir && *data_dir) try_in_directory(data_dir);
 }
 
 void opna_reset()
@@ -118,14 +115,13 @@ void opna_reset()
 void opna_port_write(uint16_t port, uint8_t value)
 {
     SoundPath *p = sound_path();
-    if (!p->bridge.initialised)
-        opna_reset();
+    if (!p->bridge.initialised) opna_reset();
     switch (port) {
-    case 0x188: p->chip.write(0, value); break;
-    case 0x18A: p->chip.write(1, value); break;
-    case 0x18C: p->chip.write(2, value); break;
-    case 0x18E: p->chip.write(3, value); break;
-    default: break;
+        case 0x188: p->chip.write(0, value); break;
+        case 0x18A: p->chip.write(1, value); break;
+        case 0x18C: p->chip.write(2, value); break;
+        case 0x18E: p->chip.write(3, value); break;
+        default: break;
     }
 }
 
@@ -159,21 +155,18 @@ void next_frame(SoundPath *p, int16_t *frame)
     frame[1] = int16_t(clamp16(b->last_right));
 }
 
-} // namespace
+}  // namespace
 
 void opna_next_frame(int16_t *frame)
 {
-    if (frame)
-        next_frame(sound_path(), frame);
+    if (frame) next_frame(sound_path(), frame);
 }
 
 void opna_next_frames(int16_t *frames, int count)
 {
-    if (!frames)
-        return;
+    if (!frames) return;
     SoundPath *p = sound_path();
-    for (int i = 0; i < count; i++)
-        next_frame(p, frames + 2 * i);
+    for (int i = 0; i < count; i++) next_frame(p, frames + 2 * i);
 }
 
 void opna_clear()

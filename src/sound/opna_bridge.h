@@ -11,7 +11,7 @@ namespace opna {
 class Ym2608;
 }
 
-constexpr uint32_t kOpnaClock = 7987200;   // the PC-98's OPNA clock, Hz (unverified)
+constexpr uint32_t kOpnaClock = 7987200;  // the PC-98's OPNA clock, Hz (unverified)
 constexpr uint32_t kOpnaRomSize = 8192;
 constexpr uint32_t kOpnaRomCrc = 0x23C9E0D8;
 // The rhythm ROM file is the chip's 8 KiB image (unverified) and nothing else: a larger file is refused
@@ -19,14 +19,14 @@ constexpr uint32_t kOpnaRomCrc = 0x23C9E0D8;
 constexpr size_t kOpnaRomFileLimit = kOpnaRomSize;
 
 struct OpnaBridge {
-    int initialised;          // opna_reset has run
-    uint32_t chip_rate;       // chip output rate, Hz: 332,800
-    uint32_t phase;           // gains chip_rate per frame, loses 44,100 per chip sample
+    int initialised;     // opna_reset has run
+    uint32_t chip_rate;  // chip output rate, Hz: 332,800
+    uint32_t phase;      // gains chip_rate per frame, loses 44,100 per chip sample
     int32_t last_left, last_right;
-    char rom_path[1024];      // from the command line; empty when none
+    char rom_path[1024];  // from the command line; empty when none
     int rom_loaded;
     uint8_t rom[kOpnaRomSize];
-    uint64_t chip_samples;    // chip samples generated since the last reset
+    uint64_t chip_samples;  // chip samples generated since the last reset
 };
 
 // The program's side of the chip's memory interface: the bridge's rhythm ROM, nothing else.

@@ -18,8 +18,7 @@ bool device_opened()
 void open_device()
 {
     const SoundHost *host = sound_path()->host;
-    if (host && host->open)
-        host->open();
+    if (host && host->open) host->open();
 }
 
 // The driver and the chip belong to the audio thread while the device plays; a command
@@ -28,14 +27,12 @@ void command(int function, int argument)
 {
     const SoundHost *host = sound_path()->host;
     bool locked = device_opened() && host->lock && host->unlock;
-    if (locked)
-        host->lock();
+    if (locked) host->lock();
     fplay_command(function, argument);
-    if (locked)
-        host->unlock();
+    if (locked) host->unlock();
 }
 
-} // namespace
+}  // namespace
 
 void sound_set_host(const SoundHost *host)
 {
@@ -51,8 +48,7 @@ int sound_start(const SoundFiles *files)
 
 int sound_play_music(unsigned track)
 {
-    if (!device_opened())
-        open_device();
+    if (!device_opened()) open_device();
     command(0, int(track & 0xff));
     std::fprintf(stderr, "audio_sdl2: play music track %u\n", track & 0xffff);
     return 0;
@@ -60,8 +56,7 @@ int sound_play_music(unsigned track)
 
 int sound_play_effect(unsigned effect)
 {
-    if (!device_opened())
-        open_device();
+    if (!device_opened()) open_device();
     command(1, int(effect & 0xff));
     return 0;
 }

@@ -7,9 +7,9 @@ struct SoundFiles;
 // What the audio device offers the commands; installed by the platform layer. Without a
 // host there is no device: commands run the driver unlocked and nothing is opened.
 struct SoundHost {
-    void (*open)();     // opens and starts the device unless it is open already
-    int (*opened)();    // 1 once a device is open and playing
-    void (*lock)();     // the device lock, around every driver call
+    void (*open)();   // opens and starts the device unless it is open already
+    int (*opened)();  // 1 once a device is open and playing
+    void (*lock)();   // the device lock, around every driver call
     void (*unlock)();
 };
 

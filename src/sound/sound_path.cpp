@@ -7,7 +7,7 @@ namespace {
 // audio callback never find it gone.
 SoundPath g_path;
 
-} // namespace
+}  // namespace
 
 SoundPath::SoundPath() : ifc(&bridge), chip(ifc), bridge{}, host(nullptr), machine{}
 {

@@ -15,10 +15,10 @@
 // The chip comes first and the driver's 64 KiB machine last: with the machine in front of the
 // chip the test song's benchmark ran 5-10% slower for the same instructions (measured).
 struct SoundPath {
-    OpnaIfc ifc;              // the chip's memory side: the bridge's rhythm ROM
+    OpnaIfc ifc;  // the chip's memory side: the bridge's rhythm ROM
     opna::Ym2608 chip;
     OpnaBridge bridge;
-    const SoundHost *host;    // the audio device; null when there is none
+    const SoundHost *host;  // the audio device; null when there is none
     FplayMachine machine;
 
     SoundPath();

@@ -17,31 +17,28 @@ void put32(uint8_t *p, uint32_t v)
     put16(p + 2, v >> 16);
 }
 
-} // namespace
+}  // namespace
 
 int wav_write(const char *path, const int16_t *frames, size_t count, uint32_t rate)
 {
-    if (!path || (!frames && count))
-        return -1;
+    if (!path || (!frames && count)) return -1;
     // a RIFF size field is 32 bits
-    if (count > (0xffffffffu - 36) / 4)
-        return -1;
+    if (count > (0xffffffffu - 36) / 4) return -1;
     const uint32_t data_bytes = uint32_t(count * 4);
     uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     put32(h + 4, 36 + data_bytes);
-    put32(h + 16, 16);          // fmt chunk size
-    put16(h + 20, 1);           // PCM
-    put16(h + 22, 2);           // channels
+    put32(h + 16, 16);  // fmt chunk size
+    put16(h + 20, 1);   // PCM
+    put16(h + 22, 2);   // channels
     put32(h + 24, rate);
-    put32(h + 28, rate * 4);    // bytes per second
-    put16(h + 32, 4);           // bytes per frame
-    put16(h + 34, 16);          // bits per sample
+    put32(h + 28, rate * 4);  // bytes per second
+    put16(h + 32, 4);         // bytes per frame
+    put16(h + 34, 16);        // bits per sample
     h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
     put32(h + 40, data_bytes);
 
     FILE *f = std::fopen(path, "wb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
     // samples are little-endian on disk, whatever the host order
     uint8_t buf[4096];

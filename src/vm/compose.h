@@ -8,7 +8,6 @@
 
 struct Vm;
 
-
 // 1 when the VM has bound or drawn anything (its screen is worth showing), else 0.
 int vm_screen_has_content(const Vm *vm);
 // gfx_compose of the VM's screen at its scroll line, with its text screen.

@@ -203,20 +203,20 @@
 
 enum VmOp : uint8_t {
 #define VM_ISA_ENUM(code, name, ...) OP_##name = code,
-  VM_ISA_OPS(VM_ISA_ENUM)
+    VM_ISA_OPS(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
 constexpr int VM_OP_COUNT = OP_HITFIRST + 1;  // 0x00 to 0x50; the rest are unknown opcodes
 
 enum VmBlockOp : uint8_t {
 #define VM_ISA_ENUM(code, name, ...) BLOCK_##name = code,
-  VM_ISA_BLOCK_OPS(VM_ISA_ENUM)
+    VM_ISA_BLOCK_OPS(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
 
 enum VmTextCode : uint8_t {
 #define VM_ISA_ENUM(first, last, name, ...) TEXT_##name = first, TEXT_##name##_LAST = last,
-  VM_ISA_TEXT_CODES(VM_ISA_ENUM)
+    VM_ISA_TEXT_CODES(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
 
@@ -225,7 +225,7 @@ enum VmTextCode : uint8_t {
 namespace vm_cmp {
 enum Code : uint8_t {
 #define VM_ISA_ENUM(name, code, ...) name = code,
-  VM_ISA_CMPS(VM_ISA_ENUM)
+    VM_ISA_CMPS(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
 }  // namespace vm_cmp
@@ -233,7 +233,7 @@ enum Code : uint8_t {
 namespace vm_alu {
 enum Type : uint8_t {
 #define VM_ISA_ENUM(name, code, ...) name = code,
-  VM_ISA_ALUS(VM_ISA_ENUM)
+    VM_ISA_ALUS(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
 }  // namespace vm_alu
@@ -243,39 +243,39 @@ enum Type : uint8_t {
 enum VmTail : uint8_t { VM_TAIL_NONE, VM_TAIL_BLOCK, VM_TAIL_CONDS };
 
 struct VmOpInfo {
-  uint8_t code;
-  const char *name;      // the enum name without OP_
-  const char *mnemonic;  // null: no instruction has this code
-  const char *operands;  // kinds and names, see above
-  VmTail tail;
-  const char *effect;
+    uint8_t code;
+    const char *name;      // the enum name without OP_
+    const char *mnemonic;  // null: no instruction has this code
+    const char *operands;  // kinds and names, see above
+    VmTail tail;
+    const char *effect;
 };
 
 struct VmBlockOpInfo {
-  uint8_t code;
-  const char *name;
-  const char *mnemonic;  // null: no assembler form (shown as data by the disassembler)
-  const char *operands;
-  const char *effect;
+    uint8_t code;
+    const char *name;
+    const char *mnemonic;  // null: no assembler form (shown as data by the disassembler)
+    const char *operands;
+    const char *effect;
 };
 
 struct VmTextCodeInfo {
-  uint8_t first, last;
-  const char *name;
-  const char *mnemonic;
-  const char *operands;
-  const char *effect;
+    uint8_t first, last;
+    const char *name;
+    const char *mnemonic;
+    const char *operands;
+    const char *effect;
 };
 
 struct VmNamedValue {
-  const char *name;
-  uint8_t value;
-  const char *effect;
+    const char *name;
+    uint8_t value;
+    const char *effect;
 };
 
 inline constexpr VmOpInfo kVmOps[VM_OP_COUNT] = {
 #define VM_ISA_ROW(code, name, mnemonic, operands, tail, effect) \
-  {code, #name, mnemonic, operands, VM_TAIL_##tail, effect},
+    {code, #name, mnemonic, operands, VM_TAIL_##tail, effect},
     VM_ISA_OPS(VM_ISA_ROW)
 #undef VM_ISA_ROW
 };
@@ -288,7 +288,7 @@ inline constexpr VmBlockOpInfo kVmBlockOps[] = {
 
 inline constexpr VmTextCodeInfo kVmTextCodes[] = {
 #define VM_ISA_ROW(first, last, name, mnemonic, operands, effect) \
-  {first, last, #name, mnemonic, operands, effect},
+    {first, last, #name, mnemonic, operands, effect},
     VM_ISA_TEXT_CODES(VM_ISA_ROW)
 #undef VM_ISA_ROW
 };
@@ -308,77 +308,94 @@ inline constexpr VmNamedValue kVmAlus[] = {
 // ---- operand lists ----------------------------------------------------------------------
 
 struct VmOperand {
-  char kind;         // one of the letters above
-  const char *name;  // points into the operand list; name_len characters
-  int name_len;
-  int offset;        // from the opcode byte
-  int size;          // bytes in the encoding (0 for r and q)
+    char kind;         // one of the letters above
+    const char *name;  // points into the operand list; name_len characters
+    int name_len;
+    int offset;  // from the opcode byte
+    int size;    // bytes in the encoding (0 for r and q)
 };
 
-constexpr int vm_operand_size(char kind) {
-  switch (kind) {
-    case 'b': case 'z': case 'c': case 'a': case 'n': return 1;
-    case 'w': case 't': case 's': case 'd': return 2;
-    default: return 0;  // r (the code itself) and q (a string that ends itself)
-  }
+constexpr int vm_operand_size(char kind)
+{
+    switch (kind) {
+        case 'b':
+        case 'z':
+        case 'c':
+        case 'a':
+        case 'n': return 1;
+        case 'w':
+        case 't':
+        case 's':
+        case 'd': return 2;
+        default: return 0;  // r (the code itself) and q (a string that ends itself)
+    }
 }
 
 // Splits an operand list; fills at most `max` operands and answers how many there are.
-constexpr int vm_operands(const char *spec, VmOperand *out, int max) {
-  int n = 0, offset = 1;
-  for (const char *p = spec; *p;) {
-    if (*p == ' ') {
-      p++;
-      continue;
+constexpr int vm_operands(const char *spec, VmOperand *out, int max)
+{
+    int n = 0, offset = 1;
+    for (const char *p = spec; *p;) {
+        if (*p == ' ') {
+            p++;
+            continue;
+        }
+        VmOperand o{*p, p + 1, 0, offset, vm_operand_size(*p)};
+        p++;
+        if (*p == ':') {
+            o.name = ++p;
+            while (*p && *p != ' ') p++;
+            o.name_len = static_cast<int>(p - o.name);
+        }
+        offset += o.size;
+        if (n < max) out[n] = o;
+        n++;
     }
-    VmOperand o{*p, p + 1, 0, offset, vm_operand_size(*p)};
-    p++;
-    if (*p == ':') {
-      o.name = ++p;
-      while (*p && *p != ' ') p++;
-      o.name_len = static_cast<int>(p - o.name);
-    }
-    offset += o.size;
-    if (n < max) out[n] = o;
-    n++;
-  }
-  return n;
+    return n;
 }
 
 // Bytes of an operand list after the code byte.
-constexpr int vm_operands_size(const char *spec) {
-  int size = 0;
-  for (const char *p = spec; *p; p++)
-    if (p == spec || p[-1] == ' ') size += vm_operand_size(*p);
-  return size;
+constexpr int vm_operands_size(const char *spec)
+{
+    int size = 0;
+    for (const char *p = spec; *p; p++)
+        if (p == spec || p[-1] == ' ') size += vm_operand_size(*p);
+    return size;
 }
 
 // The fixed part of an instruction: the opcode and its operands, without a block or a
 // condition list. Unknown opcodes count 1.
-constexpr int vm_op_fixed_length(uint8_t op) {
-  return op < VM_OP_COUNT ? 1 + vm_operands_size(kVmOps[op].operands) : 1;
+constexpr int vm_op_fixed_length(uint8_t op)
+{
+    return op < VM_OP_COUNT ? 1 + vm_operands_size(kVmOps[op].operands) : 1;
 }
 
-constexpr const VmOpInfo *vm_op_info(uint8_t op) { return op < VM_OP_COUNT ? &kVmOps[op] : nullptr; }
+constexpr const VmOpInfo *vm_op_info(uint8_t op)
+{
+    return op < VM_OP_COUNT ? &kVmOps[op] : nullptr;
+}
 
 // The listed block operation with this code, or null (a one-byte operation that does
 // nothing).
-constexpr const VmBlockOpInfo *vm_block_op_info(uint8_t op) {
-  for (const VmBlockOpInfo &b : kVmBlockOps)
-    if (b.code == op) return &b;
-  return nullptr;
+constexpr const VmBlockOpInfo *vm_block_op_info(uint8_t op)
+{
+    for (const VmBlockOpInfo &b : kVmBlockOps)
+        if (b.code == op) return &b;
+    return nullptr;
 }
 
 // Length of a block operation, also the step by which an unrun block is skipped.
-constexpr int vm_block_op_length(uint8_t op) {
-  const VmBlockOpInfo *b = vm_block_op_info(op);
-  return b ? 1 + vm_operands_size(b->operands) : 1;
+constexpr int vm_block_op_length(uint8_t op)
+{
+    const VmBlockOpInfo *b = vm_block_op_info(op);
+    return b ? 1 + vm_operands_size(b->operands) : 1;
 }
 
-constexpr const VmTextCodeInfo *vm_text_code_info(uint8_t code) {
-  for (const VmTextCodeInfo &t : kVmTextCodes)
-    if (code >= t.first && code <= t.last) return &t;
-  return nullptr;
+constexpr const VmTextCodeInfo *vm_text_code_info(uint8_t code)
+{
+    for (const VmTextCodeInfo &t : kVmTextCodes)
+        if (code >= t.first && code <= t.last) return &t;
+    return nullptr;
 }
 
 // Looks a mnemonic up in the instructions, the block operations and the text codes; the

@@ -8,7 +8,7 @@ struct Vm;
 
 constexpr int VM_NATIVE_BUDGET = 100000;  // steps per call; a repeated string op is one
 constexpr int VM_NATIVE_STACK_WORDS = 96;
-constexpr int VM_NATIVE_MESSAGES = 12;    // native diagnostics in a VM's life
+constexpr int VM_NATIVE_MESSAGES = 12;  // native diagnostics in a VM's life
 
 // Runs the routine at offset `entry` of the chunk of actor slot `slot`.
 void vm_call_native(Vm *vm, int slot, uint16_t entry);

@@ -6,28 +6,28 @@
 struct Vm;
 
 struct VmFacts {
-  uint16_t stage_chunk;  // 1 to 6
-  uint16_t cell;         // vars 0x7C, map row; the HUD's CELL
-  int16_t speed;         // vars 0x82, scroll speed; the HUD's SPD
-  uint16_t scroll_pos;
-  int16_t lives;         // vars 0x62; below 1 ends the game
-  int16_t ship_x, ship_y;
-  uint32_t score;        // vars 0x8E-0x91
-  uint32_t high_score;   // vars 0x8A-0x8D
-  uint16_t live_actors;
-  uint32_t stat_spawns;
-  uint32_t stat_budget_hits;
-  uint32_t stat_bad_opcodes;
-  uint32_t stat_native_faults;
-  uint16_t last_bad_ip;
-  uint8_t last_bad_opcode;
-  uint16_t last_bad_native;
-  uint32_t stat_aim_steps;
-  uint32_t stat_native_watch1;
-  uint32_t stat_native_watch2;
-  uint32_t stat_chunk_switches;
-  uint16_t last_switch_chunk;
-  uint16_t last_switch_entry;
+    uint16_t stage_chunk;  // 1 to 6
+    uint16_t cell;         // vars 0x7C, map row; the HUD's CELL
+    int16_t speed;         // vars 0x82, scroll speed; the HUD's SPD
+    uint16_t scroll_pos;
+    int16_t lives;  // vars 0x62; below 1 ends the game
+    int16_t ship_x, ship_y;
+    uint32_t score;       // vars 0x8E-0x91
+    uint32_t high_score;  // vars 0x8A-0x8D
+    uint16_t live_actors;
+    uint32_t stat_spawns;
+    uint32_t stat_budget_hits;
+    uint32_t stat_bad_opcodes;
+    uint32_t stat_native_faults;
+    uint16_t last_bad_ip;
+    uint8_t last_bad_opcode;
+    uint16_t last_bad_native;
+    uint32_t stat_aim_steps;
+    uint32_t stat_native_watch1;
+    uint32_t stat_native_watch2;
+    uint32_t stat_chunk_switches;
+    uint16_t last_switch_chunk;
+    uint16_t last_switch_entry;
 };
 
 void vm_facts(const Vm *vm, VmFacts *out);

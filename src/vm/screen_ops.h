@@ -7,41 +7,41 @@
 
 struct Vm;
 
-void vm_op_picture(Vm *vm, int s, uint16_t w1);                             // 0x31
-void vm_op_bind_image(Vm *vm, int s, uint8_t slot, uint8_t chunk);          // 0x32
+void vm_op_picture(Vm *vm, int s, uint16_t w1);                     // 0x31
+void vm_op_bind_image(Vm *vm, int s, uint8_t slot, uint8_t chunk);  // 0x32
 void vm_op_define_glyphs(Vm *vm, int s, uint8_t k, uint8_t first, uint8_t count,
-                         uint16_t code);                                    // 0x33
+                         uint16_t code);                                                 // 0x33
 void vm_op_grid_shifted(Vm *vm, int s, uint16_t address, uint16_t grid, uint8_t shift);  // 0x34
-void vm_op_grid_fixed(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);              // 0x35
-void vm_op_grid(Vm *vm, int s, uint16_t address, uint16_t grid);                          // 0x36
-void vm_op_grid_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);                 // 0x37
-void vm_op_grid_masked(Vm *vm, int s, uint16_t address, uint16_t grid);                   // 0x38
-void vm_op_grid_masked_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);          // 0x39
-int64_t vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width,
-                uint16_t height, uint8_t k, uint16_t offset, uint16_t planes);  // 0x3A
-int64_t vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height,
-                   uint8_t k, uint16_t offset, uint16_t planes);                // 0x3B
+void vm_op_grid_fixed(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);             // 0x35
+void vm_op_grid(Vm *vm, int s, uint16_t address, uint16_t grid);                         // 0x36
+void vm_op_grid_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);                // 0x37
+void vm_op_grid_masked(Vm *vm, int s, uint16_t address, uint16_t grid);                  // 0x38
+void vm_op_grid_masked_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);         // 0x39
+int64_t vm_op_blit(Vm *vm, int s, uint16_t address, uint8_t shift, uint16_t width, uint16_t height, uint8_t k,
+                   uint16_t offset, uint16_t planes);  // 0x3A
+int64_t vm_op_blit_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t width, uint16_t height, uint8_t k,
+                      uint16_t offset, uint16_t planes);  // 0x3B
 void vm_op_fill(Vm *vm, int s, uint16_t address, uint8_t width, uint16_t height,
-                uint8_t colour);                                                // 0x3C
+                uint8_t colour);  // 0x3C
 void vm_op_fill_at(Vm *vm, int s, uint8_t kx, uint8_t ky, uint8_t width, uint16_t height,
-                   uint8_t colour);                                             // 0x3D
-void vm_op_set_palette(Vm *vm, int s, uint16_t offset);                     // 0x3F
-void vm_op_fade_target(Vm *vm, int s, uint16_t offset);                     // 0x40
-void vm_op_fade_step(Vm *vm, int s, uint8_t shift);                         // 0x41
-void vm_op_music(Vm *vm, int s, uint8_t track);                             // 0x42
-void vm_op_effect(Vm *vm, int s, uint8_t effect);                           // 0x43
-void vm_op_effect_var(Vm *vm, int s, uint8_t k);                            // 0x44
-void vm_op_stop_sound(Vm *vm, int s);                                       // 0x45
-void vm_op_sound4(Vm *vm, int s, uint8_t n);                                // 0x46
-int vm_op_print_text(Vm *vm, int s, uint16_t offset);                       // 0x47
-void vm_op_print2(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);   // 0x48
-void vm_op_print5(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);   // 0x49
+                   uint8_t colour);                                        // 0x3D
+void vm_op_set_palette(Vm *vm, int s, uint16_t offset);                    // 0x3F
+void vm_op_fade_target(Vm *vm, int s, uint16_t offset);                    // 0x40
+void vm_op_fade_step(Vm *vm, int s, uint8_t shift);                        // 0x41
+void vm_op_music(Vm *vm, int s, uint8_t track);                            // 0x42
+void vm_op_effect(Vm *vm, int s, uint8_t effect);                          // 0x43
+void vm_op_effect_var(Vm *vm, int s, uint8_t k);                           // 0x44
+void vm_op_stop_sound(Vm *vm, int s);                                      // 0x45
+void vm_op_sound4(Vm *vm, int s, uint8_t n);                               // 0x46
+int vm_op_print_text(Vm *vm, int s, uint16_t offset);                      // 0x47
+void vm_op_print2(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);  // 0x48
+void vm_op_print5(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);  // 0x49
 void vm_op_print8(Vm *vm, int s, uint16_t pos, uint8_t khigh, uint8_t klow,
-                  uint16_t attr);                                           // 0x4A
-void vm_op_scroll_step(Vm *vm, int s);                                      // 0x4B
-void vm_op_refresh_tiles(Vm *vm, int s);                                    // 0x4C
-void vm_op_fill_map(Vm *vm, int s);                                         // 0x4D
-void vm_op_draw_actors(Vm *vm, int s);                                      // 0x4E
+                  uint16_t attr);         // 0x4A
+void vm_op_scroll_step(Vm *vm, int s);    // 0x4B
+void vm_op_refresh_tiles(Vm *vm, int s);  // 0x4C
+void vm_op_fill_map(Vm *vm, int s);       // 0x4D
+void vm_op_draw_actors(Vm *vm, int s);    // 0x4E
 
 // The operations behind them.
 
@@ -51,8 +51,8 @@ void vm_draw_tiled(Vm *vm, int actor, uint16_t offset, uint16_t address, int shi
 // planes: high byte the planes present in the data, low byte the planes drawn.
 // Answers the frame work: the bytes it may read and the clearing pass, 0 when it draws
 // nothing.
-int64_t vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address,
-                       uint16_t width, uint16_t height, uint16_t planes, uint8_t shift);
+int64_t vm_blit_planar(Vm *vm, uint8_t slot, uint16_t offset, uint16_t address, uint16_t width,
+                       uint16_t height, uint16_t planes, uint8_t shift);
 // kind 0 music, 1 effect, 3 stop, 4 driver function 4; muted by sound_opts bit 0x04.
 void vm_sound(Vm *vm, int kind, uint8_t n);
 // Prints the text stream at `offset` of task s's chunk into the text screen; answers the
@@ -76,6 +76,7 @@ int64_t vm_grid_work(const Vm *vm, int s, uint16_t grid);
 // Cells the actors' sprites may draw.
 int64_t vm_sprites_work(const Vm *vm);
 // A fill: lines past the 400th repeat the first 400 exactly.
-inline int64_t vm_fill_work(uint8_t width, uint16_t height) {
-  return int64_t{width} * (height < 400 ? height : 400);
+inline int64_t vm_fill_work(uint8_t width, uint16_t height)
+{
+    return int64_t{width} * (height < 400 ? height : 400);
 }

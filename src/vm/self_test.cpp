@@ -18,82 +18,85 @@ constexpr int kResultVar = 0x80;
 // delay 1; store word 0x1234 to vars 0x80 (a move); yield
 constexpr uint8_t kDelayProgram[] = {0x06, 0x01, 0x00, 0x2C, 0x80, 0x00, 0x34, 0x12, 0x04};
 
-void one_frame(Vm *vm, const VmSelfTestParts *p) {
-  vm->blit_shift = 0;
-  p->run_tasks(vm);
+void one_frame(Vm *vm, const VmSelfTestParts *p)
+{
+    vm->blit_shift = 0;
+    p->run_tasks(vm);
 }
 
 }  // namespace
 
-int vm_self_test(Vm *vm) {
-  static const VmSelfTestParts kOwn = {vm_run_tasks, vm_call_native, aim_step};
-  return vm_self_test_with(vm, &kOwn);
+int vm_self_test(Vm *vm)
+{
+    static const VmSelfTestParts kOwn = {vm_run_tasks, vm_call_native, aim_step};
+    return vm_self_test_with(vm, &kOwn);
 }
 
-int vm_self_test_with(Vm *vm, const VmSelfTestParts *p) {
-  if (!p) return vm_self_test(vm);
-  if (!vm) {
-    fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", 0u);
-    return 1;
-  }
-  if (!vm->chunk[2] || vm->chunk_size[2] < kMinChunk2) {
-    fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", vm->chunk_size[2]);
-    return 1;
-  }
-  if (vm->chunk_size[1] < kMinChunk1) {
-    fprintf(stderr, "vm self-test: chunk 1 size %u\n", vm->chunk_size[1]);
-    return 1;
-  }
+int vm_self_test_with(Vm *vm, const VmSelfTestParts *p)
+{
+    if (!p) return vm_self_test(vm);
+    if (!vm) {
+        fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", 0u);
+        return 1;
+    }
+    if (!vm->chunk[2] || vm->chunk_size[2] < kMinChunk2) {
+        fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", vm->chunk_size[2]);
+        return 1;
+    }
+    if (vm->chunk_size[1] < kMinChunk1) {
+        fprintf(stderr, "vm self-test: chunk 1 size %u\n", vm->chunk_size[1]);
+        return 1;
+    }
 
-  // The delay: a store behind a one-frame delay lands in the second frame, not the first.
-  uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
-  if (scratch) {
-    memcpy(scratch, kDelayProgram, sizeof kDelayProgram);
-    vm->chunk_size[VM_SCRATCH_CHUNK] = sizeof kDelayProgram;
-  }
-  memset(vm->actors, 0, sizeof vm->actors);
-  memset(vm->vars, 0, sizeof vm->vars);
-  memset(vm->task_state, 0, sizeof vm->task_state);
-  set_actor_word(vm, 0, ACTOR_TYPE, 0x4000);
-  set_actor_word(vm, 0, ACTOR_IP, 0);
-  vm->task_chunk[0] = VM_SCRATCH_CHUNK;
-  one_frame(vm, p);
-  if (var_word(vm, kResultVar) != 0) {
-    fprintf(stderr, "vm self-test: delay ran early\n");
-    return 2;
-  }
-  one_frame(vm, p);
-  if (var_word(vm, kResultVar) != 0x1234) {
-    fprintf(stderr, "vm self-test: delay value %04X\n", var_word(vm, kResultVar));
-    return 3;
-  }
+    // The delay: a store behind a one-frame delay lands in the second frame, not the first.
+    uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
+    if (scratch) {
+        memcpy(scratch, kDelayProgram, sizeof kDelayProgram);
+        vm->chunk_size[VM_SCRATCH_CHUNK] = sizeof kDelayProgram;
+    }
+    memset(vm->actors, 0, sizeof vm->actors);
+    memset(vm->vars, 0, sizeof vm->vars);
+    memset(vm->task_state, 0, sizeof vm->task_state);
+    set_actor_word(vm, 0, ACTOR_TYPE, 0x4000);
+    set_actor_word(vm, 0, ACTOR_IP, 0);
+    vm->task_chunk[0] = VM_SCRATCH_CHUNK;
+    one_frame(vm, p);
+    if (var_word(vm, kResultVar) != 0) {
+        fprintf(stderr, "vm self-test: delay ran early\n");
+        return 2;
+    }
+    one_frame(vm, p);
+    if (var_word(vm, kResultVar) != 0x1234) {
+        fprintf(stderr, "vm self-test: delay value %04X\n", var_word(vm, kResultVar));
+        return 3;
+    }
 
-  // The mover: the game's routine adds the 8.8 velocity to the position.
-  memset(vm->actors, 0, sizeof vm->actors);
-  set_actor_word(vm, 1, ACTOR_TYPE, 0x8020);
-  vm->task_chunk[1] = 2;
-  set_actor_word(vm, 1, ACTOR_X, 100);
-  set_actor_word(vm, 1, ACTOR_Y, 10);
-  set_actor_word(vm, 1, ACTOR_VX, 0x0180);
-  set_actor_word(vm, 1, ACTOR_VY, 0x0200);
-  p->call_native(vm, 1, kMoverEntry);
-  int16_t x = static_cast<int16_t>(actor_word(vm, 1, ACTOR_X));
-  int16_t y = static_cast<int16_t>(actor_word(vm, 1, ACTOR_Y));
-  if (x != 101 || y != 12) {
-    fprintf(stderr, "vm self-test: mover %d,%d\n", x, y);
-    return 4;
-  }
+    // The mover: the game's routine adds the 8.8 velocity to the position.
+    memset(vm->actors, 0, sizeof vm->actors);
+    set_actor_word(vm, 1, ACTOR_TYPE, 0x8020);
+    vm->task_chunk[1] = 2;
+    set_actor_word(vm, 1, ACTOR_X, 100);
+    set_actor_word(vm, 1, ACTOR_Y, 10);
+    set_actor_word(vm, 1, ACTOR_VX, 0x0180);
+    set_actor_word(vm, 1, ACTOR_VY, 0x0200);
+    p->call_native(vm, 1, kMoverEntry);
+    int16_t x = static_cast<int16_t>(actor_word(vm, 1, ACTOR_X));
+    int16_t y = static_cast<int16_t>(actor_word(vm, 1, ACTOR_Y));
+    if (x != 101 || y != 12) {
+        fprintf(stderr, "vm self-test: mover %d,%d\n", x, y);
+        return 4;
+    }
 
-  // The aim: from (0, 0) toward (80, 40) a heading of 0 turns by one step.
-  memset(actor(vm, 2), 0, ACTOR_BYTES);
-  set_actor_word(vm, 2, ACTOR_TYPE, 0x8000);
-  set_actor_word(vm, 2, ACTOR_TURN_RATE, 0x0100);
-  set_var_word(vm, 0x9A, 80);
-  set_var_word(vm, 0x9C, 40);
-  uint16_t h = p->aim_step(vm, 2, 80, 40);
-  if (h != 0x0000 && h != 0x0100 && h != 0xFF00) {
-    fprintf(stderr, "vm self-test: aim stepped by %d to %04X\n", static_cast<int16_t>(h), h);
-    return 5;
-  }
-  return 0;
+    // The aim: from (0, 0) toward (80, 40) a heading of 0 turns by one step.
+    memset(actor(vm, 2), 0, ACTOR_BYTES);
+    set_actor_word(vm, 2, ACTOR_TYPE, 0x8000);
+    set_actor_word(vm, 2, ACTOR_TURN_RATE, 0x0100);
+    set_var_word(vm, 0x9A, 80);
+    set_var_word(vm, 0x9C, 40);
+    uint16_t h = p->aim_step(vm, 2, 80, 40);
+    if (h != 0x0000 && h != 0x0100 && h != 0xFF00) {
+        fprintf(stderr, "vm self-test: aim stepped by %d to %04X\n", static_cast<int16_t>(h), h);
+        return 5;
+    }
+    return 0;
 }

@@ -14,8 +14,8 @@ int vm_self_test(Vm *vm);
 // The engine parts the checks run, replaceable so that each check's report can be proved
 // on its own; vm_self_test uses the VM's own.
 struct VmSelfTestParts {
-  void (*run_tasks)(Vm *vm);
-  void (*call_native)(Vm *vm, int slot, uint16_t entry);
-  uint16_t (*aim_step)(const Vm *vm, int slot, int16_t tx, int16_t ty);
+    void (*run_tasks)(Vm *vm);
+    void (*call_native)(Vm *vm, int slot, uint16_t entry);
+    uint16_t (*aim_step)(const Vm *vm, int slot, int16_t tx, int16_t ty);
 };
 int vm_self_test_with(Vm *vm, const VmSelfTestParts *parts);

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "common/actor_record.h"
-#include "vm/compose.h"   // the screen as the director sees it
+#include "vm/compose.h"  // the screen as the director sees it
 
 struct AssetSet;
 struct GfxContext;
@@ -72,97 +72,113 @@ constexpr int VAR_STAGE_FLAG_D7 = 0xD7;
 enum : uint8_t { TASK_RUNNABLE = 0, TASK_DELAYING = 1, TASK_WAITING_KEY = 2, TASK_STOPPED = 3 };
 
 struct Vm {
-  const AssetSet *assets;                  // borrowed; may be null
-  uint8_t *chunk[VM_CHUNK_SLOTS];          // unpacked chunks, owned; 39 is the scratch chunk
-  uint32_t chunk_size[VM_CHUNK_SLOTS];
-  union {
-    uint8_t script[VM_SCRIPT_BYTES];       // the actor table and vars as one block
-    struct {
-      uint8_t actors[VM_ACTOR_TABLE_BYTES];  // slot s at byte 82 * s
-      uint8_t vars[VM_VARS_BYTES];
+    const AssetSet *assets;          // borrowed; may be null
+    uint8_t *chunk[VM_CHUNK_SLOTS];  // unpacked chunks, owned; 39 is the scratch chunk
+    uint32_t chunk_size[VM_CHUNK_SLOTS];
+    union {
+        uint8_t script[VM_SCRIPT_BYTES];  // the actor table and vars as one block
+        struct {
+            uint8_t actors[VM_ACTOR_TABLE_BYTES];  // slot s at byte 82 * s
+            uint8_t vars[VM_VARS_BYTES];
+        };
     };
-  };
-  uint8_t native_work[256];
-  uint8_t text_vram[VM_TEXT_VRAM_BYTES];   // 8192 bytes of cells, then 8192 of attributes
-  uint16_t native_ds, native_es;
-  uint8_t flags[256];
-  uint8_t task_state[VM_SLOTS];
-  uint8_t task_chunk[VM_SLOTS];
-  uint16_t task_origin[VM_SLOTS];
-  uint16_t rng_sum;
-  uint32_t rng_carry;
-  uint16_t keys_now;   // this frame's key word in the game's bit order
-  uint16_t keys_prev;
-  uint32_t quit_requested;
-  uint32_t title_requested;
-  uint32_t stage_chunk;
-  uint32_t stat_spawns;
-  uint32_t stat_budget_hits;
-  uint32_t stat_bad_opcodes;
-  uint32_t stat_native_faults;
-  uint16_t last_bad_ip;
-  uint8_t last_bad_opcode;
-  uint16_t last_bad_native;
-  uint32_t stat_aim_steps;
-  uint32_t stat_native_watch1, stat_native_watch2;
-  uint32_t stat_chunk_switches;
-  uint16_t last_switch_chunk, last_switch_entry;
-  uint8_t bad_opcode_seen[256];
-  uint8_t native_msg_count;
-  uint16_t text_cursor;
-  uint16_t text_line;
-  uint16_t text_attr;
-  uint8_t blit_shift;
-  uint8_t task_started[VM_SLOTS];
-  // Frame work watchdog: units this frame may still use (VM_FRAME_WORK_LIMIT at the start
-  // of each scheduler pass); outside a pass every native call or block run starts afresh.
-  // The pass stops when it is used up.
-  int64_t work_left;
-  uint8_t in_pass;
-  uint8_t frame_cut_told;  // the one message about a cut frame was printed
-  GfxContext *gfx;  // owned
+    uint8_t native_work[256];
+    uint8_t text_vram[VM_TEXT_VRAM_BYTES];  // 8192 bytes of cells, then 8192 of attributes
+    uint16_t native_ds, native_es;
+    uint8_t flags[256];
+    uint8_t task_state[VM_SLOTS];
+    uint8_t task_chunk[VM_SLOTS];
+    uint16_t task_origin[VM_SLOTS];
+    uint16_t rng_sum;
+    uint32_t rng_carry;
+    uint16_t keys_now;  // this frame's key word in the game's bit order
+    uint16_t keys_prev;
+    uint32_t quit_requested;
+    uint32_t title_requested;
+    uint32_t stage_chunk;
+    uint32_t stat_spawns;
+    uint32_t stat_budget_hits;
+    uint32_t stat_bad_opcodes;
+    uint32_t stat_native_faults;
+    uint16_t last_bad_ip;
+    uint8_t last_bad_opcode;
+    uint16_t last_bad_native;
+    uint32_t stat_aim_steps;
+    uint32_t stat_native_watch1, stat_native_watch2;
+    uint32_t stat_chunk_switches;
+    uint16_t last_switch_chunk, last_switch_entry;
+    uint8_t bad_opcode_seen[256];
+    uint8_t native_msg_count;
+    uint16_t text_cursor;
+    uint16_t text_line;
+    uint16_t text_attr;
+    uint8_t blit_shift;
+    uint8_t task_started[VM_SLOTS];
+    // Frame work watchdog: units this frame may still use (VM_FRAME_WORK_LIMIT at the start
+    // of each scheduler pass); outside a pass every native call or block run starts afresh.
+    // The pass stops when it is used up.
+    int64_t work_left;
+    uint8_t in_pass;
+    uint8_t frame_cut_told;  // the one message about a cut frame was printed
+    GfxContext *gfx;         // owned
 };
 
 // ---- little-endian accessors -------------------------------------------------------
 // One 16-bit access on little-endian hosts: a word stored and soon read back (the task's
 // ip, every instruction) then forwards from the store instead of stalling.
-inline uint16_t rd16(const uint8_t *p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint16_t v;
-    memcpy(&v, p, 2);
-    return v;
-  }
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+inline uint16_t rd16(const uint8_t *p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        memcpy(&v, p, 2);
+        return v;
+    }
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-inline void wr16(uint8_t *p, uint16_t v) {
-  if constexpr (std::endian::native == std::endian::little) {
-    memcpy(p, &v, 2);
-    return;
-  }
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+inline void wr16(uint8_t *p, uint16_t v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        memcpy(p, &v, 2);
+        return;
+    }
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
 }
 // Bounded: a read outside [0, size) gives 0, a write there is dropped. Words need both bytes.
-inline uint8_t rd8b(const uint8_t *base, size_t size, size_t off) {
-  return base && off < size ? base[off] : 0;
+inline uint8_t rd8b(const uint8_t *base, size_t size, size_t off)
+{
+    return base && off < size ? base[off] : 0;
 }
-inline uint16_t rd16b(const uint8_t *base, size_t size, size_t off) {
-  return base && off + 1 < size ? rd16(base + off) : 0;
+inline uint16_t rd16b(const uint8_t *base, size_t size, size_t off)
+{
+    return base && off + 1 < size ? rd16(base + off) : 0;
 }
-inline void wr16b(uint8_t *base, size_t size, size_t off, uint16_t v) {
-  if (base && off + 1 < size) wr16(base + off, v);
+inline void wr16b(uint8_t *base, size_t size, size_t off, uint16_t v)
+{
+    if (base && off + 1 < size) wr16(base + off, v);
 }
 
 // Actor words of slot s.
-inline uint8_t *actor(Vm *vm, int s) { return vm->actors + ACTOR_BYTES * s; }
-inline uint16_t actor_word(const Vm *vm, int s, int off) {
-  return rd16(vm->actors + ACTOR_BYTES * s + off);
+inline uint8_t *actor(Vm *vm, int s)
+{
+    return vm->actors + ACTOR_BYTES * s;
 }
-inline void set_actor_word(Vm *vm, int s, int off, uint16_t v) {
-  wr16(vm->actors + ACTOR_BYTES * s + off, v);
+inline uint16_t actor_word(const Vm *vm, int s, int off)
+{
+    return rd16(vm->actors + ACTOR_BYTES * s + off);
 }
-inline uint16_t var_word(const Vm *vm, int off) { return rd16(vm->vars + off); }
-inline void set_var_word(Vm *vm, int off, uint16_t v) { wr16(vm->vars + off, v); }
+inline void set_actor_word(Vm *vm, int s, int off, uint16_t v)
+{
+    wr16(vm->actors + ACTOR_BYTES * s + off, v);
+}
+inline uint16_t var_word(const Vm *vm, int off)
+{
+    return rd16(vm->vars + off);
+}
+inline void set_var_word(Vm *vm, int off, uint16_t v)
+{
+    wr16(vm->vars + off, v);
+}
 
 // ---- lifecycle (vm.cpp) ------------------------------------------------------------
 int vm_create(Vm **out, const AssetSet *assets);
@@ -186,32 +202,35 @@ bool compare_code(uint8_t c, uint16_t a, uint16_t b);
 void skip_actor_block(Vm *vm, int s, uint16_t *pos);
 // Work units of the frame watchdog: a native call, a block run or a skip consumes
 // work_left; outside a scheduler pass it starts with the whole frame's allowance.
-inline void vm_work_open(Vm *vm) {
-  if (!vm->in_pass) vm->work_left = VM_FRAME_WORK_LIMIT;
+inline void vm_work_open(Vm *vm)
+{
+    if (!vm->in_pass) vm->work_left = VM_FRAME_WORK_LIMIT;
 }
 
 // One countdown per step serves a step budget and the frame's work at once: `budget` runs
 // down to whichever ends first. The frame's work still left is `left` (the allowance less
 // the units charged besides the steps) less the steps run, start - budget.
 struct VmWorkCountdown {
-  int64_t left;
-  int start, budget;
+    int64_t left;
+    int start, budget;
 
-  void begin(int64_t allowance, int steps) {
-    left = allowance > 0 ? allowance : 0;
-    start = budget = left < steps ? static_cast<int>(left) : steps;
-  }
-  int64_t frame_left() const { return left - (start - budget); }
-  // When the frame now ends first, count down to it (at least the step under way).
-  void charge(int64_t units) {
-    left -= units;
-    int64_t room = frame_left();
-    if (room < budget) {
-      int b = room > 1 ? static_cast<int>(room) : 1;
-      start -= budget - b;
-      budget = b;
+    void begin(int64_t allowance, int steps)
+    {
+        left = allowance > 0 ? allowance : 0;
+        start = budget = left < steps ? static_cast<int>(left) : steps;
     }
-  }
+    int64_t frame_left() const { return left - (start - budget); }
+    // When the frame now ends first, count down to it (at least the step under way).
+    void charge(int64_t units)
+    {
+        left -= units;
+        int64_t room = frame_left();
+        if (room < budget) {
+            int b = room > 1 ? static_cast<int>(room) : 1;
+            start -= budget - b;
+            budget = b;
+        }
+    }
 };
 
 // ---- actor blocks, motion and collision (actor_block.cpp) --------------------------
@@ -220,9 +239,8 @@ uint8_t actor_block_op_length(uint8_t op);  // 4 or 5 for operations with operan
 int16_t actor_velocity(uint16_t angle, uint16_t speed);
 uint16_t angle_to_point(const Vm *vm, int slot, int16_t tx, int16_t ty);
 uint16_t aim_step(const Vm *vm, int slot, int16_t tx, int16_t ty);
-bool boxes_overlap(int16_t ax, int16_t ay, int16_t a_left, int16_t a_right, int16_t a_top,
-                   int16_t a_bottom, int16_t bx, int16_t by, int16_t b_left, int16_t b_right,
-                   int16_t b_top, int16_t b_bottom);
+bool boxes_overlap(int16_t ax, int16_t ay, int16_t a_left, int16_t a_right, int16_t a_top, int16_t a_bottom,
+                   int16_t bx, int16_t by, int16_t b_left, int16_t b_right, int16_t b_top, int16_t b_bottom);
 bool actors_overlap(const Vm *vm, int a, int b);
 
 // ---- typed arithmetic and random numbers (alu.cpp) ---------------------------------

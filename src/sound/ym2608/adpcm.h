@@ -8,12 +8,12 @@
 namespace opna {
 
 struct RhythmVoice {
-    uint32_t address;      // next ROM byte to fetch
+    uint32_t address;  // next ROM byte to fetch
     uint8_t playing;
-    uint8_t nibble;        // 0: the next step fetches a byte and uses its high nibble
+    uint8_t nibble;  // 0: the next step fetches a byte and uses its high nibble
     uint8_t byte;
-    int8_t step_index;     // 0-48
-    int32_t accumulator;   // 12 bits, wrapping (unverified)
+    int8_t step_index;    // 0-48
+    int32_t accumulator;  // 12 bits, wrapping (unverified)
 };
 
 struct RhythmEngine {
@@ -28,14 +28,14 @@ uint32_t rhythm_clock(RhythmEngine *rhythm, ChipInterface &intf, uint32_t mask);
 void rhythm_output(const RhythmEngine *rhythm, int32_t out[2]);
 
 struct AdpcmBEngine {
-    uint8_t regs[16];      // 0x100-0x10F
+    uint8_t regs[16];  // 0x100-0x10F
     uint8_t playing;
     uint8_t nibble;
     uint8_t byte;
-    uint32_t address;      // next memory byte
-    uint32_t position;     // 16.16 playback position between samples
+    uint32_t address;   // next memory byte
+    uint32_t position;  // 16.16 playback position between samples
     int32_t accumulator;
-    int32_t previous;      // last decoded sample, for interpolation
+    int32_t previous;  // last decoded sample, for interpolation
     int32_t step;
 };
 
@@ -46,4 +46,4 @@ uint8_t adpcm_b_write(AdpcmBEngine *b, ChipInterface &intf, uint8_t reg, uint8_t
 uint8_t adpcm_b_clock(AdpcmBEngine *b, ChipInterface &intf);
 void adpcm_b_output(const AdpcmBEngine *b, int32_t out[2]);
 
-} // namespace opna
+}  // namespace opna

@@ -44,7 +44,7 @@ void restart(AdpcmBEngine *b)
     b->step = kStepMin;
 }
 
-} // namespace
+}  // namespace
 
 void adpcm_b_reset(AdpcmBEngine *b)
 {
@@ -67,14 +67,12 @@ uint8_t adpcm_b_write(AdpcmBEngine *b, ChipInterface &intf, uint8_t reg, uint8_t
         } else if (!(data & kStart)) {
             b->playing = 0;
         }
-        if ((data & kRecord) && (data & kExternal))
-            b->address = start_address(b);
+        if ((data & kRecord) && (data & kExternal)) b->address = start_address(b);
         return 0;
     }
     // 0x108: in record mode, the byte goes to memory at the current address
     if (reg == 0x08 && (b->regs[0] & kRecord) && (b->regs[0] & kExternal)) {
-        if (b->address > end_address(b))
-            return 0x04;
+        if (b->address > end_address(b)) return 0x04;
         intf.external_write(Access::AdpcmB, b->address++, data);
         return 0x08;
     }
@@ -83,8 +81,7 @@ uint8_t adpcm_b_write(AdpcmBEngine *b, ChipInterface &intf, uint8_t reg, uint8_t
 
 uint8_t adpcm_b_clock(AdpcmBEngine *b, ChipInterface &intf)
 {
-    if (!b->playing)
-        return 0;
+    if (!b->playing) return 0;
     // 0x109-0x10A  delta-N: playback rate as a fraction of the FM sample rate, x65536
     b->position += uint32_t(b->regs[9] | (b->regs[10] << 8));
     uint8_t status = 0;
@@ -110,8 +107,7 @@ uint8_t adpcm_b_clock(AdpcmBEngine *b, ChipInterface &intf)
         }
         b->previous = b->accumulator;
         int32_t delta = ((2 * int32_t(data & 7) + 1) * b->step) >> 3;
-        if (data & 8)
-            delta = -delta;
+        if (data & 8) delta = -delta;
         b->accumulator = std::clamp(b->accumulator + delta, -32768, 32767);
         b->step = std::clamp((b->step * kStepScale[data & 7]) >> 6, kStepMin, kStepMax);
     }
@@ -120,17 +116,14 @@ uint8_t adpcm_b_clock(AdpcmBEngine *b, ChipInterface &intf)
 
 void adpcm_b_output(const AdpcmBEngine *b, int32_t out[2])
 {
-    if (!b->playing)
-        return;
+    if (!b->playing) return;
     // linear interpolation between the last two samples by the playback position
     int64_t span = int64_t(b->accumulator) - b->previous;
     int32_t sample = b->previous + int32_t((span * int64_t(b->position & 0xffff)) >> 16);
     // 0x10B  level, x/256; the unit sits at half the scale of one FM channel's headroom
     int32_t value = ((sample * int32_t(b->regs[0x0b])) >> 8) >> 1;
-    if (b->regs[1] & 0x80)
-        out[0] += value;
-    if (b->regs[1] & 0x40)
-        out[1] += value;
+    if (b->regs[1] & 0x80) out[0] += value;
+    if (b->regs[1] & 0x40) out[1] += value;
 }
 
-} // namespace opna
+}  // namespace opna

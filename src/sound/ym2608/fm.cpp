@@ -11,9 +11,9 @@ namespace opna {
 
 namespace {
 
-constexpr uint16_t kEnvQuiet = 0x380;   // below this a released operator can still be heard
+constexpr uint16_t kEnvQuiet = 0x380;  // below this a released operator can still be heard
 constexpr uint32_t kRefreshPeriod = 4096;
-constexpr int32_t kNoPm = 0x7fffffff;     // forces the vibrato steps to be recomputed
+constexpr int32_t kNoPm = 0x7fffffff;  // forces the vibrato steps to be recomputed
 
 // Slot register offsets: S1 at +0, S2 at +8, S3 at +4, S4 at +12.
 constexpr uint16_t kSlotOffset[4] = {0, 8, 4, 12};
@@ -44,8 +44,7 @@ inline int32_t pm_adjust(uint32_t fnum_top, uint32_t pms, int32_t pm)
 {
     uint32_t shifts = kPmShifts[pms][pm < 0 ? -pm : pm];
     int32_t adjust = int32_t((fnum_top >> (shifts & 15)) + (fnum_top >> (shifts >> 4)));
-    if (pms > 5)
-        adjust <<= pms - 5;
+    if (pms > 5) adjust <<= pms - 5;
     adjust >>= 2;
     return pm < 0 ? -adjust : adjust;
 }
@@ -86,8 +85,7 @@ void refresh_operator(const FmEngine *fm, const FmChannel &ch, FmOperator &op, i
     int32_t detune = kDetune[kc][dt & 3];
     op.detune = (dt & 4) ? -detune : detune;
     op.multiple = bits(r[0x30 + o], 0, 4) * 2;
-    if (op.multiple == 0)
-        op.multiple = 1;
+    if (op.multiple == 0) op.multiple = 1;
     op.phase_step = phase_step(ch, op, 0);
 
     // 0x40-0x4F  - TL(7)
@@ -112,22 +110,19 @@ void refresh_operator(const FmEngine *fm, const FmChannel &ch, FmOperator &op, i
 
 void start_attack(FmOperator &op, bool restart)
 {
-    if (op.env_state == EnvAttack)
-        return;
+    if (op.env_state == EnvAttack) return;
     op.env_state = EnvAttack;
     if (!restart) {
         // the inverted SSG-EG modes start inverted; restarts keep their own state
         op.ssg_inverted = (op.ssg_eg & 8) && (op.ssg_eg & 4);
         op.phase = 0;
     }
-    if (op.eg_rate[EnvAttack] >= 62)
-        op.env_att = 0;
+    if (op.eg_rate[EnvAttack] >= 62) op.env_att = 0;
 }
 
 void start_release(FmOperator &op)
 {
-    if (op.env_state == EnvRelease)
-        return;
+    if (op.env_state == EnvRelease) return;
     op.env_state = EnvRelease;
     // an inverted SSG-EG envelope releases from where it was heard
     if (op.ssg_inverted) {
@@ -139,8 +134,7 @@ void start_release(FmOperator &op)
 void sample_key(FmOperator &op)
 {
     uint8_t key = op.keyon_live != 0;
-    if (key == op.key_state)
-        return;
+    if (key == op.key_state) return;
     op.key_state = key;
     if (key)
         start_attack(op, false);
@@ -151,66 +145,54 @@ void sample_key(FmOperator &op)
 // Once the attenuation passes the midpoint (0x200), SSG-EG repeats, holds or inverts.
 void clock_ssg_eg(FmOperator &op)
 {
-    if (!(op.env_att & 0x200))
-        return;
+    if (!(op.env_att & 0x200)) return;
     uint32_t mode = op.ssg_eg & 7;
     if (mode & 1) {
         // hold modes: end inverted for 3 and 5, plain for 1 and 7
         op.ssg_inverted = uint8_t(bits(mode, 2, 1) ^ bits(mode, 1, 1));
-        if (op.env_state != EnvAttack)
-            op.env_att = op.ssg_inverted ? 0x200 : 0x3ff;
+        if (op.env_state != EnvAttack) op.env_att = op.ssg_inverted ? 0x200 : 0x3ff;
     } else {
         // repeat modes: alternate (2, 6) flips, restarts from attack
         op.ssg_inverted ^= uint8_t(bits(mode, 1, 1));
-        if (op.env_state == EnvDecay || op.env_state == EnvSustain)
-            start_attack(op, true);
-        if (!(mode & 2))
-            op.phase = 0;
+        if (op.env_state == EnvDecay || op.env_state == EnvSustain) start_attack(op, true);
+        if (!(mode & 2)) op.phase = 0;
     }
-    if (op.env_state == EnvRelease)
-        op.env_att = 0x3ff;
+    if (op.env_state == EnvRelease) op.env_att = 0x3ff;
 }
 
 void clock_envelope(FmOperator &op, uint32_t counter)
 {
-    if (op.env_state == EnvAttack && op.env_att == 0)
-        op.env_state = EnvDecay;
+    if (op.env_state == EnvAttack && op.env_att == 0) op.env_state = EnvDecay;
     // straight on to sustain when the sustain level is already reached
-    if (op.env_state == EnvDecay && op.env_att >= op.eg_sustain)
-        op.env_state = EnvSustain;
+    if (op.env_state == EnvDecay && op.env_att >= op.eg_sustain) op.env_state = EnvSustain;
 
     uint32_t rate = op.eg_rate[op.env_state];
     uint32_t shift = rate >> 2;
     counter <<= shift;
     // a rate steps when the shifted counter has no fraction left (5.11 fixed point)
-    if (counter & 0x7ff)
-        return;
+    if (counter & 0x7ff) return;
     uint32_t index = bits(counter, shift <= 11 ? 11 : int(shift), 3);
     uint32_t inc = bits(kEnvIncrement[rate], int(4 * index), 4);
 
     if (op.env_state == EnvAttack) {
         // exponential approach to 0; rates 62-63 only act at key-on
-        if (rate < 62)
-            op.env_att = uint16_t(op.env_att - (((op.env_att + 1u) * inc + 15) >> 4));
+        if (rate < 62) op.env_att = uint16_t(op.env_att - (((op.env_att + 1u) * inc + 15) >> 4));
         return;
     }
     uint32_t att = op.env_att;
     if (!(op.ssg_eg & 8))
         att += inc;
     else if (att < 0x200)
-        att += 4 * inc;   // SSG-EG runs four times faster, up to the midpoint
+        att += 4 * inc;  // SSG-EG runs four times faster, up to the midpoint
     op.env_att = uint16_t(std::min<uint32_t>(att, 0x3ff));
 }
 
 inline int32_t op_volume(const FmOperator &op, uint32_t phase, uint32_t am_offset)
 {
-    if (op.env_att > kEnvQuiet)
-        return 0;
+    if (op.env_att > kEnvQuiet) return 0;
     uint32_t env = op.env_att;
-    if (op.ssg_inverted)
-        env = (0x200 - env) & 0x3ff;
-    if (op.am_enable)
-        env += am_offset;
+    if (op.ssg_inverted) env = (0x200 - env) & 0x3ff;
+    if (op.am_enable) env += am_offset;
     env = std::min<uint32_t>(env + op.total_level, 0x3ff);
     uint32_t sine = kSineWave[phase & 0x3ff];
     int32_t v = attenuation_to_volume((sine & 0x7fff) + (env << 2));
@@ -246,8 +228,7 @@ void refresh(FmEngine *fm)
             sample_key(op);
             active |= op.env_state != EnvRelease || op.env_att < kEnvQuiet;
         }
-        if (active)
-            fm->active |= uint8_t(1u << c);
+        if (active) fm->active |= uint8_t(1u << c);
     }
     fm->modified = 0;
     fm->refresh_count = 0;
@@ -269,17 +250,15 @@ void clock_lfo(FmEngine *fm)
     uint32_t sub = fm->lfo_counter & 0xff;
     fm->lfo_counter++;
     if (sub >= kLfoPeriod[fm->regs[0x22] & 7])
-        fm->lfo_counter += 0x101 - sub;   // one step, and the sub-count restarts at 2
+        fm->lfo_counter += 0x101 - sub;  // one step, and the sub-count restarts at 2
 
     // AM: a 7-bit triangle from bits 8-14; the first half is inverted
     uint32_t am = bits(fm->lfo_counter, 8, 6);
-    if (!bits(fm->lfo_counter, 14, 1))
-        am ^= 0x3f;
+    if (!bits(fm->lfo_counter, 14, 1)) am ^= 0x3f;
     fm->lfo_am = am;
     // PM: 3 bits from 10-12, mirrored by bit 13, negated by bit 14
     int32_t pm = int32_t(bits(fm->lfo_counter, 10, 3));
-    if (bits(fm->lfo_counter, 13, 1))
-        pm ^= 7;
+    if (bits(fm->lfo_counter, 13, 1)) pm ^= 7;
     fm->lfo_pm = bits(fm->lfo_counter, 14, 1) ? -pm : pm;
 }
 
@@ -287,61 +266,73 @@ void output_channel(FmChannel &ch, int32_t out[2], uint32_t am)
 {
     FmOperator *op = ch.op;
     int32_t mod = 0;
-    if (ch.feedback_shift)
-        mod = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
+    if (ch.feedback_shift) mod = (ch.feedback[0] + ch.feedback[1]) >> ch.feedback_shift;
     int32_t o1 = op_volume(op[0], (op[0].phase >> 10) + uint32_t(mod), am);
     ch.feedback_in = int16_t(o1);
-    if (ch.pan == 0)
-        return;
+    if (ch.pan == 0) return;
 
     auto vol = [&](int i, int32_t m) { return op_volume(op[i], (op[i].phase >> 10) + uint32_t(m >> 1), am); };
     int32_t o2, o3, o4, sum;
     // modulation inputs are summed before the halving
     switch (ch.algorithm) {
-    case 0: // S1 > S2 > S3 > S4
-        o2 = vol(1, o1); o3 = vol(2, o2); o4 = vol(3, o3);
-        sum = o4 >> 1;
-        break;
-    case 1: // (S1 + S2) > S3 > S4
-        o2 = vol(1, 0); o3 = vol(2, o1 + o2); o4 = vol(3, o3);
-        sum = o4 >> 1;
-        break;
-    case 2: // (S1 + (S2 > S3)) > S4
-        o2 = vol(1, 0); o3 = vol(2, o2); o4 = vol(3, o1 + o3);
-        sum = o4 >> 1;
-        break;
-    case 3: // ((S1 > S2) + S3) > S4
-        o2 = vol(1, o1); o3 = vol(2, 0); o4 = vol(3, o2 + o3);
-        sum = o4 >> 1;
-        break;
-    case 4: // (S1 > S2) + (S3 > S4)
-        o2 = vol(1, o1); o3 = vol(2, 0); o4 = vol(3, o3);
-        sum = clamp16((o4 >> 1) + (o2 >> 1));
-        break;
-    case 5: // S1 > each of S2, S3, S4
-        o2 = vol(1, o1); o3 = vol(2, o1); o4 = vol(3, o1);
-        sum = clamp16((o4 >> 1) + (o2 >> 1));
-        sum = clamp16(sum + (o3 >> 1));
-        break;
-    case 6: // (S1 > S2) + S3 + S4
-        o2 = vol(1, o1); o3 = vol(2, 0); o4 = vol(3, 0);
-        sum = clamp16((o4 >> 1) + (o2 >> 1));
-        sum = clamp16(sum + (o3 >> 1));
-        break;
-    default: // S1 + S2 + S3 + S4
-        o2 = vol(1, 0); o3 = vol(2, 0); o4 = vol(3, 0);
-        sum = clamp16((o4 >> 1) + (o1 >> 1));
-        sum = clamp16(sum + (o2 >> 1));
-        sum = clamp16(sum + (o3 >> 1));
-        break;
+        case 0:  // S1 > S2 > S3 > S4
+            o2 = vol(1, o1);
+            o3 = vol(2, o2);
+            o4 = vol(3, o3);
+            sum = o4 >> 1;
+            break;
+        case 1:  // (S1 + S2) > S3 > S4
+            o2 = vol(1, 0);
+            o3 = vol(2, o1 + o2);
+            o4 = vol(3, o3);
+            sum = o4 >> 1;
+            break;
+        case 2:  // (S1 + (S2 > S3)) > S4
+            o2 = vol(1, 0);
+            o3 = vol(2, o2);
+            o4 = vol(3, o1 + o3);
+            sum = o4 >> 1;
+            break;
+        case 3:  // ((S1 > S2) + S3) > S4
+            o2 = vol(1, o1);
+            o3 = vol(2, 0);
+            o4 = vol(3, o2 + o3);
+            sum = o4 >> 1;
+            break;
+        case 4:  // (S1 > S2) + (S3 > S4)
+            o2 = vol(1, o1);
+            o3 = vol(2, 0);
+            o4 = vol(3, o3);
+            sum = clamp16((o4 >> 1) + (o2 >> 1));
+            break;
+        case 5:  // S1 > each of S2, S3, S4
+            o2 = vol(1, o1);
+            o3 = vol(2, o1);
+            o4 = vol(3, o1);
+            sum = clamp16((o4 >> 1) + (o2 >> 1));
+            sum = clamp16(sum + (o3 >> 1));
+            break;
+        case 6:  // (S1 > S2) + S3 + S4
+            o2 = vol(1, o1);
+            o3 = vol(2, 0);
+            o4 = vol(3, 0);
+            sum = clamp16((o4 >> 1) + (o2 >> 1));
+            sum = clamp16(sum + (o3 >> 1));
+            break;
+        default:  // S1 + S2 + S3 + S4
+            o2 = vol(1, 0);
+            o3 = vol(2, 0);
+            o4 = vol(3, 0);
+            sum = clamp16((o4 >> 1) + (o1 >> 1));
+            sum = clamp16(sum + (o2 >> 1));
+            sum = clamp16(sum + (o3 >> 1));
+            break;
     }
-    if (ch.pan & 2)
-        out[0] += sum;
-    if (ch.pan & 1)
-        out[1] += sum;
+    if (ch.pan & 2) out[0] += sum;
+    if (ch.pan & 1) out[1] += sum;
 }
 
-} // namespace
+}  // namespace
 
 void fm_reset(FmEngine *fm)
 {
@@ -364,8 +355,7 @@ void fm_reset(FmEngine *fm)
 
 void fm_write(FmEngine *fm, uint16_t address, uint8_t data)
 {
-    if (!fm)
-        return;
+    if (!fm) return;
     address &= 0x1ff;
     fm->modified = 1;
 
@@ -373,8 +363,7 @@ void fm_write(FmEngine *fm, uint16_t address, uint8_t data)
     // with the next low-byte write (A0-A2, A8-AA). One latch for A4-A6 and one for AC-AE
     // per bank, shared by the channels. Registers 0xB8-0xBF hold the latches.
     if ((address & 0xf0) == 0xa0) {
-        if ((address & 3) == 3)
-            return;
+        if ((address & 3) == 3) return;
         uint16_t latch = uint16_t(0xb8 | ((address >> 3) & 1) | (address & 0x100));
         if (address & 4)
             fm->regs[latch] = uint8_t(data | 0x80);
@@ -385,29 +374,24 @@ void fm_write(FmEngine *fm, uint16_t address, uint8_t data)
         }
         return;
     }
-    if ((address & 0xf8) == 0xb8)
-        return;
+    if ((address & 0xf8) == 0xb8) return;
     fm->regs[address] = data;
 
     // 0x28  S4 S3 S2 S1 - bank(1) channel(2)   key on/off; channel code 3 is no channel
     if (address == 0x28) {
         uint32_t c = bits(data, 0, 2);
-        if (c == 3)
-            return;
+        if (c == 3) return;
         c += bits(data, 2, 1) * 3;
-        for (int s = 0; s < 4; s++)
-            fm->ch[c].op[s].keyon_live = uint8_t(bits(data, 4 + s, 1));
+        for (int s = 0; s < 4; s++) fm->ch[c].op[s].keyon_live = uint8_t(bits(data, 4 + s, 1));
     }
 }
 
 uint32_t fm_clock(FmEngine *fm)
 {
-    if (fm->modified || fm->refresh_count++ >= kRefreshPeriod)
-        refresh(fm);
+    if (fm->modified || fm->refresh_count++ >= kRefreshPeriod) refresh(fm);
 
     // the envelope generator runs every third FM sample
-    if (bits(++fm->env_counter, 0, 2) == 3)
-        fm->env_counter++;
+    if (bits(++fm->env_counter, 0, 2) == 3) fm->env_counter++;
     bool env_tick = bits(fm->env_counter, 0, 2) == 0;
     uint32_t env_count = fm->env_counter >> 2;
 
@@ -428,14 +412,11 @@ uint32_t fm_clock(FmEngine *fm)
                 op.ssg_inverted = 0;
             // released and inaudible: only a key-on (which clears the phase) brings it back
             if (op.env_state == EnvRelease && op.env_att > kEnvQuiet) {
-                if (env_tick && op.env_att != 0x3ff)
-                    clock_envelope(op, env_count);
+                if (env_tick && op.env_att != 0x3ff) clock_envelope(op, env_count);
                 continue;
             }
-            if (env_tick)
-                clock_envelope(op, env_count);
-            if (ch.pm_dynamic && pm_moved)
-                op.phase_step = phase_step(ch, op, fm->lfo_pm);
+            if (env_tick) clock_envelope(op, env_count);
+            if (ch.pm_dynamic && pm_moved) op.phase_step = phase_step(ch, op, fm->lfo_pm);
             op.phase += op.phase_step;
         }
     }
@@ -446,11 +427,10 @@ void fm_output(FmEngine *fm, int32_t out[2], uint32_t chanmask)
 {
     chanmask &= fm->active;
     for (int c = 0; c < 6; c++) {
-        if (!(chanmask & (1u << c)))
-            continue;
+        if (!(chanmask & (1u << c))) continue;
         FmChannel &ch = fm->ch[c];
         output_channel(ch, out, (fm->lfo_am << 1) >> ch.am_shift);
     }
 }
 
-} // namespace opna
+}  // namespace opna

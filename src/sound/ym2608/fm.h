@@ -9,37 +9,37 @@ namespace opna {
 enum EnvState : uint8_t { EnvAttack = 0, EnvDecay = 1, EnvSustain = 2, EnvRelease = 3 };
 
 struct FmOperator {
-    uint16_t reg;            // offset of this slot inside 0x30-0x9F and 0x130-0x19F
+    uint16_t reg;  // offset of this slot inside 0x30-0x9F and 0x130-0x19F
     uint8_t env_state;
-    uint8_t key_state;       // key as last sampled
-    uint8_t keyon_live;      // key as last written through 0x28
+    uint8_t key_state;   // key as last sampled
+    uint8_t keyon_live;  // key as last written through 0x28
     uint8_t ssg_inverted;
-    uint16_t env_att;        // 10-bit attenuation, 0 loudest
-    uint32_t phase;          // 10.10: the top 10 bits index the sine
+    uint16_t env_att;  // 10-bit attenuation, 0 loudest
+    uint32_t phase;    // 10.10: the top 10 bits index the sine
 
     // Derived from the registers at the last refresh.
-    uint32_t block_freq;     // block(3) and F-number(11)
+    uint32_t block_freq;  // block(3) and F-number(11)
     int32_t detune;
-    uint32_t multiple;       // x.1 multiplier: 1 stands for 0.5 (from the chip's data sheet)
-    uint32_t phase_step;     // per FM sample; follows the LFO when the channel has vibrato
-    uint32_t total_level;    // TL * 8, in envelope units
-    uint32_t eg_sustain;     // sustain level in envelope units
-    uint8_t eg_rate[4];      // effective 6-bit rates by envelope state
-    uint8_t ssg_eg;          // SSG-EG enable (bit 3) and mode (bits 0-2)
+    uint32_t multiple;     // x.1 multiplier: 1 stands for 0.5 (from the chip's data sheet)
+    uint32_t phase_step;   // per FM sample; follows the LFO when the channel has vibrato
+    uint32_t total_level;  // TL * 8, in envelope units
+    uint32_t eg_sustain;   // sustain level in envelope units
+    uint8_t eg_rate[4];    // effective 6-bit rates by envelope state
+    uint8_t ssg_eg;        // SSG-EG enable (bit 3) and mode (bits 0-2)
     uint8_t am_enable;
 };
 
 struct FmChannel {
-    uint16_t reg;            // channel offset: 0-2 in bank 0, 0x100-0x102 in bank 1
+    uint16_t reg;  // channel offset: 0-2 in bank 0, 0x100-0x102 in bank 1
     uint8_t algorithm;
     uint8_t feedback_shift;  // 0 when feedback is off, else 10 - FB
     uint8_t pan;             // bit 1 left, bit 0 right
     uint8_t am_shift;        // LFO AM depth as a right shift: 7, 3, 1, 0 (unverified)
     uint8_t pm_sens;
-    uint8_t pm_dynamic;      // phase step recomputed every sample from the LFO
-    int16_t feedback[2];     // operator 1's last two outputs
-    int16_t feedback_in;     // operator 1's output of the current sample
-    FmOperator op[4];        // S1, S2, S3, S4
+    uint8_t pm_dynamic;   // phase step recomputed every sample from the LFO
+    int16_t feedback[2];  // operator 1's last two outputs
+    int16_t feedback_in;  // operator 1's output of the current sample
+    FmOperator op[4];     // S1, S2, S3, S4
 };
 
 struct FmEngine {
@@ -64,4 +64,4 @@ uint32_t fm_clock(FmEngine *fm);
 // Adds the channels in chanmask to out[0] (left) and out[1] (right).
 void fm_output(FmEngine *fm, int32_t out[2], uint32_t chanmask);
 
-} // namespace opna
+}  // namespace opna

@@ -15,4 +15,4 @@ public:
     virtual void external_write(Access access, uint32_t address, uint8_t data);
 };
 
-} // namespace opna
+}  // namespace opna

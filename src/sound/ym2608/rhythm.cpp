@@ -16,14 +16,13 @@ constexpr uint16_t kEnd[6] = {0x01bf, 0x043f, 0x1b7f, 0x1cff, 0x1f7f, 0x1fff};
 
 constexpr int8_t kStepDelta[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
 
-} // namespace
+}  // namespace
 
 void rhythm_reset(RhythmEngine *rhythm)
 {
     std::memset(rhythm, 0, sizeof(*rhythm));
     // both pans on, instrument level 31
-    for (int i = 0; i < 6; i++)
-        rhythm->regs[8 + i] = 0xdf;
+    for (int i = 0; i < 6; i++) rhythm->regs[8 + i] = 0xdf;
 }
 
 void rhythm_write(RhythmEngine *rhythm, uint8_t reg, uint8_t data)
@@ -31,11 +30,9 @@ void rhythm_write(RhythmEngine *rhythm, uint8_t reg, uint8_t data)
     reg &= 0x0f;
     rhythm->regs[reg] = data;
     // 0x10  dump - BD SD TOP HH TOM RIM... as bits 0-5; dump (bit 7) stops instead of starting
-    if (reg != 0)
-        return;
+    if (reg != 0) return;
     for (int i = 0; i < 6; i++) {
-        if (!(data & (1u << i)))
-            continue;
+        if (!(data & (1u << i))) continue;
         RhythmVoice &v = rhythm->voice[i];
         v.playing = !(data & 0x80);
         if (v.playing) {
@@ -53,8 +50,7 @@ uint32_t rhythm_clock(RhythmEngine *rhythm, ChipInterface &intf, uint32_t mask)
 {
     uint32_t ended = 0;
     for (int i = 0; i < 6; i++) {
-        if (!(mask & (1u << i)))
-            continue;
+        if (!(mask & (1u << i))) continue;
         RhythmVoice &v = rhythm->voice[i];
         if (!v.playing) {
             v.accumulator = 0;
@@ -77,8 +73,7 @@ uint32_t rhythm_clock(RhythmEngine *rhythm, ChipInterface &intf, uint32_t mask)
             v.nibble = 0;
         }
         int32_t delta = int32_t((2 * (data & 7) + 1) * kAdpcmAStep[v.step_index] / 8);
-        if (data & 8)
-            delta = -delta;
+        if (data & 8) delta = -delta;
         v.accumulator = (v.accumulator + delta) & 0xfff;
         v.step_index = int8_t(std::clamp(v.step_index + kStepDelta[data & 7], 0, 48));
     }
@@ -92,18 +87,15 @@ void rhythm_output(const RhythmEngine *rhythm, int32_t out[2])
     for (int i = 0; i < 6; i++) {
         uint8_t r = rhythm->regs[8 + i];
         uint32_t att = ((r & 0x1f) ^ 0x1f) + tl_att;
-        if (att >= 63)
-            continue;
+        if (att >= 63) continue;
         // 0.75 dB steps: a multiplier for the fine part, a shift for each 6 dB
         int32_t mul = 15 - int32_t(att & 7);
         int32_t shift = 5 + int32_t(att >> 3);
         int32_t acc = int16_t(uint16_t(rhythm->voice[i].accumulator << 4));  // sign-extended x16
         int32_t value = ((acc * mul) >> shift) & ~3;
-        if (r & 0x80)
-            out[0] += value;
-        if (r & 0x40)
-            out[1] += value;
+        if (r & 0x80) out[0] += value;
+        if (r & 0x40) out[1] += value;
     }
 }
 
-} // namespace opna
+}  // namespace opna

@@ -20,8 +20,7 @@ int script_parse(const std::string &text, Script *out, int *bad_line)
     while (std::getline(in, line)) {
         number++;
         size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
+        if (first == std::string::npos || line[first] == '#') continue;
         char kind = 0;
         unsigned a = 0, b = 0;
         ScriptStep step{};
@@ -33,8 +32,7 @@ int script_parse(const std::string &text, Script *out, int *bad_line)
             step.count = a;
             out->samples += a;
         } else {
-            if (bad_line)
-                *bad_line = number;
+            if (bad_line) *bad_line = number;
             return -1;
         }
         out->steps.push_back(step);
@@ -45,16 +43,13 @@ int script_parse(const std::string &text, Script *out, int *bad_line)
 int script_load(const char *path, Script *out)
 {
     gzFile f = gzopen(path, "rb");
-    if (!f)
-        return -1;
+    if (!f) return -1;
     std::string text;
     char buf[65536];
     int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0)
-        text.append(buf, size_t(n));
+    while ((n = gzread(f, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
     gzclose(f);
-    if (n < 0)
-        return -1;
+    if (n < 0) return -1;
     return script_parse(text, out, nullptr);
 }
 
@@ -64,14 +59,12 @@ int Decimator::push(const int32_t out[3], int16_t lr[2])
     // the last one. In units of 1/3328 frame, sample N ends a frame when a frame boundary
     // lies in [N * 441, (N + 1) * 441).
     phase += 441;
-    if (phase >= 3328)
-        phase -= 3328;
-    if (phase != 0 && phase <= 3328 - 441)
-        return 0;
+    if (phase >= 3328) phase -= 3328;
+    if (phase != 0 && phase <= 3328 - 441) return 0;
     auto clamp16 = [](int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); };
     lr[0] = clamp16(out[0] + out[2]);
     lr[1] = clamp16(out[1] + out[2]);
     return 1;
 }
 
-} // namespace opna
+}  // namespace opna

@@ -13,7 +13,7 @@
 namespace opna {
 
 struct ScriptStep {
-    uint8_t is_write;   // 1: write(offset, data); 0: generate count samples
+    uint8_t is_write;  // 1: write(offset, data); 0: generate count samples
     uint8_t offset;
     uint8_t data;
     uint32_t count;
@@ -21,7 +21,7 @@ struct ScriptStep {
 
 struct Script {
     std::vector<ScriptStep> steps;
-    uint64_t samples = 0;   // total generated
+    uint64_t samples = 0;  // total generated
 };
 
 // Parses script text. Returns 0, or -1 with the 1-based line number of the first bad line.
@@ -49,9 +49,9 @@ void script_run(const Script &script, Ym2608 &chip, Sink &&sink)
 // Decimates chip output at 332,800 Hz to 44,100 Hz frames the way the host does:
 // the last chip sample of each frame, SSG added to both sides, clamped to 16 bits.
 struct Decimator {
-    uint32_t phase = 0;   // samples so far * 441, modulo 3328
+    uint32_t phase = 0;  // samples so far * 441, modulo 3328
     // Call with each chip sample; returns 1 when a frame is complete and stored in lr.
     int push(const int32_t out[3], int16_t lr[2]);
 };
 
-} // namespace opna
+}  // namespace opna

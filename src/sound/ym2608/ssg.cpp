@@ -23,8 +23,7 @@ void update_envelope(SsgEngine *ssg)
         ssg->env_step = 32;
         level = ((attack ^ alt) & cont) ? 31 : 0;
     } else {
-        if (alt)
-            attack ^= (ssg->env_step >> 5) & 1;
+        if (alt) attack ^= (ssg->env_step >> 5) & 1;
         level = (ssg->env_step & 31) ^ (attack ? 0 : 31);
     }
     ssg->env_amp = kSsgAmplitude[level];
@@ -56,7 +55,7 @@ void update_derived(SsgEngine *ssg)
     update_envelope(ssg);
 }
 
-} // namespace
+}  // namespace
 
 void ssg_reset(SsgEngine *ssg)
 {
@@ -70,8 +69,7 @@ void ssg_write(SsgEngine *ssg, uint8_t reg, uint8_t data)
     reg &= 0x0f;
     ssg->regs[reg] = data;
     // writing the shape restarts the envelope
-    if (reg == 0x0d)
-        ssg->env_step = 0;
+    if (reg == 0x0d) ssg->env_step = 0;
     update_derived(ssg);
 }
 
@@ -104,4 +102,4 @@ int32_t ssg_step(SsgEngine *ssg)
     return sum;
 }
 
-} // namespace opna
+}  // namespace opna

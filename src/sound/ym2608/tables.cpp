@@ -5,6 +5,7 @@
 namespace opna {
 
 // From the chip's data sheet: detune in F-number steps for DT1 = 0..3 by key code.
+// clang-format off
 const uint8_t kDetune[32][4] = {
     {0, 0, 1, 2},  {0, 0, 1, 2},  {0, 0, 1, 2},   {0, 0, 1, 2},
     {0, 1, 2, 2},  {0, 1, 2, 3},  {0, 1, 2, 3},   {0, 1, 2, 3},
@@ -15,9 +16,11 @@ const uint8_t kDetune[32][4] = {
     {0, 5, 11, 16}, {0, 6, 12, 17}, {0, 6, 13, 19}, {0, 7, 14, 20},
     {0, 8, 16, 22}, {0, 8, 16, 22}, {0, 8, 16, 22}, {0, 8, 16, 22},
 };
+// clang-format on
 
 // Nibble k (from the low end) is the increment when the counter's step bits read k.
 // Rates 0-1 never move; rates 48 and up step by more than 1 (unverified).
+// clang-format off
 const uint32_t kEnvIncrement[64] = {
     0x00000000, 0x00000000, 0x10101010, 0x10101010,
     0x10101010, 0x10101010, 0x11101110, 0x11101110,
@@ -36,8 +39,10 @@ const uint32_t kEnvIncrement[64] = {
     0x44444444, 0x84448444, 0x84848484, 0x88848884,
     0x88888888, 0x88888888, 0x88888888, 0x88888888,
 };
+// clang-format on
 
 // Low nibble and high nibble are two shifts; 7 makes a term vanish for 7-bit input (unverified).
+// clang-format off
 const uint8_t kPmShifts[8][8] = {
     {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77},
     {0x77, 0x77, 0x77, 0x77, 0x72, 0x72, 0x72, 0x72},
@@ -48,17 +53,22 @@ const uint8_t kPmShifts[8][8] = {
     {0x77, 0x77, 0x17, 0x12, 0x07, 0x07, 0x02, 0x01},
     {0x77, 0x77, 0x17, 0x12, 0x07, 0x07, 0x02, 0x01},
 };
+// clang-format on
 
+// clang-format off
 const int32_t kSsgAmplitude[32] = {
     0,    32,   78,   141,  178,  222,  262,   306,   369,   441,   509,
     585,  701,  836,  965,  1112, 1334, 1595,  1853,  2146,  2576,  3081,
     3576, 4135, 5000, 6006, 7023, 8155, 9963, 11976, 14132, 16382,
 };
+// clang-format on
 
+// clang-format off
 const uint16_t kAdpcmAStep[49] = {
     16,  17,  19,  21,  23,  25,  28,  31,  34,  37,   41,   45,   50,   55,   60,   66,   73,
     80,  88,  97,  107, 118, 130, 143, 157, 173, 190,  209,  230,  253,  279,  307,  337,  371,
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552,
 };
+// clang-format on
 
-} // namespace opna
+}  // namespace opna

@@ -6,6 +6,7 @@ namespace opna {
 
 // Quarter-wave log-sine ROM: attenuation in 4.8 fixed point,
 // round(-log2(sin((2i + 1) * pi / 1024)) * 256). The tests check every entry against it.
+// clang-format off
 inline constexpr uint16_t kLogSin[256] = {
     2137, 1731, 1543, 1419, 1326, 1252, 1190, 1137, 1091, 1050, 1013, 979, 949, 920, 894, 869,
     846, 825, 804, 785, 767, 749, 732, 717, 701, 687, 672, 659, 646, 633, 621, 609,
@@ -24,10 +25,12 @@ inline constexpr uint16_t kLogSin[256] = {
     7, 7, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2,
     2, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 // Exponent ROM, stored reversed so a larger attenuation reads a smaller value:
 // entry i is round(2^((255 - i) / 256) * 1024) - 1024, the 10-bit mantissa without its
 // implied leading 1.
+// clang-format off
 inline constexpr uint16_t kExp[256] = {
     1018, 1013, 1007, 1002, 996, 991, 986, 980, 975, 969, 964, 959, 953, 948, 942, 937,
     932, 927, 921, 916, 911, 906, 900, 895, 890, 885, 880, 874, 869, 864, 859, 854,
@@ -46,6 +49,7 @@ inline constexpr uint16_t kExp[256] = {
     90, 87, 84, 81, 78, 75, 72, 69, 66, 63, 60, 57, 54, 51, 48, 45,
     42, 40, 37, 34, 31, 28, 25, 22, 20, 17, 14, 11, 8, 6, 3, 0,
 };
+// clang-format on
 
 struct SineWave {
     uint16_t v[1024];
@@ -87,4 +91,4 @@ inline int32_t attenuation_to_volume(uint32_t att)
     return int32_t(((kExp[att & 0xff] | 0x400u) << 2) >> (att >> 8));
 }
 
-} // namespace opna
+}  // namespace opna

@@ -13,7 +13,7 @@ void ChipInterface::external_write(Access, uint32_t, uint8_t) {}
 
 namespace {
 
-constexpr uint32_t kSchedulePeriod = 288;   // clocks; every period below divides it
+constexpr uint32_t kSchedulePeriod = 288;  // clocks; every period below divides it
 
 inline int32_t clamp16(int32_t v)
 {
@@ -26,7 +26,7 @@ uint32_t output_clocks(Fidelity f)
     return f == Fidelity::Min ? 48 : (f == Fidelity::Med ? 24 : 8);
 }
 
-} // namespace
+}  // namespace
 
 Ym2608::Ym2608(ChipInterface &intf) : intf_(intf)
 {
@@ -98,28 +98,24 @@ void Ym2608::configure_schedule()
 void Ym2608::write(uint32_t offset, uint8_t data)
 {
     switch (offset & 3) {
-    case 0:
-        address_ = data;
-        // selecting 0x2D-0x2F sets the prescaler; the data byte does not matter.
-        // 0x2E only takes effect from the default setting (unverified).
-        if (data == 0x2d)
-            set_prescale(6);
-        else if (data == 0x2e && prescale_ == 6)
-            set_prescale(3);
-        else if (data == 0x2f)
-            set_prescale(2);
-        break;
-    case 1:
-        if (!(address_ & 0x100))
-            write_data(address_, data);
-        break;
-    case 2:
-        address_ = uint16_t(0x100 | data);
-        break;
-    case 3:
-        if (address_ & 0x100)
-            write_data(address_, data);
-        break;
+        case 0:
+            address_ = data;
+            // selecting 0x2D-0x2F sets the prescaler; the data byte does not matter.
+            // 0x2E only takes effect from the default setting (unverified).
+            if (data == 0x2d)
+                set_prescale(6);
+            else if (data == 0x2e && prescale_ == 6)
+                set_prescale(3);
+            else if (data == 0x2f)
+                set_prescale(2);
+            break;
+        case 1:
+            if (!(address_ & 0x100)) write_data(address_, data);
+            break;
+        case 2: address_ = uint16_t(0x100 | data); break;
+        case 3:
+            if (address_ & 0x100) write_data(address_, data);
+            break;
     }
 }
 
@@ -138,14 +134,10 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
     } else if (address < 0x100) {
         if (address == 0x27) {
             // 0x27  mode(2) reset-B reset-A enable-B enable-A load-B load-A (from the chip's data sheet)
-            if (data & 0x10)
-                status_ &= uint8_t(~0x01);
-            if (data & 0x20)
-                status_ &= uint8_t(~0x02);
-            if ((data & 0x01) && !(fm_.regs[0x27] & 0x01))
-                timer_a_count_ = 0;
-            if ((data & 0x02) && !(fm_.regs[0x27] & 0x02))
-                timer_b_count_ = 0;
+            if (data & 0x10) status_ &= uint8_t(~0x01);
+            if (data & 0x20) status_ &= uint8_t(~0x02);
+            if ((data & 0x01) && !(fm_.regs[0x27] & 0x01)) timer_a_count_ = 0;
+            if ((data & 0x02) && !(fm_.regs[0x27] & 0x02)) timer_b_count_ = 0;
         }
         fm_write(&fm_, address, data);
     } else if (address < 0x110) {
@@ -164,16 +156,11 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
 uint8_t Ym2608::register_value(uint16_t address) const
 {
     address &= 0x1ff;
-    if (address < 0x10)
-        return ssg_.regs[address];
-    if (address < 0x20)
-        return rhythm_.regs[address & 0x0f];
-    if (address == 0x29)
-        return irq_enable_;
-    if (address >= 0x100 && address < 0x110)
-        return adpcm_b_.regs[address & 0x0f];
-    if (address == 0x110)
-        return flag_control_;
+    if (address < 0x10) return ssg_.regs[address];
+    if (address < 0x20) return rhythm_.regs[address & 0x0f];
+    if (address == 0x29) return irq_enable_;
+    if (address >= 0x100 && address < 0x110) return adpcm_b_.regs[address & 0x0f];
+    if (address == 0x110) return flag_control_;
     return fm_.regs[address];
 }
 
@@ -195,16 +182,14 @@ void Ym2608::clock_timers()
         uint32_t period = 1024 - ((uint32_t(fm_.regs[0x24]) << 2) | (fm_.regs[0x25] & 3));
         if (++timer_a_count_ >= period) {
             timer_a_count_ = 0;
-            if (mode & 0x04)
-                status_ |= 0x01;
+            if (mode & 0x04) status_ |= 0x01;
         }
     }
     if (mode & 0x02) {
         uint32_t period = (256 - uint32_t(fm_.regs[0x26])) * 16;
         if (++timer_b_count_ >= period) {
             timer_b_count_ = 0;
-            if (mode & 0x08)
-                status_ |= 0x02;
+            if (mode & 0x08) status_ |= 0x02;
         }
     }
 }
@@ -213,8 +198,7 @@ void Ym2608::clock_fm_sample()
 {
     uint32_t env = fm_clock(&fm_);
     // the rhythm steps with the envelope generator; TOM and RIM only every second time (unverified)
-    if ((env & 3) == 0)
-        rhythm_clock(&rhythm_, intf_, (env & 4) ? 0x0f : 0x3f);
+    if ((env & 3) == 0) rhythm_clock(&rhythm_, intf_, (env & 4) ? 0x0f : 0x3f);
     status_ |= adpcm_b_clock(&adpcm_b_, intf_);
     clock_timers();
 
@@ -229,10 +213,8 @@ void Ym2608::clock_fm_sample()
 void Ym2608::generate(int32_t out[3])
 {
     const Slot &s = slots_[slot_];
-    if (++slot_ == slot_count_)
-        slot_ = 0;
-    if (s.fm)
-        clock_fm_sample();
+    if (++slot_ == slot_count_) slot_ = 0;
+    if (s.fm) clock_fm_sample();
 
     int32_t ssg = s.weight_prev * ssg_prev_;
     for (uint32_t i = 0; i < s.steps; i++) {
@@ -244,4 +226,4 @@ void Ym2608::generate(int32_t out[3])
     out[2] = int32_t((uint64_t(uint32_t(ssg)) * ssg_scale_) >> 40);
 }
 
-} // namespace opna
+}  // namespace opna

@@ -69,7 +69,7 @@ private:
     uint8_t irq_enable_ = 0x1f;  // 0x29; bit 7 enables channels 4-6 (from the chip's data sheet)
     uint8_t flag_control_ = 0x1c;
     uint8_t status_ = 0;
-    bool rhythm_rom_ = true;     // see set_rhythm_rom
+    bool rhythm_rom_ = true;  // see set_rhythm_rom
 
     // Timers count FM samples: A in 1-sample units, B in 16-sample units (unverified).
     uint32_t timer_a_count_ = 0;
@@ -79,18 +79,18 @@ private:
     // FM and SSG period. Each slot says whether an FM sample starts in it and when the
     // SSG steps inside it fall, as clock weights for the box filter.
     struct Slot {
-        uint8_t fm;             // an FM sample is computed at the start of this output
-        uint8_t steps;          // SSG steps inside this output (0-6)
-        uint16_t weight_prev;   // clocks the value from before this output still holds
-        uint16_t weight[6];     // clocks each new step value holds
+        uint8_t fm;            // an FM sample is computed at the start of this output
+        uint8_t steps;         // SSG steps inside this output (0-6)
+        uint16_t weight_prev;  // clocks the value from before this output still holds
+        uint16_t weight[6];    // clocks each new step value holds
     };
     Slot slots_[36] = {};
     uint32_t slot_count_ = 1;
     uint32_t slot_ = 0;
-    uint64_t ssg_scale_ = 0;     // 2^40 / (3 * clocks per output / 2), rounded up: the SSG
-                                 // mix is 2/3 of its mean over an output
-    int32_t ssg_prev_ = 0;       // sum of the three SSG channels after the last step
-    int32_t fm_out_[2] = {0, 0}; // held FM + rhythm + ADPCM-B mix
+    uint64_t ssg_scale_ = 0;      // 2^40 / (3 * clocks per output / 2), rounded up: the SSG
+                                  // mix is 2/3 of its mean over an output
+    int32_t ssg_prev_ = 0;        // sum of the three SSG channels after the last step
+    int32_t fm_out_[2] = {0, 0};  // held FM + rhythm + ADPCM-B mix
 };
 
-} // namespace opna
+}  // namespace opna
