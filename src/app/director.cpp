@@ -275,6 +275,15 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     diagnostics_announce(d);
 }
 
+void director_free(Director *d)
+{
+    if (!d) return;
+    vm_destroy(d->vm);
+    d->vm = nullptr;
+    assets_free(&d->assets);
+    sys_frame_free(&d->video);
+}
+
 void director_start_stage(Director *d, int stage, bool fresh_game)
 {
     if (!d) return;

@@ -58,6 +58,8 @@ struct Director {
 // of an earlier director_init, whose disk data and VM are let go of and whose frame is kept;
 // the frame is allocated when there is none. opts null reads as all options off.
 void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir);
+// Lets go of what director_init took: the VM, the disk data and the frame. d may be null.
+void director_free(Director *d);
 void director_update(Director *d);
 void director_render(Director *d);
 bool director_should_quit(const Director *d);

@@ -46,6 +46,7 @@ int main(int argc, char **argv)
     }
 
     int status = smoke_exit_status(&director);
+    director_free(&director);
     sys_shutdown(&video);
     return status;
 }

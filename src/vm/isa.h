@@ -385,10 +385,12 @@ constexpr const VmBlockOpInfo *vm_block_op_info(uint8_t op)
 }
 
 // Length of a block operation, also the step by which an unrun block is skipped.
+// (A loop rather than vm_block_op_info: GCC's sanitizers make a pointer test no constant.)
 constexpr int vm_block_op_length(uint8_t op)
 {
-    const VmBlockOpInfo *b = vm_block_op_info(op);
-    return b ? 1 + vm_operands_size(b->operands) : 1;
+    for (const VmBlockOpInfo &b : kVmBlockOps)
+        if (b.code == op) return 1 + vm_operands_size(b.operands);
+    return 1;
 }
 
 constexpr const VmTextCodeInfo *vm_text_code_info(uint8_t code)
