@@ -33,13 +33,12 @@ static int read_file(const char *path, std::vector<uint8_t> *out)
 
 static int write_file(const char *path, const std::vector<uint8_t> &data)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
-        fprintf(stderr, "sgm1pack: cannot write %s\n", path);
-        if (f) fclose(f);
+    const char *why = nullptr;
+    if (assets_write_file_atomic(path, data.data(), data.size(), &why) != 0) {
+        fprintf(stderr, "sgm1pack: cannot write %s (%s)\n", path, why);
         return -1;
     }
-    return fclose(f) == 0 ? 0 : -1;
+    return 0;
 }
 
 int main(int argc, char **argv)

@@ -71,8 +71,9 @@ int main(int argc, char **argv)
         fplay_render(pcm.data() + done * 2, n);
         done += size_t(n);
     }
-    if (wav_write(positional[3], pcm.data(), frames) != 0) {
-        std::fprintf(stderr, "vexlan-render: cannot write %s\n", positional[3]);
+    const char *why = nullptr;
+    if (wav_write(positional[3], pcm.data(), frames, 44100, &why) != 0) {
+        std::fprintf(stderr, "vexlan-render: cannot write %s (%s)\n", positional[3], why);
         return 1;
     }
     int peak = 0;

@@ -78,8 +78,11 @@ int main(int argc, char **argv)
     else
         draw_boxes(vm, frame.data());
     std::vector<uint8_t> rgb = kit_frame_rgb(frame.data(), frame.size());
-    if (kit_write_ppm(argv[4], rgb.data(), 640, 400) != 0) {
-        std::fprintf(stderr, "vexlan-shot: cannot write %s\n", argv[4]);
+    const char *why = nullptr;
+    if (kit_write_ppm(argv[4], rgb.data(), 640, 400, false, &why) != 0) {
+        std::fprintf(stderr, "vexlan-shot: cannot write %s (%s)\n", argv[4], why);
+        vm_destroy(vm);
+        assets_free(&set);
         return 1;
     }
     std::printf("vexlan-shot: %s, %lu frames, %s\n", argv[2], frames,
