@@ -246,3 +246,58 @@ TEST(ToolsWrite, FailedWritesSayWhereLeaveNothingAndKeepTheOldFile)
         EXPECT_EQ(listing(work), (std::vector<std::string>{"old", "taken"}));
     }
 }
+
+namespace {
+
+// Occurrences of `what` in `text`.
+int occurrences(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(ToolsInput, BadInputsAreRefusedOnceWithNothingWritten)
+{
+    fs::path dir = fresh_dir("input");
+    write_text(dir / "slot.bin", std::string(262144, 'a'));
+    write_text(dir / "big.bin", std::string(262145, 'a'));
+    const std::string d = dir.string() + "/";
+    const std::string driver = std::string("'") + VEXLAN_TEST_DRIVER_DIR + "'";
+    struct Case {
+        const char *tool;
+        std::string args;
+        int status;
+        const char *message;  // appears exactly once in the output
+    } cases[] = {
+        {"vexlan-render", driver + " 200 1 " + d + "out", 1, "track 200 is beyond the song's"},
+        {"vexlan-render", driver + " 255 1 " + d + "out", 1, "track 255 is beyond the song's"},
+        {"sgm1pack", d + "out " + d + "big.bin", 1, "big.bin is larger than a chunk (262144 bytes)"},
+        {"sgm1pack", "--chunk " + d + "big.bin " + d + "out", 1,
+         "big.bin is larger than a chunk (262144 bytes)"},
+        {"vexkit", "sgm1 " + d + "out " + d + "big.bin", 1, "big.bin is larger than a chunk (262144 bytes)"},
+        {"vexkit", "sgm1 " + d + "out stored:" + d + "big.bin", 1,
+         "big.bin is larger than a chunk (262144 bytes)"},
+        {"vexkit", "palette " + d + "none.ppm " + d + "out", 1, "none.ppm"},
+        {"vexkit", "image picture " + d + "none.png " + d + "out " + d + "nopal.ppm", 1, "nopal.ppm"},
+        {"vexkit", "image tiles " + d + "none.pgm " + d + "out", 1, "none.pgm"},
+        {"vexkit", "sgm1 " + d + "out " + d + "none.bin", 1, "none.bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        ToolRun r = run_tool(c.tool, c.args);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(occurrences(r.out, c.message), 1) << r.out;
+        EXPECT_EQ(tool_lines(r.out, c.tool), 1) << r.out;
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+    // A chunk of exactly the limit is taken, raw and stored.
+    for (const std::string &args :
+         {"sgm1 " + d + "out " + d + "slot.bin", "sgm1 " + d + "out stored:" + d + "slot.bin"}) {
+        ToolRun r = run_tool("vexkit", args);
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
+    }
+    EXPECT_EQ(run_tool("sgm1pack", d + "out " + d + "slot.bin").status, 0);
+}

@@ -22,8 +22,11 @@ static int read_file(const char *path, std::vector<uint8_t> *out)
     uint8_t *data = nullptr;
     size_t size = 0;
     FileRefusal why = kFileAccepted;
-    if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
-        fprintf(stderr, "sgm1pack: cannot read %s (%s)\n", path, file_refusal_text(why));
+    if (read_whole_file(path, kAssetsChunkLimit, &data, &size, &why) != 0) {
+        if (why == kFileTooLarge)
+            fprintf(stderr, "sgm1pack: %s is larger than a chunk (%zu bytes)\n", path, kAssetsChunkLimit);
+        else
+            fprintf(stderr, "sgm1pack: cannot read %s (%s)\n", path, file_refusal_text(why));
         return -1;
     }
     out->assign(data, data + size);

@@ -47,13 +47,16 @@ int write_file(const char *path, const std::vector<uint8_t> &data)
     return 0;
 }
 
-int read_file(const char *path, std::vector<uint8_t> *out)
+int read_file(const char *path, std::vector<uint8_t> *out, size_t limit = kDiskFileLimit)
 {
     uint8_t *data = nullptr;
     size_t size = 0;
     FileRefusal why = kFileAccepted;
-    if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
-        fprintf(stderr, "vexkit: cannot read %s (%s)\n", path, file_refusal_text(why));
+    if (read_whole_file(path, limit, &data, &size, &why) != 0) {
+        if (why == kFileTooLarge && limit == kAssetsChunkLimit)
+            fprintf(stderr, "vexkit: %s is larger than a chunk (%zu bytes)\n", path, kAssetsChunkLimit);
+        else
+            fprintf(stderr, "vexkit: cannot read %s (%s)\n", path, file_refusal_text(why));
         return -1;
     }
     out->assign(data, data + size);
@@ -80,7 +83,11 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
     KitPalette pal;
     if (palette) {
         KitImage pimg;
-        if (kit_read_image(palette, &pimg, &error) != 0 || kit_palette_from_image(pimg, &pal, &error) != 0) {
+        if (kit_read_image(palette, &pimg, &error) != 0) {
+            fprintf(stderr, "vexkit: %s\n", error.c_str());
+            return 1;
+        }
+        if (kit_palette_from_image(pimg, &pal, &error) != 0) {
             fprintf(stderr, "vexkit: %s: %s\n", palette, error.c_str());
             return 1;
         }
@@ -202,7 +209,11 @@ int main(int argc, char **argv)
         KitImage img;
         KitPalette pal;
         std::string error;
-        if (kit_read_image(argv[2], &img, &error) != 0 || kit_palette_from_image(img, &pal, &error) != 0) {
+        if (kit_read_image(argv[2], &img, &error) != 0) {
+            fprintf(stderr, "vexkit: %s\n", error.c_str());
+            return 1;
+        }
+        if (kit_palette_from_image(img, &pal, &error) != 0) {
             fprintf(stderr, "vexkit: %s: %s\n", argv[2], error.c_str());
             return 1;
         }
@@ -219,14 +230,10 @@ int main(int argc, char **argv)
             if (strcmp(argv[i], "-") == 0) {
                 packed.push_back(assets_pack_chunk(nullptr, 0));
             } else if (strncmp(argv[i], "stored:", 7) == 0) {
-                if (read_file(argv[i] + 7, &raw) != 0) return 1;
+                if (read_file(argv[i] + 7, &raw, kAssetsChunkLimit) != 0) return 1;
                 packed.push_back(raw);
             } else {
-                if (read_file(argv[i], &raw) != 0) return 1;
-                if (raw.size() > 262144) {
-                    fprintf(stderr, "vexkit: %s is larger than a chunk slot (262144 bytes)\n", argv[i]);
-                    return 1;
-                }
+                if (read_file(argv[i], &raw, kAssetsChunkLimit) != 0) return 1;
                 packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
             }
         }

@@ -62,6 +62,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vexlan-render: the driver in %s is not ready\n", positional[0]);
         return 1;
     }
+    // The driver ignores a track beyond the song's count: refuse it rather than write silence.
+    const unsigned tracks = fplay_machine()->cpu.memory[kFplayTracksAddr];
+    if (unsigned(track) >= tracks) {
+        std::fprintf(stderr, "vexlan-render: track %d is beyond the song's %u tracks (0 to %u)\n", int(track),
+                     tracks, tracks - 1);
+        return 1;
+    }
     fplay_command(0, int(track));
 
     const size_t frames = size_t(seconds * 44100.0);
@@ -80,7 +87,7 @@ int main(int argc, char **argv)
     for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
     const FplayMachine *m = fplay_machine();
     std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
-                unsigned(m->cpu.memory[0x0280]), int(track), seconds, unsigned(m->port_writes), peak,
-                peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);
+                unsigned(m->cpu.memory[kFplayTracksAddr]), int(track), seconds, unsigned(m->port_writes),
+                peak, peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);
     return 0;
 }
