@@ -301,3 +301,43 @@ TEST(ToolsInput, BadInputsAreRefusedOnceWithNothingWritten)
     }
     EXPECT_EQ(run_tool("sgm1pack", d + "out " + d + "slot.bin").status, 0);
 }
+
+TEST(ToolsInput, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten)
+{
+    fs::path dir = fresh_dir("same");
+    for (const char *f : {"SGM1.DAT", "SONG.DAT", "FPLAY.COM"})
+        fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f);
+    write_text(dir / "s.regs", "g 3328\n");
+    fs::create_hard_link(dir / "s.regs", dir / "alias.regs");
+    write_text(dir / "c.bin", "chunk");
+    write_text(dir / "x.vxs", "db 1\n");
+    fs::copy_file(fs::path(VEXLAN_SOURCE_DIR) / "demo/palette.ppm", dir / "p.ppm");
+    const std::string d = dir.string() + "/";
+    struct Case {
+        const char *tool;
+        std::string args;
+        const char *input;  // the file named as output, which must stay as it was
+    } cases[] = {
+        {"vexlan-render", d + " 0 1 " + d + "SONG.DAT", "SONG.DAT"},
+        {"vexlan-render", d + " 0 1 " + d + "./FPLAY.COM", "FPLAY.COM"},
+        {"vexlan-render", d + " 0 1 " + d + "s.regs --ym2608-rom " + d + "alias.regs", "s.regs"},
+        {"vexlan-shot", d + " 1 1 " + d + "SGM1.DAT", "SGM1.DAT"},
+        {"opna-script", d + "s.regs " + d + "alias.regs", "alias.regs"},
+        {"sgm1pack", d + "c.bin " + d + "x.vxs " + d + "c.bin", "c.bin"},
+        {"sgm1pack", "--chunk " + d + "c.bin " + d + "c.bin", "c.bin"},
+        {"vexkit", "sgm1 " + d + "c.bin stored:" + d + "c.bin", "c.bin"},
+        {"vexkit", "palette " + d + "p.ppm " + d + "p.ppm", "p.ppm"},
+        {"vexkit", "image picture " + d + "x.vxs " + d + "p.ppm " + d + "p.ppm", "p.ppm"},
+        {"vexkit", "asm " + d + "x.vxs " + d + "x.vxs", "x.vxs"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        const std::string before = read_text(dir / c.input);
+        ToolRun r = run_tool(c.tool, c.args);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_EQ(occurrences(r.out, "is the input"), 1) << r.out;
+        EXPECT_EQ(read_text(dir / c.input), before);
+    }
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"FPLAY.COM", "SGM1.DAT", "SONG.DAT", "alias.regs",
+                                                      "c.bin", "p.ppm", "s.regs", "x.vxs"}));
+}

@@ -125,6 +125,11 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const char *inputs[2] = {script_path, rom_path};
+    if (const char *input = assets_output_is_input(wav_path, inputs, 2)) {
+        std::fprintf(stderr, "opna-script: %s is the input %s; choose another output\n", wav_path, input);
+        return 1;
+    }
     RomFile memory;
     FileRefusal why = kFileAccepted;
     if (rom_path && load_rom(rom_path, &memory.rom, &why) != 0) {

@@ -44,14 +44,25 @@ static int write_file(const char *path, const std::vector<uint8_t> &data)
     return 0;
 }
 
+// Refuses an output that is one of the inputs, before anything is read or written.
+static bool refuse_input(const char *out, const char *const *inputs, int count)
+{
+    const char *input = assets_output_is_input(out, inputs, count);
+    if (input) fprintf(stderr, "sgm1pack: %s is the input %s; choose another output\n", out, input);
+    return input != nullptr;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
+        const char *inputs[1] = {argv[2]};
+        if (refuse_input(argv[3], inputs, 1)) return 1;
         std::vector<uint8_t> raw;
         if (read_file(argv[2], &raw) != 0) return 1;
         return write_file(argv[3], assets_pack_chunk(raw.data(), raw.size())) == 0 ? 0 : 1;
     }
     if (argc < 3 || argc - 2 > ASSETS_MAX_CHUNKS) return usage();
+    if (refuse_input(argv[1], argv + 2, argc - 2)) return 1;
     std::vector<std::vector<uint8_t>> packed;
     for (int i = 2; i < argc; i++) {
         std::vector<uint8_t> raw;

@@ -47,6 +47,14 @@ int write_file(const char *path, const std::vector<uint8_t> &data)
     return 0;
 }
 
+// Refuses an output that is one of the inputs, before anything is read or written.
+bool refuse_input(const char *out, const char *const *inputs, int count)
+{
+    const char *input = assets_output_is_input(out, inputs, count);
+    if (input) fprintf(stderr, "vexkit: %s is the input %s; choose another output\n", out, input);
+    return input != nullptr;
+}
+
 int read_file(const char *path, std::vector<uint8_t> *out, size_t limit = kDiskFileLimit)
 {
     uint8_t *data = nullptr;
@@ -66,6 +74,8 @@ int read_file(const char *path, std::vector<uint8_t> *out, size_t limit = kDiskF
 
 int run_image(const char *format_name, const char *in, const char *out, const char *palette)
 {
+    const char *inputs[2] = {in, palette};
+    if (refuse_input(out, inputs, 2)) return 1;
     struct Name {
         const char *name;
         KitFormat format;
@@ -193,6 +203,7 @@ int main(int argc, char **argv)
         int i = 2;
         while (i + 2 < argc && strncmp(argv[i], "-I", 2) == 0) dirs.push_back(argv[i++] + 2);
         if (i + 2 != argc) return usage();
+        if (refuse_input(argv[i + 1], argv + i, 1)) return 1;
         std::vector<uint8_t> bytes;
         std::string errors;
         if (kit_assemble_file(argv[i], &bytes, &errors, dirs) != 0) {
@@ -206,6 +217,7 @@ int main(int argc, char **argv)
     if (cmd == "image" && (argc == 5 || argc == 6))
         return run_image(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     if (cmd == "palette" && argc == 4) {
+        if (refuse_input(argv[3], argv + 2, 1)) return 1;
         KitImage img;
         KitPalette pal;
         std::string error;
@@ -224,6 +236,10 @@ int main(int argc, char **argv)
             fprintf(stderr, "vexkit: at most %d chunks\n", ASSETS_MAX_CHUNKS);
             return 1;
         }
+        std::vector<const char *> inputs;
+        for (int i = 3; i < argc; i++)
+            inputs.push_back(strncmp(argv[i], "stored:", 7) == 0 ? argv[i] + 7 : argv[i]);
+        if (refuse_input(argv[2], inputs.data(), int(inputs.size()))) return 1;
         std::vector<std::vector<uint8_t>> packed;
         for (int i = 3; i < argc; i++) {
             std::vector<uint8_t> raw;

@@ -32,10 +32,12 @@ bool parse_number(const char *text, double lo, double hi, double *out)
 int main(int argc, char **argv)
 {
     const char *positional[4] = {};
+    const char *rom_path = nullptr;
     int count = 0;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--ym2608-rom") == 0 && i + 1 < argc) {
-            opna_set_rom_path(argv[++i]);
+            rom_path = argv[++i];
+            opna_set_rom_path(rom_path);
         } else if (count < 4 && std::strncmp(argv[i], "--", 2) != 0) {
             positional[count++] = argv[i];
         } else {
@@ -48,6 +50,16 @@ int main(int argc, char **argv)
         !parse_number(positional[2], 0, 3600, &seconds)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    char input_path[1100];
+    const char *input =
+        assets_output_in_data_dir(positional[3], positional[0], input_path, sizeof input_path);
+    const char *others[2] = {rom_path, std::getenv("VEXLAN_YM2608_ROM")};
+    if (!input) input = assets_output_is_input(positional[3], others, 2);
+    if (input) {
+        std::fprintf(stderr, "vexlan-render: %s is the input %s; choose another output\n", positional[3],
+                     input);
+        return 1;
     }
     // SONG.DAT as the program reads it, with the asset set; the ROM search as the program's.
     AssetSet set{};

@@ -52,6 +52,11 @@ int main(int argc, char **argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    char input_path[1100];
+    if (const char *input = assets_output_in_data_dir(argv[4], argv[1], input_path, sizeof input_path)) {
+        std::fprintf(stderr, "vexlan-shot: %s is the input %s; choose another output\n", argv[4], input);
+        return 1;
+    }
     AssetSet set{};
     if (assets_load(&set, argv[1]) != 0) {
         std::fprintf(stderr, "vexlan-shot: cannot read SGM1.DAT in %s\n", argv[1]);

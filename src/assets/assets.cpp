@@ -196,3 +196,25 @@ int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size
     std::free(temp);
     return reason ? fail(reason) : 0;
 }
+
+const char *assets_output_is_input(const char *out, const char *const *inputs, int count)
+{
+    struct stat o, in;
+    if (!out || stat(out, &o) != 0) return nullptr;  // a file yet to be made is no input
+    for (int i = 0; i < count; i++)
+        if (inputs[i] && stat(inputs[i], &in) == 0 && in.st_dev == o.st_dev && in.st_ino == o.st_ino)
+            return inputs[i];
+    return nullptr;
+}
+
+const char *assets_output_in_data_dir(const char *out, const char *dir, char *buffer, size_t capacity)
+{
+    static const char *const kNames[] = {"SGM1.DAT", "SONG.DAT", "VXRANK.DAT", "FPLAY.COM"};
+    for (const char *name : kNames) {
+        int n = snprintf(buffer, capacity, "%s/%s", dir, name);
+        if (n < 0 || size_t(n) >= capacity) continue;
+        const char *inputs[1] = {buffer};
+        if (assets_output_is_input(out, inputs, 1)) return buffer;
+    }
+    return nullptr;
+}
