@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/paths.h"
+#include "common/number.h"
 #include "sound/ym2608/script.h"
 
 namespace fs = std::filesystem;
@@ -340,4 +341,72 @@ TEST(ToolsInput, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten)
     }
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"FPLAY.COM", "SGM1.DAT", "SONG.DAT", "alias.regs",
                                                       "c.bin", "p.ppm", "s.regs", "x.vxs"}));
+}
+
+TEST(ToolsNumbers, ParsersTakePlainDigitsOnly)
+{
+    struct Case {
+        const char *text;
+        int decimal;  // 0 accepted, -1 refused, with max 1000
+        int hex_or_decimal;
+        uint64_t value;  // when accepted by the second parser
+    } cases[] = {
+        {"0", 0, 0, 0},       {"16", 0, 0, 16},       {"1000", 0, 0, 1000},
+        {"0x10", -1, 0, 16},  {"0X3e8", -1, 0, 1000}, {"1001", -1, -1, 0},
+        {"0x3e9", -1, -1, 0}, {"", -1, -1, 0},        {"0x", -1, -1, 0},
+        {"-1", -1, -1, 0},    {"+1", -1, -1, 0},      {" 1", -1, -1, 0},
+        {"1 ", -1, -1, 0},    {"1e3", -1, -1, 0},     {"2.5", -1, -1, 0},
+        {"010", 0, 0, 10},    {"0x-1", -1, -1, 0},    {"99999999999999999999999", -1, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        uint64_t v = 12345;
+        EXPECT_EQ(number_parse_decimal(c.text, 1000, &v), c.decimal);
+        v = 12345;
+        EXPECT_EQ(number_parse_hex_or_decimal(c.text, 1000, &v), c.hex_or_decimal);
+        EXPECT_EQ(v, c.hex_or_decimal == 0 ? c.value : 12345u);
+    }
+    uint64_t v = 0;
+    EXPECT_EQ(number_parse_decimal("18446744073709551615", UINT64_MAX, &v), 0);
+    EXPECT_EQ(v, UINT64_MAX);
+    EXPECT_EQ(number_parse_decimal("18446744073709551616", UINT64_MAX, &v), -1);
+}
+
+TEST(ToolsNumbers, CommandLinesWithOtherNumbersGetTheUsage)
+{
+    fs::path dir = fresh_dir("numbers");
+    const std::string d = dir.string() + "/";
+    const std::string demo = std::string("'") + VEXLAN_DEMO_DIR + "'";
+    const std::string sgm1 = demo.substr(0, demo.size() - 1) + "/SGM1.DAT'";
+    struct Case {
+        const char *tool;
+        std::string args;
+    } cases[] = {
+        {"vexlan-render", demo + " 0 0x10 " + d + "o.wav"},
+        {"vexlan-render", demo + " 0 1e3 " + d + "o.wav"},
+        {"vexlan-render", demo + " 0 2.5 " + d + "o.wav"},
+        {"vexlan-render", demo + " -1 1 " + d + "o.wav"},
+        {"vexlan-render", demo + " 0x1 1 " + d + "o.wav"},
+        {"vexlan-render", demo + " 0 3601 " + d + "o.wav"},
+        {"vexlan-shot", demo + " 0x1 1 " + d + "o.ppm"},
+        {"vexlan-shot", demo + " 1 -1 " + d + "o.ppm"},
+        {"vexlan-shot", demo + " 1 1e2 " + d + "o.ppm"},
+        {"vexlan-shot", demo + " 1 1 " + d + "o.ppm 0x10000"},
+        {"vexlan-shot", demo + " 1 1 " + d + "o.ppm -0x10"},
+        {"vexlan-shot", demo + " 1 1 " + d + "o.ppm 1e1"},
+        {"vexkit", "dis " + sgm1 + " --chunk 0x2"},
+        {"vexkit", "dis " + sgm1 + " --chunk -1"},
+        {"vexkit", "dis " + sgm1 + " --chunk 2 --entry -5"},
+        {"vexkit", "dis " + sgm1 + " --chunk 2 --entry 0x10000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        ToolRun r = run_tool(c.tool, c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("usage:"), std::string::npos) << r.out;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    // Hexadecimal stays where it is documented: key bits and disassembly entries.
+    EXPECT_EQ(run_tool("vexlan-shot", demo + " 1 2 " + d + "o.ppm 0x10").status, 0);
+    EXPECT_EQ(run_tool("vexkit", "dis " + sgm1 + " --chunk 2 --entry 0x6F2E").status, 0);
 }

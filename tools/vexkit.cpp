@@ -19,6 +19,7 @@
 
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "common/number.h"
 #include "kit/asm.h"
 #include "kit/dis.h"
 #include "kit/image.h"
@@ -114,26 +115,19 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
     return write_file(out, bytes);
 }
 
-bool parse_number(const char *text, long max, long *out)
-{
-    char *end = nullptr;
-    long v = strtol(text, &end, 0);
-    if (!*text || *end || v < 0 || v > max) return false;
-    *out = v;
-    return true;
-}
-
 int run_dis(int argc, char **argv)
 {
     const char *path = nullptr;
     long chunk = -1;
     KitDisOptions options;
     for (int i = 2; i < argc; i++) {
-        long v = 0;
-        if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc && parse_number(argv[i + 1], 255, &v)) {
-            chunk = v;
+        uint64_t v = 0;
+        if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc &&
+            number_parse_decimal(argv[i + 1], 255, &v) == 0) {
+            chunk = long(v);
             i++;
-        } else if (strcmp(argv[i], "--entry") == 0 && i + 1 < argc && parse_number(argv[i + 1], 0xFFFF, &v)) {
+        } else if (strcmp(argv[i], "--entry") == 0 && i + 1 < argc &&
+                   number_parse_hex_or_decimal(argv[i + 1], 0xFFFF, &v) == 0) {
             options.entries.push_back(static_cast<uint16_t>(v));
             i++;
         } else if (strcmp(argv[i], "--no-table") == 0) {

@@ -10,22 +10,15 @@
 
 #include "app/paths.h"
 #include "assets/assets.h"
+#include "common/number.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/wav.h"
 
 namespace {
 
-const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n";
-
-bool parse_number(const char *text, double lo, double hi, double *out)
-{
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!end || end == text || *end || !(v >= lo && v <= hi)) return false;
-    *out = v;
-    return true;
-}
+const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n"
+                      "       TRACK 0-255 and SECONDS 0-3600, whole numbers in decimal\n";
 
 }  // namespace
 
@@ -45,9 +38,9 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    double track = 0, seconds = 0;
-    if (count != 4 || !parse_number(positional[1], 0, 255, &track) ||
-        !parse_number(positional[2], 0, 3600, &seconds)) {
+    uint64_t track = 0, whole_seconds = 0;
+    if (count != 4 || number_parse_decimal(positional[1], 255, &track) != 0 ||
+        number_parse_decimal(positional[2], 3600, &whole_seconds) != 0) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -83,7 +76,8 @@ int main(int argc, char **argv)
     }
     fplay_command(0, int(track));
 
-    const size_t frames = size_t(seconds * 44100.0);
+    const double seconds = double(whole_seconds);
+    const size_t frames = size_t(whole_seconds) * 44100;
     std::vector<int16_t> pcm(frames * 2);
     for (size_t done = 0; done < frames;) {
         int n = int(std::min<size_t>(1024, frames - done));
