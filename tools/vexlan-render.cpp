@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/paths.h"
@@ -78,7 +79,15 @@ int main(int argc, char **argv)
 
     const double seconds = double(whole_seconds);
     const size_t frames = size_t(whole_seconds) * 44100;
-    std::vector<int16_t> pcm(frames * 2);
+    // An hour of frames takes about 635 MB; a machine without that much gets a message.
+    std::vector<int16_t> pcm;
+    try {
+        pcm.resize(frames * 2);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "vexlan-render: not enough memory for %llu s\n",
+                     (unsigned long long)whole_seconds);
+        return 1;
+    }
     for (size_t done = 0; done < frames;) {
         int n = int(std::min<size_t>(1024, frames - done));
         fplay_render(pcm.data() + done * 2, n);
