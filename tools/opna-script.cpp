@@ -1,11 +1,13 @@
 // opna-script SCRIPT OUT.wav [--rom FILE]
 // opna-script --write-demo SCRIPT
-// Plays a YM2608 register script through the chip at 332,800 samples/s and writes the host's
+// Plays a YM2608 register script (at most an hour of samples) through the chip at 332,800 samples/s and writes the host's
 // 44,100 Hz stereo decimation of it as a WAV file.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "assets/assets.h"
@@ -46,14 +48,15 @@ int load_rom(const char *path, std::vector<uint8_t> *rom, FileRefusal *why)
 }
 
 // A few bars for when no script is at hand: an FM bell arpeggio over an SSG bass.
-int write_demo(const char *path)
+int write_demo(const char *path, const char **why)
 {
-    FILE *f = std::fopen(path, "w");
-    if (!f) return -1;
+    std::string text;
     auto reg = [&](int bank, int r, int d) {
-        std::fprintf(f, "w %d %02X\nw %d %02X\n", 2 * bank, r, 2 * bank + 1, d);
+        char line[32];
+        std::snprintf(line, sizeof line, "w %d %02X\nw %d %02X\n", 2 * bank, r, 2 * bank + 1, d);
+        text += line;
     };
-    std::fprintf(f, "# demo: FM bell arpeggio over an SSG bass\n");
+    text += "# demo: FM bell arpeggio over an SSG bass\n";
     reg(0, 0x29, 0x80);
     for (int ch = 0; ch < 3; ch++) {
         reg(0, 0xb0 + ch, 0x3c);  // algorithm 4, feedback 7
@@ -83,15 +86,15 @@ int write_demo(const char *path)
             reg(0, 0xa4 + ch, (4 << 3) | (notes[i] >> 8));
             reg(0, 0xa0 + ch, notes[i] & 0xff);
             reg(0, 0x28, 0xf0 | ch);
-            std::fprintf(f, "g 41600\n");
+            text += "g 41600\n";
         }
     }
     reg(0, 0x28, 0x00);
     reg(0, 0x28, 0x01);
     reg(0, 0x28, 0x02);
     reg(0, 0x08, 0x00);
-    std::fprintf(f, "g 166400\n");
-    return std::fclose(f) == 0 ? 0 : -1;
+    text += "g 166400\n";
+    return assets_write_file_atomic(path, reinterpret_cast<const uint8_t *>(text.data()), text.size(), why);
 }
 
 }  // namespace
@@ -99,8 +102,9 @@ int write_demo(const char *path)
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-demo") == 0) {
-        if (write_demo(argv[2]) != 0) {
-            std::fprintf(stderr, "opna-script: cannot write %s\n", argv[2]);
+        const char *why = nullptr;
+        if (write_demo(argv[2], &why) != 0) {
+            std::fprintf(stderr, "opna-script: cannot write %s (%s)\n", argv[2], why);
             return 1;
         }
         return 0;
@@ -121,6 +125,11 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    const char *inputs[2] = {script_path, rom_path};
+    if (const char *input = assets_output_is_input(wav_path, inputs, 2)) {
+        std::fprintf(stderr, "opna-script: %s is the input %s; choose another output\n", wav_path, input);
+        return 1;
+    }
     RomFile memory;
     FileRefusal why = kFileAccepted;
     if (rom_path && load_rom(rom_path, &memory.rom, &why) != 0) {
@@ -129,27 +138,43 @@ int main(int argc, char **argv)
         return 1;
     }
     opna::Script script;
-    if (opna::script_load(script_path, &script) != 0) {
-        std::fprintf(stderr, "opna-script: cannot read the script %s\n", script_path);
+    int bad_line = 0;
+    if (opna::script_load(script_path, &script, &bad_line) != 0) {
+        if (bad_line > 0)
+            std::fprintf(stderr,
+                         "opna-script: %s:%d: not 'w O DD' (hex) or 'g N' (decimal), or more than an "
+                         "hour of samples\n",
+                         script_path, bad_line);
+        else
+            std::fprintf(stderr, "opna-script: cannot read the script %s\n", script_path);
         return 1;
     }
     opna::Ym2608 chip(memory);
     chip.set_fidelity(opna::Fidelity::Med);
     chip.reset();
+    // The frames of an hour (the script's limit) take about 635 MB; a machine without that
+    // much gets a message, not an abort.
     std::vector<int16_t> frames;
-    frames.reserve(size_t(script.samples / 7 + 2) * 2);
+    try {
+        frames.reserve(size_t(script.samples / 7 + 2) * 2);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "opna-script: not enough memory for %llu samples\n",
+                     (unsigned long long)script.samples);
+        return 1;
+    }
     opna::Decimator decimator;
     int peak = 0;
     opna::script_run(script, chip, [&](const int32_t out[3]) {
         int16_t lr[2];
-        if (decimator.push(out, lr)) {
+        if (decimator.push(out, lr) && frames.size() + 2 <= frames.capacity()) {
             frames.push_back(lr[0]);
             frames.push_back(lr[1]);
             peak = std::max({peak, std::abs(int(lr[0])), std::abs(int(lr[1]))});
         }
     });
-    if (wav_write(wav_path, frames.data(), frames.size() / 2) != 0) {
-        std::fprintf(stderr, "opna-script: cannot write %s\n", wav_path);
+    const char *write_why = nullptr;
+    if (wav_write(wav_path, frames.data(), frames.size() / 2, 44100, &write_why) != 0) {
+        std::fprintf(stderr, "opna-script: cannot write %s (%s)\n", wav_path, write_why);
         return 1;
     }
     std::printf("opna-script: %llu chip samples, %zu frames (%.2f s), peak %d -> %s\n",

@@ -19,6 +19,7 @@
 
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "common/number.h"
 #include "kit/asm.h"
 #include "kit/dis.h"
 #include "kit/image.h"
@@ -39,22 +40,32 @@ int usage()
 
 int write_file(const char *path, const std::vector<uint8_t> &data)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
-        fprintf(stderr, "vexkit: cannot write %s\n", path);
-        if (f) fclose(f);
+    const char *why = nullptr;
+    if (assets_write_file_atomic(path, data.data(), data.size(), &why) != 0) {
+        fprintf(stderr, "vexkit: cannot write %s (%s)\n", path, why);
         return 1;
     }
-    return fclose(f) == 0 ? 0 : 1;
+    return 0;
 }
 
-int read_file(const char *path, std::vector<uint8_t> *out)
+// Refuses an output that is one of the inputs, before anything is read or written.
+bool refuse_input(const char *out, const char *const *inputs, int count)
+{
+    const char *input = assets_output_is_input(out, inputs, count);
+    if (input) fprintf(stderr, "vexkit: %s is the input %s; choose another output\n", out, input);
+    return input != nullptr;
+}
+
+int read_file(const char *path, std::vector<uint8_t> *out, size_t limit = kDiskFileLimit)
 {
     uint8_t *data = nullptr;
     size_t size = 0;
     FileRefusal why = kFileAccepted;
-    if (read_whole_file(path, kDiskFileLimit, &data, &size, &why) != 0) {
-        fprintf(stderr, "vexkit: cannot read %s (%s)\n", path, file_refusal_text(why));
+    if (read_whole_file(path, limit, &data, &size, &why) != 0) {
+        if (why == kFileTooLarge && limit == kAssetsChunkLimit)
+            fprintf(stderr, "vexkit: %s is larger than a chunk (%zu bytes)\n", path, kAssetsChunkLimit);
+        else
+            fprintf(stderr, "vexkit: cannot read %s (%s)\n", path, file_refusal_text(why));
         return -1;
     }
     out->assign(data, data + size);
@@ -64,6 +75,8 @@ int read_file(const char *path, std::vector<uint8_t> *out)
 
 int run_image(const char *format_name, const char *in, const char *out, const char *palette)
 {
+    const char *inputs[2] = {in, palette};
+    if (refuse_input(out, inputs, 2)) return 1;
     struct Name {
         const char *name;
         KitFormat format;
@@ -81,7 +94,11 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
     KitPalette pal;
     if (palette) {
         KitImage pimg;
-        if (kit_read_image(palette, &pimg, &error) != 0 || kit_palette_from_image(pimg, &pal, &error) != 0) {
+        if (kit_read_image(palette, &pimg, &error) != 0) {
+            fprintf(stderr, "vexkit: %s\n", error.c_str());
+            return 1;
+        }
+        if (kit_palette_from_image(pimg, &pal, &error) != 0) {
             fprintf(stderr, "vexkit: %s: %s\n", palette, error.c_str());
             return 1;
         }
@@ -98,26 +115,19 @@ int run_image(const char *format_name, const char *in, const char *out, const ch
     return write_file(out, bytes);
 }
 
-bool parse_number(const char *text, long max, long *out)
-{
-    char *end = nullptr;
-    long v = strtol(text, &end, 0);
-    if (!*text || *end || v < 0 || v > max) return false;
-    *out = v;
-    return true;
-}
-
 int run_dis(int argc, char **argv)
 {
     const char *path = nullptr;
     long chunk = -1;
     KitDisOptions options;
     for (int i = 2; i < argc; i++) {
-        long v = 0;
-        if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc && parse_number(argv[i + 1], 255, &v)) {
-            chunk = v;
+        uint64_t v = 0;
+        if (strcmp(argv[i], "--chunk") == 0 && i + 1 < argc &&
+            number_parse_decimal(argv[i + 1], 255, &v) == 0) {
+            chunk = long(v);
             i++;
-        } else if (strcmp(argv[i], "--entry") == 0 && i + 1 < argc && parse_number(argv[i + 1], 0xFFFF, &v)) {
+        } else if (strcmp(argv[i], "--entry") == 0 && i + 1 < argc &&
+                   number_parse_hex_or_decimal(argv[i + 1], 0xFFFF, &v) == 0) {
             options.entries.push_back(static_cast<uint16_t>(v));
             i++;
         } else if (strcmp(argv[i], "--no-table") == 0) {
@@ -187,6 +197,7 @@ int main(int argc, char **argv)
         int i = 2;
         while (i + 2 < argc && strncmp(argv[i], "-I", 2) == 0) dirs.push_back(argv[i++] + 2);
         if (i + 2 != argc) return usage();
+        if (refuse_input(argv[i + 1], argv + i, 1)) return 1;
         std::vector<uint8_t> bytes;
         std::string errors;
         if (kit_assemble_file(argv[i], &bytes, &errors, dirs) != 0) {
@@ -200,10 +211,15 @@ int main(int argc, char **argv)
     if (cmd == "image" && (argc == 5 || argc == 6))
         return run_image(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr);
     if (cmd == "palette" && argc == 4) {
+        if (refuse_input(argv[3], argv + 2, 1)) return 1;
         KitImage img;
         KitPalette pal;
         std::string error;
-        if (kit_read_image(argv[2], &img, &error) != 0 || kit_palette_from_image(img, &pal, &error) != 0) {
+        if (kit_read_image(argv[2], &img, &error) != 0) {
+            fprintf(stderr, "vexkit: %s\n", error.c_str());
+            return 1;
+        }
+        if (kit_palette_from_image(img, &pal, &error) != 0) {
             fprintf(stderr, "vexkit: %s: %s\n", argv[2], error.c_str());
             return 1;
         }
@@ -214,20 +230,20 @@ int main(int argc, char **argv)
             fprintf(stderr, "vexkit: at most %d chunks\n", ASSETS_MAX_CHUNKS);
             return 1;
         }
+        std::vector<const char *> inputs;
+        for (int i = 3; i < argc; i++)
+            inputs.push_back(strncmp(argv[i], "stored:", 7) == 0 ? argv[i] + 7 : argv[i]);
+        if (refuse_input(argv[2], inputs.data(), int(inputs.size()))) return 1;
         std::vector<std::vector<uint8_t>> packed;
         for (int i = 3; i < argc; i++) {
             std::vector<uint8_t> raw;
             if (strcmp(argv[i], "-") == 0) {
                 packed.push_back(assets_pack_chunk(nullptr, 0));
             } else if (strncmp(argv[i], "stored:", 7) == 0) {
-                if (read_file(argv[i] + 7, &raw) != 0) return 1;
+                if (read_file(argv[i] + 7, &raw, kAssetsChunkLimit) != 0) return 1;
                 packed.push_back(raw);
             } else {
-                if (read_file(argv[i], &raw) != 0) return 1;
-                if (raw.size() > 262144) {
-                    fprintf(stderr, "vexkit: %s is larger than a chunk slot (262144 bytes)\n", argv[i]);
-                    return 1;
-                }
+                if (read_file(argv[i], &raw, kAssetsChunkLimit) != 0) return 1;
                 packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
             }
         }

@@ -6,36 +6,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/paths.h"
 #include "assets/assets.h"
+#include "common/number.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/wav.h"
 
 namespace {
 
-const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n";
-
-bool parse_number(const char *text, double lo, double hi, double *out)
-{
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!end || end == text || *end || !(v >= lo && v <= hi)) return false;
-    *out = v;
-    return true;
-}
+const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n"
+                      "       TRACK 0-255 and SECONDS 0-3600, whole numbers in decimal\n";
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const char *positional[4] = {};
+    const char *rom_path = nullptr;
     int count = 0;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--ym2608-rom") == 0 && i + 1 < argc) {
-            opna_set_rom_path(argv[++i]);
+            rom_path = argv[++i];
+            opna_set_rom_path(rom_path);
         } else if (count < 4 && std::strncmp(argv[i], "--", 2) != 0) {
             positional[count++] = argv[i];
         } else {
@@ -43,11 +39,21 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    double track = 0, seconds = 0;
-    if (count != 4 || !parse_number(positional[1], 0, 255, &track) ||
-        !parse_number(positional[2], 0, 3600, &seconds)) {
+    uint64_t track = 0, whole_seconds = 0;
+    if (count != 4 || number_parse_decimal(positional[1], 255, &track) != 0 ||
+        number_parse_decimal(positional[2], 3600, &whole_seconds) != 0) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    char input_path[1100];
+    const char *input =
+        assets_output_in_data_dir(positional[3], positional[0], input_path, sizeof input_path);
+    const char *others[2] = {rom_path, std::getenv("VEXLAN_YM2608_ROM")};
+    if (!input) input = assets_output_is_input(positional[3], others, 2);
+    if (input) {
+        std::fprintf(stderr, "vexlan-render: %s is the input %s; choose another output\n", positional[3],
+                     input);
+        return 1;
     }
     // SONG.DAT as the program reads it, with the asset set; the ROM search as the program's.
     AssetSet set{};
@@ -62,24 +68,41 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vexlan-render: the driver in %s is not ready\n", positional[0]);
         return 1;
     }
+    // The driver ignores a track beyond the song's count: refuse it rather than write silence.
+    const unsigned tracks = fplay_machine()->cpu.memory[kFplayTracksAddr];
+    if (unsigned(track) >= tracks) {
+        std::fprintf(stderr, "vexlan-render: track %d is beyond the song's %u tracks (0 to %u)\n", int(track),
+                     tracks, tracks - 1);
+        return 1;
+    }
     fplay_command(0, int(track));
 
-    const size_t frames = size_t(seconds * 44100.0);
-    std::vector<int16_t> pcm(frames * 2);
+    const double seconds = double(whole_seconds);
+    const size_t frames = size_t(whole_seconds) * 44100;
+    // An hour of frames takes about 635 MB; a machine without that much gets a message.
+    std::vector<int16_t> pcm;
+    try {
+        pcm.resize(frames * 2);
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "vexlan-render: not enough memory for %llu s\n",
+                     (unsigned long long)whole_seconds);
+        return 1;
+    }
     for (size_t done = 0; done < frames;) {
         int n = int(std::min<size_t>(1024, frames - done));
         fplay_render(pcm.data() + done * 2, n);
         done += size_t(n);
     }
-    if (wav_write(positional[3], pcm.data(), frames) != 0) {
-        std::fprintf(stderr, "vexlan-render: cannot write %s\n", positional[3]);
+    const char *why = nullptr;
+    if (wav_write(positional[3], pcm.data(), frames, 44100, &why) != 0) {
+        std::fprintf(stderr, "vexlan-render: cannot write %s (%s)\n", positional[3], why);
         return 1;
     }
     int peak = 0;
     for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
     const FplayMachine *m = fplay_machine();
     std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
-                unsigned(m->cpu.memory[0x0280]), int(track), seconds, unsigned(m->port_writes), peak,
-                peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);
+                unsigned(m->cpu.memory[kFplayTracksAddr]), int(track), seconds, unsigned(m->port_writes),
+                peak, peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);
     return 0;
 }

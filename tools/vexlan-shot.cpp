@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "common/number.h"
 #include "gfx/compose.h"
 #include "gfx/debug_boxes.h"
 #include "kit/image.h"
@@ -19,16 +20,8 @@
 
 namespace {
 
-const char kUsage[] = "usage: vexlan-shot DATA_DIR STAGE|title|over FRAMES OUT.ppm [KEYS]\n";
-
-bool parse_number(const char *text, unsigned long hi, unsigned long *out)
-{
-    char *end = nullptr;
-    unsigned long v = std::strtoul(text, &end, 0);
-    if (!end || end == text || *end || v > hi) return false;
-    *out = v;
-    return true;
-}
+const char kUsage[] = "usage: vexlan-shot DATA_DIR STAGE|title|over FRAMES OUT.ppm [KEYS]\n"
+                      "       STAGE 1-5 and FRAMES in decimal, KEYS 0x and hex digits or decimal\n";
 
 // The actors' debug boxes on black, as the program shows them before the VM draws.
 void draw_boxes(const Vm *vm, uint32_t *frame)
@@ -43,14 +36,20 @@ void draw_boxes(const Vm *vm, uint32_t *frame)
 
 int main(int argc, char **argv)
 {
-    unsigned long stage = 0, frames = 0, keys = 0;
+    uint64_t stage = 0, frames = 0, keys = 0;
     int flow_entry = -1;
     if (argc >= 3 && std::strcmp(argv[2], "title") == 0) flow_entry = 0;
     if (argc >= 3 && std::strcmp(argv[2], "over") == 0) flow_entry = 2;
-    if (argc < 5 || argc > 6 || (flow_entry < 0 && !parse_number(argv[2], 5, &stage)) ||
-        !parse_number(argv[3], 10000000, &frames) || (argc == 6 && !parse_number(argv[5], 0xFFFF, &keys))) {
+    if (argc < 5 || argc > 6 || (flow_entry < 0 && number_parse_decimal(argv[2], 5, &stage) != 0) ||
+        number_parse_decimal(argv[3], 10000000, &frames) != 0 ||
+        (argc == 6 && number_parse_hex_or_decimal(argv[5], 0xFFFF, &keys) != 0)) {
         std::fputs(kUsage, stderr);
         return 2;
+    }
+    char input_path[1100];
+    if (const char *input = assets_output_in_data_dir(argv[4], argv[1], input_path, sizeof input_path)) {
+        std::fprintf(stderr, "vexlan-shot: %s is the input %s; choose another output\n", argv[4], input);
+        return 1;
     }
     AssetSet set{};
     if (assets_load(&set, argv[1]) != 0) {
@@ -68,7 +67,7 @@ int main(int argc, char **argv)
         return 1;
     }
     uint16_t held = static_cast<uint16_t>(keys);
-    for (unsigned long i = 0; i < frames; i++) {
+    for (uint64_t i = 0; i < frames; i++) {
         vm_feed_keys(vm, &held);
         vm_step(vm);
     }
@@ -78,11 +77,14 @@ int main(int argc, char **argv)
     else
         draw_boxes(vm, frame.data());
     std::vector<uint8_t> rgb = kit_frame_rgb(frame.data(), frame.size());
-    if (kit_write_ppm(argv[4], rgb.data(), 640, 400) != 0) {
-        std::fprintf(stderr, "vexlan-shot: cannot write %s\n", argv[4]);
+    const char *why = nullptr;
+    if (kit_write_ppm(argv[4], rgb.data(), 640, 400, false, &why) != 0) {
+        std::fprintf(stderr, "vexlan-shot: cannot write %s (%s)\n", argv[4], why);
+        vm_destroy(vm);
+        assets_free(&set);
         return 1;
     }
-    std::printf("vexlan-shot: %s, %lu frames, %s\n", argv[2], frames,
+    std::printf("vexlan-shot: %s, %llu frames, %s\n", argv[2], (unsigned long long)frames,
                 vm_screen_has_content(vm) ? "screen" : "debug boxes");
     vm_destroy(vm);
     assets_free(&set);

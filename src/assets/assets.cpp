@@ -148,3 +148,73 @@ void assets_free(AssetSet *set)
     free(set->ranking);
     memset(set, 0, sizeof *set);
 }
+
+int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size, const char **why)
+{
+    auto fail = [why](const char *reason) {
+        if (why) *why = reason;
+        return -1;
+    };
+    if (!path || !*path || (!bytes && size)) return fail("no path");
+    // Only a regular file is replaced: renaming over a device or a folder would take its place.
+    struct stat old;
+    const bool exists = stat(path, &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return fail("not a regular file");
+    // The temporary file sits in the target's folder, so that rename stays on one file system.
+    const size_t length = std::strlen(path);
+    const char *slash = std::strrchr(path, '/');
+    const size_t dir_length = slash ? size_t(slash - path) + 1 : 0;
+    char *temp = static_cast<char *>(std::malloc(length + 16));
+    if (!temp) return fail("out of memory");
+    std::memcpy(temp, path, dir_length);
+    std::memcpy(temp + dir_length, ".", 1);
+    std::memcpy(temp + dir_length + 1, path + dir_length, length - dir_length);
+    std::memcpy(temp + length + 1, ".XXXXXX", 8);
+    int fd = mkstemp(temp);
+    if (fd < 0) {
+        const char *reason = std::strerror(errno);
+        std::free(temp);
+        return fail(reason);
+    }
+    // mkstemp makes the file 0600; the new file gets the old one's mode, or the usual one.
+    mode_t mask = umask(0);
+    umask(mask);
+    const char *reason = nullptr;
+    if (fchmod(fd, exists ? old.st_mode & 07777 : 0666 & ~mask) != 0) reason = std::strerror(errno);
+    for (size_t done = 0; !reason && done < size;) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            reason = n < 0 ? std::strerror(errno) : "nothing written";
+        else
+            done += size_t(n);
+    }
+    if (!reason && fsync(fd) != 0) reason = std::strerror(errno);
+    if (close(fd) != 0 && !reason) reason = std::strerror(errno);
+    if (!reason && rename(temp, path) != 0) reason = std::strerror(errno);
+    if (reason) unlink(temp);
+    std::free(temp);
+    return reason ? fail(reason) : 0;
+}
+
+const char *assets_output_is_input(const char *out, const char *const *inputs, int count)
+{
+    struct stat o, in;
+    if (!out || stat(out, &o) != 0) return nullptr;  // a file yet to be made is no input
+    for (int i = 0; i < count; i++)
+        if (inputs[i] && stat(inputs[i], &in) == 0 && in.st_dev == o.st_dev && in.st_ino == o.st_ino)
+            return inputs[i];
+    return nullptr;
+}
+
+const char *assets_output_in_data_dir(const char *out, const char *dir, char *buffer, size_t capacity)
+{
+    static const char *const kNames[] = {"SGM1.DAT", "SONG.DAT", "VXRANK.DAT", "FPLAY.COM"};
+    for (const char *name : kNames) {
+        int n = snprintf(buffer, capacity, "%s/%s", dir, name);
+        if (n < 0 || size_t(n) >= capacity) continue;
+        const char *inputs[1] = {buffer};
+        if (assets_output_is_input(out, inputs, 1)) return buffer;
+    }
+    return nullptr;
+}

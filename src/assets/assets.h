@@ -45,6 +45,20 @@ const char *file_refusal_text(FileRefusal why);
 // them untouched and the reason in *why (when why is not null).
 int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why = nullptr);
 
+// Writes size bytes to path whole or not at all: into a new file beside it (mkstemp), renamed
+// over path once every byte is written and the file is closed. On failure the temporary file
+// is removed and an existing file at path stays as it was. Only a regular file is replaced.
+// 0, or -1 with a few words of the reason in *why (when why is not null).
+int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size, const char **why = nullptr);
+
+// The input that out names, or null: out exists and is the same file (device and inode) as one
+// of the count paths in inputs (null entries are skipped). A tool checks this before it writes
+// anything, so that it never replaces a file it is reading.
+const char *assets_output_is_input(const char *out, const char *const *inputs, int count);
+// The same for the files read from a data folder (SGM1.DAT, SONG.DAT, VXRANK.DAT, FPLAY.COM):
+// the input's path, made in buffer, or null.
+const char *assets_output_in_data_dir(const char *out, const char *dir, char *buffer, size_t capacity);
+
 // Clears `set` and loads SGM1.DAT, SONG.DAT and VXRANK.DAT from `dir`.
 // 0 when SGM1.DAT was read, -1 otherwise: the set then holds no chunks and is not loaded,
 // but keeps SONG.DAT and VXRANK.DAT when they were read (free it with assets_free).

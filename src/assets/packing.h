@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+// The largest chunk the kit packs or stores, in bytes: a chunk unpacks into one of the VM's
+// chunk slots (VM_CHUNK_CAPACITY), so a raw chunk file larger than the slot cannot be used,
+// and an already packed (stored) chunk is held to the same size.
+constexpr size_t kAssetsChunkLimit = 262144;
+
 // Decodes at most src_len bytes of `src` into at most dst_cap bytes of `dst` and returns
 // the number of bytes written. `consumed`, when given, receives the input position after
 // the last token examined; with the output full, the rest of the stream is walked so that

@@ -266,8 +266,10 @@ std::vector<uint8_t> kit_frame_rgb(const uint32_t *pixels, size_t count)
     return rgb;
 }
 
-int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed)
+int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed,
+                  const char **why)
 {
+    if (why) *why = "no image";
     if (!path || !rgb || width <= 0 || height <= 0) return -1;
     const std::string head = kit_ppm_header(width, height);
     const size_t size = static_cast<size_t>(width) * height * 3;
@@ -279,8 +281,7 @@ int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, b
             gzwrite(f, rgb, static_cast<unsigned>(size)) == static_cast<int>(size);
         return gzclose(f) == Z_OK && ok ? 0 : -1;
     }
-    FILE *f = fopen(path, "wb");
-    if (!f) return -1;
-    bool ok = fwrite(head.data(), 1, head.size(), f) == head.size() && fwrite(rgb, 1, size, f) == size;
-    return fclose(f) == 0 && ok ? 0 : -1;
+    std::vector<uint8_t> bytes(head.begin(), head.end());
+    bytes.insert(bytes.end(), rgb, rgb + size);
+    return assets_write_file_atomic(path, bytes.data(), bytes.size(), why);
 }

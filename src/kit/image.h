@@ -36,8 +36,10 @@ std::string kit_ppm_header(int width, int height);
 // 0xRRGGBBAA pixels to packed r, g, b bytes; alpha is dropped.
 std::vector<uint8_t> kit_frame_rgb(const uint32_t *pixels, size_t count);
 // Writes width x height packed r, g, b bytes as a binary PPM, gzip-compressed when `compressed`.
-// Returns 0, or -1 when the file cannot be written completely.
-int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed = false);
+// The plain file is written whole or not at all (assets_write_file_atomic). Returns 0, or -1
+// when the file cannot be written completely, with a few words of the reason in *why.
+int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, bool compressed = false,
+                  const char **why = nullptr);
 
 // Palette: 16 entries of r, g, b, each 0 to 15.
 struct KitPalette {

@@ -1,7 +1,10 @@
 // The RIFF/WAVE writer: a 44-byte header and little-endian 16-bit stereo samples.
 #include "sound/wav.h"
 
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/assets.h"
 
 namespace {
 
@@ -19,8 +22,9 @@ void put32(uint8_t *p, uint32_t v)
 
 }  // namespace
 
-int wav_write(const char *path, const int16_t *frames, size_t count, uint32_t rate)
+int wav_write(const char *path, const int16_t *frames, size_t count, uint32_t rate, const char **why)
 {
+    if (why) *why = "too long for a WAV file";
     if (!path || (!frames && count)) return -1;
     // a RIFF size field is 32 bits
     if (count > (0xffffffffu - 36) / 4) return -1;
@@ -37,20 +41,16 @@ int wav_write(const char *path, const int16_t *frames, size_t count, uint32_t ra
     h[36] = 'd', h[37] = 'a', h[38] = 't', h[39] = 'a';
     put32(h + 40, data_bytes);
 
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h;
-    // samples are little-endian on disk, whatever the host order
-    uint8_t buf[4096];
-    size_t used = 0;
-    for (size_t i = 0; ok && i < count * 2; i++) {
-        put16(buf + used, uint16_t(frames[i]));
-        used += 2;
-        if (used == sizeof buf || i + 1 == count * 2) {
-            ok = std::fwrite(buf, 1, used, f) == used;
-            used = 0;
-        }
+    const size_t total = sizeof h + size_t(data_bytes);
+    uint8_t *bytes = static_cast<uint8_t *>(std::malloc(total));
+    if (!bytes) {
+        if (why) *why = "out of memory";
+        return -1;
     }
-    ok = (std::fclose(f) == 0) && ok;
-    return ok ? 0 : -1;
+    std::memcpy(bytes, h, sizeof h);
+    // samples are little-endian on disk, whatever the host order
+    for (size_t i = 0; i < count * 2; i++) put16(bytes + sizeof h + 2 * i, uint16_t(frames[i]));
+    int r = assets_write_file_atomic(path, bytes, total, why);
+    std::free(bytes);
+    return r;
 }

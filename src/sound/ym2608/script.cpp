@@ -6,33 +6,85 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace opna {
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// One token of plain digits in base 10 or 16 at *p, no sign, no prefix, at most max; moves *p
+// past it. 0, or -1 when there is no such token.
+int take_number(const char **p, int base, uint64_t max, uint64_t *value)
+{
+    while (is_blank(**p)) ++*p;
+    uint64_t v = 0;
+    const char *s = *p;
+    for (;; s++) {
+        int d = -1;
+        if (*s >= '0' && *s <= '9')
+            d = *s - '0';
+        else if (base == 16 && *s >= 'a' && *s <= 'f')
+            d = *s - 'a' + 10;
+        else if (base == 16 && *s >= 'A' && *s <= 'F')
+            d = *s - 'A' + 10;
+        if (d < 0) break;
+        v = v * uint64_t(base) + uint64_t(d);
+        if (v > max) return -1;
+    }
+    if (s == *p || (*s && !is_blank(*s) && *s != '#')) return -1;
+    *p = s;
+    *value = v;
+    return 0;
+}
+
+// The rest of a line holds nothing but blanks and perhaps a comment.
+bool rest_is_empty(const char *p)
+{
+    while (is_blank(*p)) p++;
+    return *p == 0 || *p == '#';
+}
+
+}  // namespace
 
 int script_parse(const std::string &text, Script *out, int *bad_line)
 {
     out->steps.clear();
     out->samples = 0;
-    std::istringstream in(text);
-    std::string line;
+    size_t pos = 0;
     int number = 0;
-    while (std::getline(in, line)) {
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
         number++;
-        size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
-        char kind = 0;
-        unsigned a = 0, b = 0;
+        const char *p = line.c_str();
+        while (is_blank(*p)) p++;
+        if (*p == 0 || *p == '#') continue;
         ScriptStep step{};
-        if (std::sscanf(line.c_str() + first, "w %x %x", &a, &b) == 2 && a <= 3 && b <= 0xff) {
+        uint64_t a = 0, b = 0;
+        bool ok = false;
+        if (p[0] == 'w' && is_blank(p[1])) {
+            p++;
+            ok = take_number(&p, 16, 3, &a) == 0 && take_number(&p, 16, 0xff, &b) == 0 && rest_is_empty(p);
             step.is_write = 1;
             step.offset = uint8_t(a);
             step.data = uint8_t(b);
-        } else if (std::sscanf(line.c_str() + first, "%c %u", &kind, &a) == 2 && kind == 'g') {
-            step.count = a;
+        } else if (p[0] == 'g' && is_blank(p[1])) {
+            p++;
+            ok = take_number(&p, 10, kScriptSampleLimit, &a) == 0 && rest_is_empty(p) &&
+                 out->samples + a <= kScriptSampleLimit;
+            step.count = uint32_t(a);
             out->samples += a;
-        } else {
+        }
+        if (!ok || out->steps.size() >= kScriptStepLimit) {
             if (bad_line) *bad_line = number;
+            out->steps.clear();
+            out->samples = 0;
             return -1;
         }
         out->steps.push_back(step);
@@ -40,17 +92,19 @@ int script_parse(const std::string &text, Script *out, int *bad_line)
     return 0;
 }
 
-int script_load(const char *path, Script *out)
+int script_load(const char *path, Script *out, int *bad_line)
 {
+    if (bad_line) *bad_line = 0;
     gzFile f = gzopen(path, "rb");
     if (!f) return -1;
     std::string text;
     char buf[65536];
     int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    while ((n = gzread(f, buf, sizeof buf)) > 0 && text.size() <= kScriptTextLimit)
+        text.append(buf, size_t(n));
     gzclose(f);
-    if (n < 0) return -1;
-    return script_parse(text, out, nullptr);
+    if (n < 0 || text.size() > kScriptTextLimit) return -1;
+    return script_parse(text, out, bad_line);
 }
 
 int Decimator::push(const int32_t out[3], int16_t lr[2])
