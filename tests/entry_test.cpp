@@ -54,8 +54,8 @@ TEST(ScanArgs, ArgumentsInOrder)
         {{"data"}, "data", 0, ""},
         {{"data", "--help"}, "data", 1, ""},
         {{"-h"}, nullptr, 1, ""},
-        {{"-hx"}, "-hx", 0, ""},  // only exactly "-h" asks for help
-        {{"--h"}, "--h", 0, ""},
+        {{"-hx"}, "-hx", 0, ""},             // only exactly "-h" asks for help
+        {{"--h"}, nullptr, 0, ""},           // an unknown "--" option is refused, not a folder
         {{"--ym2608-rom"}, nullptr, 0, ""},  // trailing, ignored
         {{"--ym2608-rom", "rom.bin", "data"}, "data", 0, "rom.bin"},
         {{"data", "--ym2608-rom", "rom.bin"}, "data", 0, "rom.bin"},
@@ -82,6 +82,160 @@ TEST(ScanArgs, ArgumentsInOrder)
             EXPECT_EQ(out.data_candidate, nullptr) << label;
         EXPECT_EQ(out.help, c.help) << label;
         EXPECT_STREQ(out.ym2608_rom ? out.ym2608_rom : "", c.rom) << label;
+    }
+}
+
+// The player's options: values taken, bad values and unknown "--" arguments refused with the
+// argument named, and help still winning over a refusal before it.
+TEST(ScanArgs, PlayerOptions)
+{
+    struct Case {
+        std::vector<const char *> args;
+        const char *error;  // "" when accepted
+        int fullscreen, scale, integer_scale, aspect, volume;
+        const char *record, *replay, *candidate;
+        int version, help;
+    };
+    const Case cases[] = {
+        {{}, "", -1, 0, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--fullscreen", "--window"}, "", 0, 0, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--window", "--fullscreen"}, "", 1, 0, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--scale", "3", "data"}, "", -1, 3, -1, -1, -1, nullptr, nullptr, "data", 0, 0},
+        {{"--scale", "8"}, "", -1, 8, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--scale", "9"},
+         "--scale 9: expected a whole number from 1 to 8",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--scale", "0"},
+         "--scale 0: expected a whole number from 1 to 8",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--scale", "+2"},
+         "--scale +2: expected a whole number from 1 to 8",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--scale"}, "--scale: needs a value", -1, 0, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--integer-scale"}, "", -1, 0, 1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--aspect", "4:3"}, "", -1, 0, -1, 1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--aspect", "1:1"}, "", -1, 0, -1, 0, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--aspect", "16:9"},
+         "--aspect 16:9: expected 4:3 or 1:1",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--volume", "0"}, "", -1, 0, -1, -1, 0, nullptr, nullptr, nullptr, 0, 0},
+        {{"--volume", "100"}, "", -1, 0, -1, -1, 100, nullptr, nullptr, nullptr, 0, 0},
+        {{"--volume", "101"},
+         "--volume 101: expected a whole number from 0 to 100",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--volume", "-1"},
+         "--volume -1: expected a whole number from 0 to 100",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        // a value is taken whatever it looks like, so a file may be called "--x"
+        {{"--record", "--x", "--replay", "in.vxr"}, "", -1, 0, -1, -1, -1, "--x", "in.vxr", nullptr, 0, 0},
+        {{"--record", ""}, "--record: needs a value", -1, 0, -1, -1, -1, nullptr, nullptr, nullptr, 0, 0},
+        {{"--version"}, "", -1, 0, -1, -1, -1, nullptr, nullptr, nullptr, 1, 0},
+        {{"--versio", "data"}, "--versio: unknown option", -1, 0, -1, -1, -1, nullptr, nullptr, "data", 0, 0},
+        // the first refusal is the one reported
+        {{"--bogus", "--scale", "x"},
+         "--bogus: unknown option",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0},
+        {{"--bogus", "--help"},
+         "--bogus: unknown option",
+         -1,
+         0,
+         -1,
+         -1,
+         -1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         1},
+        // one dash is not an option: "-x" stays a folder name as before
+        {{"-x"}, "", -1, 0, -1, -1, -1, nullptr, nullptr, "-x", 0, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<char *> argv = {const_cast<char *>("vexlan")};
+        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        AppOptions out{};
+        out.scale = 5;  // stale values are cleared
+        out.record_path = "stale";
+        std::snprintf(out.error, sizeof out.error, "stale");
+        entry_scan_args(int(argv.size() - 1), argv.data(), &out);
+        std::string label;
+        for (const char *a : c.args) label += std::string("[") + a + "]";
+        EXPECT_STREQ(out.error, c.error) << label;
+        EXPECT_EQ(out.fullscreen, c.fullscreen) << label;
+        EXPECT_EQ(out.scale, c.scale) << label;
+        EXPECT_EQ(out.integer_scale, c.integer_scale) << label;
+        EXPECT_EQ(out.aspect_4_3, c.aspect) << label;
+        EXPECT_EQ(out.volume, c.volume) << label;
+        EXPECT_STREQ(out.record_path ? out.record_path : "(none)", c.record ? c.record : "(none)") << label;
+        EXPECT_STREQ(out.replay_path ? out.replay_path : "(none)", c.replay ? c.replay : "(none)") << label;
+        EXPECT_STREQ(out.data_candidate ? out.data_candidate : "(none)", c.candidate ? c.candidate : "(none)")
+            << label;
+        EXPECT_EQ(out.version, c.version) << label;
+        EXPECT_EQ(out.help, c.help) << label;
     }
 }
 

@@ -133,8 +133,10 @@ TEST(Options, HeldKeysAreParsedFromTheHoldVariable)
 TEST(Options, EachVariableIsReadOnce)
 {
     read_env({{"VEXLAN_TRACE", "1"}, {"VEXLAN_STOP", "title"}});
-    const char *names[] = {"VEXLAN_ASSETS", "VEXLAN_YM2608_ROM", "VEXLAN_FAST",   "VEXLAN_HOLD",
-                           "VEXLAN_TRACE",  "VEXLAN_STOP",       "VEXLAN_FRAMES", "VEXLAN_SUSTAIN"};
+    const char *names[] = {"VEXLAN_ASSETS",     "VEXLAN_YM2608_ROM", "VEXLAN_FAST",   "VEXLAN_HOLD",
+                           "VEXLAN_TRACE",      "VEXLAN_STOP",       "VEXLAN_FRAMES", "VEXLAN_SUSTAIN",
+                           "VEXLAN_FULLSCREEN", "VEXLAN_WINDOW",     "VEXLAN_SCALE",  "VEXLAN_INTEGER_SCALE",
+                           "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY"};
     for (const char *n : names) EXPECT_EQ(g_reads[n], 1) << n;
     EXPECT_EQ(g_reads.size(), std::size(names));
 }
@@ -179,3 +181,84 @@ TEST(Options, UnattendedRunsKeepTheBoxWindowAway)
 }
 
 }  // namespace
+
+// The player's options' twins: taken when the command line is silent, refused with the variable
+// named when malformed, and never over what the command line said.
+TEST(Options, PlayerOptionTwins)
+{
+    struct Case {
+        std::vector<const char *> args;
+        std::map<std::string, const char *> env;
+        int fullscreen, scale, integer_scale, aspect, volume;
+        const char *record, *replay, *error;
+    };
+    const Case cases[] = {
+        {{}, {}, 0, 1, 0, 0, 100, "", "", ""},
+        {{}, {{"VEXLAN_FULLSCREEN", "1"}}, 1, 1, 0, 0, 100, "", "", ""},
+        {{}, {{"VEXLAN_FULLSCREEN", "0"}}, 0, 1, 0, 0, 100, "", "", ""},
+        {{}, {{"VEXLAN_FULLSCREEN", "1"}, {"VEXLAN_WINDOW", "1"}}, 0, 1, 0, 0, 100, "", "", ""},
+        {{"--fullscreen"}, {{"VEXLAN_WINDOW", "1"}}, 1, 1, 0, 0, 100, "", "", ""},
+        {{}, {{"VEXLAN_SCALE", "2"}, {"VEXLAN_INTEGER_SCALE", "1"}}, 0, 2, 1, 0, 100, "", "", ""},
+        {{"--scale", "3"}, {{"VEXLAN_SCALE", "2"}}, 0, 3, 0, 0, 100, "", "", ""},
+        // the command line's value stands, so the twin's bad value is not even looked at
+        {{"--scale", "3"}, {{"VEXLAN_SCALE", "x"}}, 0, 3, 0, 0, 100, "", "", ""},
+        {{},
+         {{"VEXLAN_SCALE", "x"}},
+         0,
+         1,
+         0,
+         0,
+         100,
+         "",
+         "",
+         "VEXLAN_SCALE=x: expected a whole number from 1 to 8"},
+        {{}, {{"VEXLAN_SCALE", ""}}, 0, 1, 0, 0, 100, "", "", ""},  // empty is unset
+        {{}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 1, 100, "", "", ""},
+        {{"--aspect", "1:1"}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 0, 100, "", "", ""},
+        {{}, {{"VEXLAN_ASPECT", "4/3"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_ASPECT=4/3: expected 4:3 or 1:1"},
+        {{}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 40, "", "", ""},
+        {{"--volume", "0"}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 0, "", "", ""},
+        {{},
+         {{"VEXLAN_VOLUME", "400"}},
+         0,
+         1,
+         0,
+         0,
+         100,
+         "",
+         "",
+         "VEXLAN_VOLUME=400: expected a whole number from 0 to 100"},
+        {{}, {{"VEXLAN_RECORD", "a.vxr"}, {"VEXLAN_REPLAY", "b.vxr"}}, 0, 1, 0, 0, 100, "a.vxr", "b.vxr", ""},
+        {{"--record", "c.vxr"}, {{"VEXLAN_RECORD", "a.vxr"}}, 0, 1, 0, 0, 100, "c.vxr", "", ""},
+        // the command line's refusal is the one reported
+        {{"--volume", "x"},
+         {{"VEXLAN_SCALE", "x"}},
+         0,
+         1,
+         0,
+         0,
+         100,
+         "",
+         "",
+         "--volume x: expected a whole number from 0 to 100"},
+    };
+    for (const Case &c : cases) {
+        std::vector<char *> argv = {const_cast<char *>("vexlan")};
+        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        g_env = c.env;
+        AppOptions o{};
+        app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
+        std::string label;
+        for (const char *a : c.args) label += std::string("[") + a + "]";
+        for (const auto &[k, v] : c.env) label += " " + k + "=" + v;
+        EXPECT_EQ(app_fullscreen(&o), c.fullscreen) << label;
+        EXPECT_EQ(app_scale(&o), c.scale) << label;
+        EXPECT_EQ(app_integer_scale(&o), c.integer_scale) << label;
+        EXPECT_EQ(app_aspect_4_3(&o), c.aspect) << label;
+        EXPECT_EQ(app_volume(&o), c.volume) << label;
+        EXPECT_STREQ(o.record_path ? o.record_path : "", c.record) << label;
+        EXPECT_STREQ(o.replay_path ? o.replay_path : "", c.replay) << label;
+        EXPECT_STREQ(o.error, c.error) << label;
+    }
+}

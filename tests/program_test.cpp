@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "app/options.h"
 #include "app/paths.h"
+#include "common/version.h"
 
 namespace fs = std::filesystem;
 
@@ -86,11 +88,43 @@ TEST_F(ProgramTest, HelpPrintsUsageAndOpensNothing)
     for (const char *args : {"--help", "-h", "/some/dir --help", "-h --ym2608-rom x"}) {
         ProgramRun r = run("", args);
         EXPECT_EQ(r.status, 0) << args;
-        EXPECT_EQ(r.err, kUsage) << args;
+        // the six usage lines as they stand, then the player's options
+        EXPECT_EQ(r.err, std::string(kUsage) + kAppOptionsText) << args;
     }
     ProgramRun r = run("VEXLAN_STOP=title", "-hx");  // a dash word is a data directory
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("vexlan: data directory: -hx\n"), std::string::npos) << r.err;
+}
+
+// A mistyped option is refused before anything opens: it is not taken as the data folder.
+TEST_F(ProgramTest, BadOptionsExitTwoWithTheUsage)
+{
+    struct Case {
+        const char *env, *args, *line;
+    };
+    const Case cases[] = {
+        {"", "--versoin", "vexlan: --versoin: unknown option\n"},
+        {"", "--scale 0", "vexlan: --scale 0: expected a whole number from 1 to 8\n"},
+        {"", "--volume", "vexlan: --volume: needs a value\n"},
+        {"VEXLAN_ASPECT=16:9", "", "vexlan: VEXLAN_ASPECT=16:9: expected 4:3 or 1:1\n"},
+    };
+    for (const Case &c : cases) {
+        ProgramRun r = run(c.env, c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, std::string(c.line) + kUsage) << c.args;
+    }
+}
+
+TEST_F(ProgramTest, VersionPrintsTheNumberAndOpensNothing)
+{
+    std::string cmd = "env -u VEXLAN_ASSETS SDL_VIDEODRIVER=dummy '" + program_path() + "' --version 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, p);
+    int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    EXPECT_EQ(std::string(buf, n), std::string("vexlan ") + vexlan_version() + "\n");
 }
 
 TEST_F(ProgramTest, HostShellFailureIsStatusOne)

@@ -370,6 +370,11 @@ TEST(ToolsNumbers, ParsersTakePlainDigitsOnly)
     EXPECT_EQ(number_parse_decimal("18446744073709551615", UINT64_MAX, &v), 0);
     EXPECT_EQ(v, UINT64_MAX);
     EXPECT_EQ(number_parse_decimal("18446744073709551616", UINT64_MAX, &v), -1);
+    // a ceiling below one digit: the digit itself is over it
+    EXPECT_EQ(number_parse_decimal("9", 8, &v), -1);
+    EXPECT_EQ(number_parse_decimal("8", 8, &v), 0);
+    EXPECT_EQ(v, 8u);
+    EXPECT_EQ(number_parse_hex_or_decimal("0xF", 8, &v), -1);
 }
 
 TEST(ToolsNumbers, CommandLinesWithOtherNumbersGetTheUsage)

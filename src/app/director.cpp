@@ -231,7 +231,7 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     vm_destroy(d->vm);
     assets_free(&d->assets);
     VideoFrame video = d->video;
-    std::memset(d, 0, sizeof *d);
+    *d = Director{};
     d->video = video;
     sys_frame_alloc(&d->video);  // when out of memory the screens draw nothing
     if (opts) d->opts = *opts;

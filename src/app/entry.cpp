@@ -54,6 +54,16 @@ const char *fplay_problem(unsigned flags)
 constexpr unsigned kDiskUnusable =
     kDiskSgm1Unreadable | kDiskSgm1Damaged | kDiskFplayUnusable | kDiskSongUnusable | kDiskDriverNoStart;
 
+// Notes the first refusal only: the one the user meets first is the one to fix first.
+void option_refused(AppOptions *o, const char *arg, const char *value, const char *why)
+{
+    if (o->error[0]) return;
+    if (value)
+        std::snprintf(o->error, sizeof o->error, "%s %s: %s", arg, value, why);
+    else
+        std::snprintf(o->error, sizeof o->error, "%s: %s", arg, why);
+}
+
 }  // namespace
 
 void entry_scan_args(int argc, char **argv, AppOptions *out)
@@ -62,18 +72,66 @@ void entry_scan_args(int argc, char **argv, AppOptions *out)
     out->data_candidate = nullptr;
     out->help = 0;
     out->ym2608_rom = nullptr;
+    out->version = 0;
+    out->error[0] = '\0';
+    out->fullscreen = -1;
+    out->scale = 0;
+    out->integer_scale = -1;
+    out->aspect_4_3 = -1;
+    out->volume = -1;
+    out->record_path = nullptr;
+    out->replay_path = nullptr;
     if (!argv) return;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (!arg) continue;
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (std::strcmp(arg, "--ym2608-rom") == 0) {
-            if (i + 1 < argc) {
-                out->ym2608_rom = argv[i + 1];
+            if (value) {
+                out->ym2608_rom = value;
                 i++;
             }
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             out->help = 1;
             return;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out->version = 1;
+        } else if (std::strcmp(arg, "--fullscreen") == 0) {
+            out->fullscreen = 1;
+        } else if (std::strcmp(arg, "--window") == 0) {
+            out->fullscreen = 0;
+        } else if (std::strcmp(arg, "--integer-scale") == 0) {
+            out->integer_scale = 1;
+        } else if (std::strcmp(arg, "--scale") == 0 || std::strcmp(arg, "--aspect") == 0 ||
+                   std::strcmp(arg, "--volume") == 0 || std::strcmp(arg, "--record") == 0 ||
+                   std::strcmp(arg, "--replay") == 0) {
+            // Each of these takes the next argument as its value, whatever it looks like.
+            if (!value || !value[0]) {
+                option_refused(out, arg, nullptr, "needs a value");
+                i++;
+                continue;
+            }
+            i++;
+            int bad = 0;
+            if (arg[2] == 's')
+                bad = app_option_number(value, 1, kAppScaleMax, &out->scale);
+            else if (arg[2] == 'a')
+                bad = app_option_aspect(value, &out->aspect_4_3);
+            else if (arg[2] == 'v')
+                bad = app_option_number(value, 0, 100, &out->volume);
+            else if (std::strcmp(arg, "--record") == 0)
+                out->record_path = value;
+            else
+                out->replay_path = value;
+            if (bad) {
+                const char *expected = arg[2] == 's'   ? kAppScaleExpected
+                                       : arg[2] == 'a' ? kAppAspectExpected
+                                                       : kAppVolumeExpected;
+                option_refused(out, arg, value, expected);
+            }
+        } else if (arg[0] == '-' && arg[1] == '-') {
+            // Not an option of ours: taking it as the data folder would hide the typo.
+            option_refused(out, arg, nullptr, "unknown option");
         } else if (!out->data_candidate) {
             out->data_candidate = arg;
         }

@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "app/entry.h"
 #include "app/options.h"
+#include "common/version.h"
 #include "platform/audio_sdl2.h"
 #include "platform/input.h"
 #include "platform/video.h"
@@ -18,6 +19,16 @@ int main(int argc, char **argv)
     app_options_parse(&opts, argc, argv, nullptr);
     if (opts.help) {
         entry_print_usage(stderr);
+        app_print_options(stderr);
+        return 0;
+    }
+    if (opts.error[0]) {
+        std::fprintf(stderr, "vexlan: %s\n", opts.error);
+        entry_print_usage(stderr);
+        return 2;
+    }
+    if (opts.version) {
+        vexlan_print_version(stdout, "vexlan");
         return 0;
     }
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/entry.h"
+#include "common/number.h"
 
 namespace {
 
@@ -23,7 +24,37 @@ const char *non_empty(const char *v)
     return v && v[0] != '\0' ? v : nullptr;
 }
 
+// Notes the first refusal only: the one the user meets first is the one to fix first.
+void refuse(AppOptions *o, const char *what, const char *value, const char *expected)
+{
+    if (o->error[0]) return;
+    std::snprintf(o->error, sizeof o->error, "%s%s%s: %s", what, value ? "=" : "", value ? value : "",
+                  expected);
+}
+
 }  // namespace
+
+int app_option_number(const char *text, int lo, int hi, int *out)
+{
+    uint64_t n = 0;
+    if (number_parse_decimal(text, uint64_t(hi), &n) != 0 || n < uint64_t(lo)) return -1;
+    *out = int(n);
+    return 0;
+}
+
+int app_option_aspect(const char *text, int *out)
+{
+    if (!text) return -1;
+    if (std::strcmp(text, "4:3") == 0) {
+        *out = 1;
+        return 0;
+    }
+    if (std::strcmp(text, "1:1") == 0) {
+        *out = 0;
+        return 0;
+    }
+    return -1;
+}
 
 unsigned long app_frame_limit(const char *text)
 {
@@ -52,6 +83,31 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     o->stop = lookup("VEXLAN_STOP");
     o->frame_limit = app_frame_limit(non_empty(lookup("VEXLAN_FRAMES")));
     o->sustain = flag_on(lookup("VEXLAN_SUSTAIN"));
+
+    // The player's options' twins, for launchers; the command line has the last word.
+    const char *fullscreen = lookup("VEXLAN_FULLSCREEN");
+    const char *window = lookup("VEXLAN_WINDOW");
+    if (o->fullscreen < 0) {
+        if (flag_on(window))
+            o->fullscreen = 0;
+        else if (flag_on(fullscreen))
+            o->fullscreen = 1;
+    }
+    const char *scale = non_empty(lookup("VEXLAN_SCALE"));
+    if (scale && o->scale == 0 && app_option_number(scale, 1, kAppScaleMax, &o->scale) != 0)
+        refuse(o, "VEXLAN_SCALE", scale, kAppScaleExpected);
+    const char *integer_scale = lookup("VEXLAN_INTEGER_SCALE");
+    if (o->integer_scale < 0 && integer_scale) o->integer_scale = flag_on(integer_scale);
+    const char *aspect = non_empty(lookup("VEXLAN_ASPECT"));
+    if (aspect && o->aspect_4_3 < 0 && app_option_aspect(aspect, &o->aspect_4_3) != 0)
+        refuse(o, "VEXLAN_ASPECT", aspect, kAppAspectExpected);
+    const char *volume = non_empty(lookup("VEXLAN_VOLUME"));
+    if (volume && o->volume < 0 && app_option_number(volume, 0, 100, &o->volume) != 0)
+        refuse(o, "VEXLAN_VOLUME", volume, kAppVolumeExpected);
+    const char *record = non_empty(lookup("VEXLAN_RECORD"));
+    if (!o->record_path) o->record_path = record;
+    const char *replay = non_empty(lookup("VEXLAN_REPLAY"));
+    if (!o->replay_path) o->replay_path = replay;
 }
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)
@@ -60,6 +116,36 @@ void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup
     *o = AppOptions{};
     entry_scan_args(argc, argv, o);
     app_options_read_env(o, lookup);
+}
+
+int app_fullscreen(const AppOptions *o)
+{
+    return o && o->fullscreen > 0;
+}
+
+int app_scale(const AppOptions *o)
+{
+    return o && o->scale >= 1 && o->scale <= kAppScaleMax ? o->scale : 1;
+}
+
+int app_integer_scale(const AppOptions *o)
+{
+    return o && o->integer_scale > 0;
+}
+
+int app_aspect_4_3(const AppOptions *o)
+{
+    return o && o->aspect_4_3 > 0;
+}
+
+int app_volume(const AppOptions *o)
+{
+    return o && o->volume >= 0 && o->volume <= 100 ? o->volume : 100;
+}
+
+void app_print_options(FILE *to)
+{
+    std::fputs(kAppOptionsText, to ? to : stderr);
 }
 
 int app_options_unattended(const AppOptions *o)

@@ -2,6 +2,8 @@
 // handed down from there; nothing reads the environment later.
 #pragma once
 
+#include <cstdio>
+
 #include "common/keymap.h"
 
 struct AppOptions {
@@ -9,6 +11,20 @@ struct AppOptions {
     const char *data_candidate;  // the first plain argument, possibly empty; null when none
     int help;                    // "--help" or "-h" was met; the scan stopped there
     const char *ym2608_rom;      // the value of the last "--ym2608-rom"; null when none
+    int version;                 // "--version" was met
+    // Why the command line or an option's variable was refused ("--scale: expected ..."),
+    // empty when nothing was: the program prints it with the usage and exits with 2.
+    char error[160];
+
+    // The player's options: the command line first, then each one's VEXLAN_ twin, then the
+    // default. A field left at its "unset" value takes the default where it is used.
+    int fullscreen = -1;      // --fullscreen 1, --window 0, unset -1 (a window)
+    int scale = 0;            // --scale N: window N x 640 x 400, 1 to kAppScaleMax; 0 unset (1)
+    int integer_scale = -1;   // --integer-scale 1, unset -1 (off)
+    int aspect_4_3 = -1;      // --aspect 4:3 1, --aspect 1:1 0, unset -1 (square pixels)
+    int volume = -1;          // --volume 0-100 in percent, unset -1 (100)
+    const char *record_path;  // --record FILE, null when none
+    const char *replay_path;  // --replay FILE, null when none
 
     // The environment. A flag is on when set to a non-empty value other than exactly "0" (so
     // "00" is on); some controls ask only whether a variable is set.
@@ -23,6 +39,36 @@ struct AppOptions {
     int sustain;                 // VEXLAN_SUSTAIN on: the VM keeps the ship's actors alive
 };
 
+constexpr int kAppScaleMax = 8;  // 5120 x 3200, beyond any screen of today
+
+// What a refused value should have been, after "--scale: " or "VEXLAN_SCALE=9: ".
+constexpr const char *kAppScaleExpected = "expected a whole number from 1 to 8";
+constexpr const char *kAppAspectExpected = "expected 4:3 or 1:1";
+constexpr const char *kAppVolumeExpected = "expected a whole number from 0 to 100";
+constexpr const char *kAppOptionsText =
+    "\n"
+    "Options:\n"
+    "  --fullscreen, --window  start fullscreen or in a window (F11, Alt+Enter switch)\n"
+    "  --scale N               open the window at N x 640 x 400 (1 to 8)\n"
+    "  --integer-scale         draw every pixel as the same whole number of screen pixels\n"
+    "  --aspect 4:3            show the 400-line picture on a 4:3 screen, as the PC-98 did\n"
+    "                          (1:1, square pixels, is the default)\n"
+    "  --volume 0-100          output volume in percent\n"
+    "  --record FILE           write the keys of every frame to FILE\n"
+    "  --replay FILE           play the keys in FILE instead of the keyboard\n"
+    "  --version               print the version and exit\n"
+    "Each has an environment twin for launchers: VEXLAN_FULLSCREEN, VEXLAN_WINDOW,\n"
+    "VEXLAN_SCALE, VEXLAN_INTEGER_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME, VEXLAN_RECORD,\n"
+    "VEXLAN_REPLAY; the command line wins.\n"
+    "\n"
+    "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
+    "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n";
+
+// A value of an option: decimal digits from lo to hi into *out. 0, or -1 with *out untouched.
+int app_option_number(const char *text, int lo, int hi, int *out);
+// "4:3" gives 1, "1:1" gives 0. 0, or -1 with *out untouched.
+int app_option_aspect(const char *text, int *out);
+
 // Reads one environment variable: null when unset.
 using AppEnvLookup = const char *(*)(const char *name);
 
@@ -34,6 +80,14 @@ void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup
 // VEXLAN_FRAMES' number: leading decimal digits, none gives 0; beyond the range capped, so
 // 2^64 + 1 does not become a limit of 1.
 unsigned long app_frame_limit(const char *text);
+// The player's options with their defaults filled in: 1 fullscreen, 0 window.
+int app_fullscreen(const AppOptions *o);
+int app_scale(const AppOptions *o);          // 1 to kAppScaleMax
+int app_integer_scale(const AppOptions *o);  // 0 or 1
+int app_aspect_4_3(const AppOptions *o);     // 0 or 1
+int app_volume(const AppOptions *o);         // 0 to 100
+// Prints the options after the usage text (for --help).
+void app_print_options(FILE *to);
 // 1 when a message box must not open a window: VEXLAN_FAST on, or VEXLAN_STOP or
 // VEXLAN_TRACE set to anything.
 int app_options_unattended(const AppOptions *o);

@@ -21,7 +21,8 @@ int parse_digits(const char *text, unsigned base, uint64_t max, uint64_t *out)
     uint64_t v = 0;
     for (const char *p = text; *p; p++) {
         int d = digit_value(*p, base);
-        if (d < 0 || v > (max - uint64_t(d)) / base) return -1;
+        // d > max first: max - d would wrap for a ceiling below the digit
+        if (d < 0 || uint64_t(d) > max || v > (max - uint64_t(d)) / base) return -1;
         v = v * base + uint64_t(d);
     }
     *out = v;
