@@ -273,15 +273,22 @@ int kit_write_ppm(const char *path, const uint8_t *rgb, int width, int height, b
     if (!path || !rgb || width <= 0 || height <= 0) return -1;
     const std::string head = kit_ppm_header(width, height);
     const size_t size = static_cast<size_t>(width) * height * 3;
-    if (compressed) {
-        gzFile f = gzopen(path, "wb9");
-        if (!f) return -1;
-        bool ok =
-            gzwrite(f, head.data(), static_cast<unsigned>(head.size())) == static_cast<int>(head.size()) &&
-            gzwrite(f, rgb, static_cast<unsigned>(size)) == static_cast<int>(size);
-        return gzclose(f) == Z_OK && ok ? 0 : -1;
-    }
     std::vector<uint8_t> bytes(head.begin(), head.end());
     bytes.insert(bytes.end(), rgb, rgb + size);
+    if (compressed) {
+        // gzip in memory, then the same whole-or-nothing write as the plain file
+        z_stream z{};
+        if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return -1;
+        std::vector<uint8_t> packed(deflateBound(&z, static_cast<uLong>(bytes.size())));
+        z.next_in = bytes.data();
+        z.avail_in = static_cast<uInt>(bytes.size());
+        z.next_out = packed.data();
+        z.avail_out = static_cast<uInt>(packed.size());
+        int rc = deflate(&z, Z_FINISH);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (rc != Z_STREAM_END) return -1;
+        return assets_write_file_atomic(path, packed.data(), packed.size(), why);
+    }
     return assets_write_file_atomic(path, bytes.data(), bytes.size(), why);
 }
