@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "assets/assets.h"
 #include "gfx/gfx.h"
@@ -18,6 +19,9 @@ namespace {
 constexpr int kPoints = 62;
 constexpr int kClassFoe = 0x0004;
 constexpr int kKills = 0xA0;
+constexpr int kClassShot = 0x0002;
+constexpr int kSfxHold = 0xAA;  // frames the shots' sound keeps quiet after another effect
+constexpr uint16_t kFire = 0x0010;
 
 struct CountingHost {
     static int commands;
@@ -53,7 +57,7 @@ protected:
     }
     void frame()
     {
-        uint16_t fire = 0x0010;
+        uint16_t fire = kFire;
         vm_feed_keys(vm_, &fire);
         vm_step(vm_);
     }
@@ -112,21 +116,53 @@ TEST_F(DemoStage, SturdyFoesTakeThreeHitsAndScoreTheirPoints)
     EXPECT_TRUE(sturdy_down) << "the fourth foe is a sturdy one and is shot down";
 }
 
+// Each shot asks for its sound unless an effect asked for in the last frames is still to be
+// heard out; the burst routine asks for the explosion and holds the shots' sound back.
 TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine)
 {
     frame();
-    EXPECT_EQ(CountingHost::commands, 1) << "the stage's music";
-    for (int i = 0; i < 600 && var(kKills) < 5; i++) frame();
+    EXPECT_EQ(CountingHost::commands, 2) << "the stage's music and the first shot's sound";
+    std::map<int, int> shot_y;  // per slot, the y of the shot there after the last frame
+    auto new_shots = [&] {
+        int n = 0;
+        std::map<int, int> now;
+        for (int s = 1; s < VM_SLOTS; s++) {
+            if (!(actor_word(vm_, s, ACTOR_TYPE) & kClassShot)) continue;
+            now[s] = static_cast<int16_t>(actor_word(vm_, s, ACTOR_Y));
+            n += !shot_y.count(s) || now[s] > shot_y[s];  // a shot only climbs
+        }
+        shot_y = now;
+        return n;
+    };
+    new_shots();
+    int kill_frames = 0, loud_shots = 0, quiet_shots = 0;
+    for (int i = 0; i < 600 && var(kKills) < 5; i++) {
+        const int before = CountingHost::commands;
+        const uint16_t kills = var(kKills), hold = var(kSfxHold);
+        frame();
+        const int asked = CountingHost::commands - before, killed = var(kKills) - kills, shots = new_shots();
+        if (shots == 0) {
+            EXPECT_EQ(asked, killed) << "frame " << i << ": one request per foe shot down";
+            kill_frames += killed > 0;
+        } else if (killed == 0) {
+            EXPECT_EQ(asked, hold ? 0 : 1) << "frame " << i << ": a shot with the hold at " << hold;
+            (hold ? quiet_shots : loud_shots)++;
+        }
+    }
     ASSERT_EQ(var(kKills), 5);
     EXPECT_EQ(var(VAR_LIVES), 3) << "no foe reached the ship";
-    EXPECT_EQ(CountingHost::commands, 1 + 5);
+    EXPECT_GT(kill_frames, 0);
+    EXPECT_GT(loud_shots, 0);
+    EXPECT_GT(quiet_shots, 0) << "shots right after an explosion keep quiet";
 
-    // With the sound option bit set, INT 7Fh asks for nothing; the score still counts.
+    // With the sound option bit set, neither INT 7Fh nor the script asks for anything; the
+    // score still counts.
     vm_->vars[VAR_SOUND_OPTS] |= 4;
+    const int muted_from = CountingHost::commands;
     uint32_t before = score();
     for (int i = 0; i < 600 && var(kKills) < 7; i++) frame();
     ASSERT_EQ(var(kKills), 7);
-    EXPECT_EQ(CountingHost::commands, 6);
+    EXPECT_EQ(CountingHost::commands, muted_from);
     EXPECT_GT(score(), before);
     EXPECT_EQ(vm_->stat_native_faults, 0u);
 }

@@ -124,9 +124,9 @@ TEST(KitDis, EveryDemoChunkAssemblesBackToItsBytes)
         int chunk;
         const char *line;
     } seen[] = {
-        {1, "  .entries code_0006, code_0006, code_0011\n"},
-        {1, "  print text_0023\n"},
-        {1, "text_0023:\n  t.at 0x22, 0x0A\n  t.glyphs \"VEXLAN\"\n  t.at 0x1E, 0x0E\n"
+        {1, "  .entries code_0006, code_0006, code_0013\n"},
+        {1, "  print text_0026\n"},
+        {1, "text_0026:\n  t.at 0x22, 0x0A\n  t.glyphs \"VEXLAN\"\n  t.at 0x1E, 0x0E\n"
             "  t.glyphs \"A KIT DEMO\"\n  t.end\n"},
         {2, "  farjmp 3, 0\n"},
         {2, "  jgw 0xA8, TZ, 3, code_"},
