@@ -130,11 +130,11 @@ TEST(DemoEndToEnd, AllFiveStagesAreClearedUnderHeldFire)
 {
     DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=6000");
     EXPECT_EQ(r.status, 0) << r.err;
-    // Each stage far-jumps to the next; after the last one the title flow sends the director
-    // back to its title screen.
+    // Each stage far-jumps to the next; after the last one the end screen (chunk 1, entry 1)
+    // shows the final score, then the title flow sends the director back to its title screen.
     size_t at = 0;
-    for (const char *seen :
-         {"chunk=3 rec=3", "chunk=4 rec=4", "chunk=5 rec=5", "chunk=6 rec=6", "trace: frame state=title"}) {
+    for (const char *seen : {"chunk=3 rec=3", "chunk=4 rec=4", "chunk=5 rec=5", "chunk=6 rec=6",
+                             "stage=5 ship=320,340 chunk=1 rec=1 hdr=1", "trace: frame state=title"}) {
         at = r.err.find(seen, at);
         ASSERT_NE(at, std::string::npos) << seen << "\n" << r.err;
     }
@@ -213,15 +213,22 @@ TEST(DemoEndToEnd, GoldenTrace)
 
 // Frames of `vexlan-shot` on the demo (tests/data/demo_*.ppm.gz; VEXLAN_UPDATE_GOLDEN=1
 // rewrites them, see golden_frame.h): the title flow over its full-screen picture, stage 1
-// in play with sprites, shots and the HUD, and stage 1's fade after its clear.
+// in play with sprites, shots and the HUD, stage 1's fade after its clear, stage 2 in play
+// (its HUD, no stage-clear text), the game-over screen after the foes rammed the ship, and
+// the end screen with the final score after stage 5.
 TEST(DemoEndToEnd, GoldenFrames)
 {
     struct Case {
         const char *name, *stage, *frames, *keys;
     } cases[] = {
+        // clang-format off
         {"demo_title", "title", "3", "0"},
         {"demo_stage1_play", "1", "300", "0x10"},
         {"demo_stage1_fade", "1", "358", "0x10"},
+        {"demo_stage2_play", "1", "450", "0x10"},
+        {"demo_over", "1", "1500", "0"},
+        {"demo_end", "5", "600", "0x10"},
+        // clang-format on
     };
     fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_frames";
     fs::create_directories(dir);

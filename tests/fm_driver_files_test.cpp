@@ -1,6 +1,7 @@
 // Checks the assembled test driver (FPLAY.COM) and its song (SONG.DAT) against the contract the
 // engine relies on, without running them: sizes, entry placement, the instructions reachable
-// from the entry points, and the song's header, patches and event streams.
+// from the entry points, and the song's header, patches and event streams; and the demo's own
+// song's streams the same way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -490,6 +492,44 @@ TEST_F(DriverFiles, TrackTwoSoundsFmSsgAndRhythm)
     StreamInfo rhythm = walk_stream(song, song.part_stream(2, 6), kRhythm);
     EXPECT_FALSE(rhythm.notes.empty());
     EXPECT_GT(rhythm.volume, 0u);
+}
+
+// The demo's song (demo/song.asm): every stream well-formed, the parts of a track in step,
+// whether they loop (the tunes) or all end together (the game-over phrase); effects end.
+TEST(DemoSongFiles, StreamsAreWellFormedAndPartsOfATrackStayInStep)
+{
+    Song song;
+    song.d = read_all(std::string(VEXLAN_DEMO_DIR) + "/SONG.DAT");
+    ASSERT_GE(song.d.size(), 16u) << "SONG.DAT not built in " << VEXLAN_DEMO_DIR;
+    EXPECT_EQ(std::string(song.d.begin(), song.d.begin() + 4), "VXSG");
+    EXPECT_LE(song.track_table() + song.tracks() * kMusicParts * 2, song.d.size());
+    EXPECT_LE(song.effect_table() + song.effects() * 2, song.d.size());
+    int looping = 0, ending = 0;
+    for (unsigned t = 0; t < song.tracks(); t++) {
+        std::set<std::tuple<bool, uint32_t, uint32_t>> timings;  // (loops, lead, loop or whole length)
+        for (int p = 0; p < kMusicParts; p++) {
+            const unsigned off = song.part_stream(t, p);
+            if (off == 0) continue;
+            SCOPED_TRACE("track " + std::to_string(t) + " part " + std::to_string(p));
+            StreamInfo info = walk_stream(song, off, kPartKind[p]);
+            EXPECT_EQ(info.error, "");
+            if (kPartKind[p] == kFm) {
+                EXPECT_FALSE(info.patches.empty()) << "an FM part sets its patch";
+            }
+            timings.insert({info.loops, info.lead_ticks, info.loop_ticks});
+        }
+        ASSERT_EQ(timings.size(), 1u) << "track " << t << ": parts out of step";
+        (std::get<0>(*timings.begin()) ? looping : ending)++;
+    }
+    EXPECT_GE(looping, 4) << "title and stage tunes";
+    EXPECT_GE(ending, 1) << "the game-over phrase";
+    for (unsigned e = 0; e < song.effects(); e++) {
+        SCOPED_TRACE("effect " + std::to_string(e));
+        StreamInfo info = walk_stream(song, song.rd16(song.effect_table() + e * 2), kFm);
+        EXPECT_EQ(info.error, "");
+        EXPECT_FALSE(info.loops) << "an effect must end on its own";
+        EXPECT_FALSE(info.patches.empty());
+    }
 }
 
 }  // namespace

@@ -124,9 +124,9 @@ TEST(KitDis, EveryDemoChunkAssemblesBackToItsBytes)
         int chunk;
         const char *line;
     } seen[] = {
-        {1, "  .entries code_0006, code_0006, code_0011\n"},
-        {1, "  print text_0023\n"},
-        {1, "text_0023:\n  t.at 0x22, 0x0A\n  t.glyphs \"VEXLAN\"\n  t.at 0x1E, 0x0E\n"
+        {1, "  .entries code_0006, code_0019, code_003A\n"},
+        {1, "  print text_007D\n"},
+        {1, "text_007D:\n  t.at 0x22, 0x0A\n  t.glyphs \"VEXLAN\"\n  t.at 0x1E, 0x0E\n"
             "  t.glyphs \"A KIT DEMO\"\n  t.end\n"},
         {2, "  farjmp 3, 0\n"},
         {2, "  jgw 0xA8, TZ, 3, code_"},
@@ -134,7 +134,8 @@ TEST(KitDis, EveryDemoChunkAssemblesBackToItsBytes)
         {2, "  hitfirst 4\n    a.w 0x3C, SUB, 1\n  bend\n"},
         {2, "  native data_"},
         {2, "  farjmp 1, 2\n"},
-        {6, "  farjmp 1, 0\n"},
+        {1, "  farjmp 1, 0\n"},
+        {6, "  farjmp 1, 1\n"},
     };
     for (const Seen &s : seen)
         EXPECT_NE(sources[s.chunk].find(s.line), std::string::npos) << "chunk " << s.chunk << ": " << s.line;
