@@ -52,6 +52,9 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     o->stop = lookup("VEXLAN_STOP");
     o->frame_limit = app_frame_limit(non_empty(lookup("VEXLAN_FRAMES")));
     o->sustain = flag_on(lookup("VEXLAN_SUSTAIN"));
+    o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
+    o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
+    o->home = non_empty(lookup("HOME"));
 }
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)
