@@ -31,7 +31,6 @@ void BM_DemoSoakResidentMemory(benchmark::State &state)
     static Director director;  // large; the director allocates its frame in director_init
     AppOptions opts{};
     MessageBoxOut box{nullptr, nullptr, 1};
-    std::fprintf(stderr, "soak: the start-up's lines follow\n");
     director_init(&director, &opts, &box, VEXLAN_DEMO_DIR);
     if (!director_vm(&director)) {
         state.SkipWithError("the demo data did not start the VM");
