@@ -18,7 +18,8 @@ int load_test_driver()
     uint8_t *song = nullptr;
     size_t song_size = 0;
     read_whole_file(VEXLAN_TEST_DRIVER_DIR "/SONG.DAT", kSongFileLimit, &song, &song_size);
-    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, song, song_size, nullptr, std::getenv("VEXLAN_YM2608_ROM")};
+    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR,           song,    song_size, nullptr,
+                        std::getenv("VEXLAN_YM2608_ROM"), nullptr, 0};
     int loaded = fplay_load(&files);
     std::free(song);
     return loaded;

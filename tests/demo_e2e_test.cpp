@@ -2,6 +2,7 @@
 // milestones under held keys, the self-test, a golden trace, and damaged copies of the data.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -36,11 +37,12 @@ std::string build_dir()
 DemoRun run(const std::string &program, const std::string &env, const std::string &args,
             bool with_stdout = false)
 {
-    std::string cmd = "cd /tmp && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP -u VEXLAN_TRACE "
-                      "-u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
-                      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
-                      env + " '" + build_dir() + "/" + program + "' " + args +
-                      (with_stdout ? " 2>&1" : " 2>&1 >/dev/null");
+    // timeout: a run that hangs fails the test (status 124) instead of stopping the suite
+    std::string cmd =
+        "cd /tmp && timeout -k 5 300 env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP -u VEXLAN_TRACE "
+        "-u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
+        env + " '" + build_dir() + "/" + program + "' " + args + (with_stdout ? " 2>&1" : " 2>&1 >/dev/null");
     DemoRun r{-1, ""};
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -312,6 +314,109 @@ TEST(DemoEndToEnd, DamagedCopiesRunWithoutACrash)
         EXPECT_NE(r.err.find("smoke: frame limit 400"), std::string::npos) << d.name << "\n" << r.err;
         for (const char *line : d.says)
             EXPECT_NE(r.err.find(line), std::string::npos) << d.name << ": " << line << "\n" << r.err;
+    }
+}
+
+// Damaged copies at many points, each run for 200 frames (under the sanitizers in the ASan
+// build): every run ends on its frame limit with status 0, and every file the message lists as
+// neither found nor absent has its own line naming it and the same reason.
+TEST(DemoEndToEnd, ManyDamagedCopiesEndOnTheFrameLimitAndNameEachFile)
+{
+    const char *names[] = {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"};
+    std::vector<uint8_t> original[3];
+    for (int f = 0; f < 3; f++) {
+        original[f] = read_bytes(fs::path(VEXLAN_DEMO_DIR) / names[f]);
+        ASSERT_GT(original[f].size(), 64u) << names[f];
+    }
+    enum Kind { kBytes, kFolder, kFifo };
+    struct Copy {
+        std::string name;
+        int file;  // index into names; 3 is VXRANK.DAT
+        Kind kind;
+        std::vector<uint8_t> bytes;
+        const char *says;  // a line the program must print; null: only the general rules
+    };
+    std::vector<Copy> copies;
+    auto truncated = [&](int f, size_t at) {
+        copies.push_back({std::string(names[f]) + "_cut_" + std::to_string(at), f, kBytes,
+                          std::vector<uint8_t>(original[f].begin(), original[f].begin() + long(at)),
+                          nullptr});
+    };
+    for (int f = 0; f < 3; f++) {
+        const size_t n = original[f].size();
+        for (size_t at : {size_t(1), size_t(3), size_t(16), n / 3, n - n / 4, n - 1}) truncated(f, at);
+    }
+    truncated(0, 4);  // the directory's first entry only
+    truncated(0, 40);
+    for (int f = 0; f < 3; f++) {
+        // bytes flipped at spread-out places, and a zeroed region in the middle
+        for (int step : {7, 61}) {
+            std::vector<uint8_t> b = original[f];
+            for (size_t i = size_t(step) % b.size(); i < b.size(); i += b.size() / size_t(step) + 1)
+                b[i] ^= 0xFF;
+            copies.push_back(
+                {std::string(names[f]) + "_flip_" + std::to_string(step), f, kBytes, b, nullptr});
+        }
+        std::vector<uint8_t> z = original[f];
+        std::fill(z.begin() + long(z.size() / 3),
+                  z.begin() + long(z.size() / 3 + std::min<size_t>(512, z.size() / 3)), 0);
+        copies.push_back({std::string(names[f]) + "_zeroed", f, kBytes, z, nullptr});
+    }
+    {
+        std::vector<uint8_t> z = original[0];
+        std::fill(z.begin(), z.begin() + 64, 0);  // the chunk directory
+        copies.push_back({"SGM1.DAT_zeroed_directory", 0, kBytes, z, nullptr});
+    }
+    for (int f = 0; f < 4; f++) {
+        const std::string name = f < 3 ? names[f] : "VXRANK.DAT";
+        copies.push_back({name + "_folder", f, kFolder, {}, nullptr});
+        copies.push_back({name + "_fifo", f, kFifo, {}, nullptr});
+    }
+    for (int f = 0; f < 3; f++) copies.push_back({std::string(names[f]) + "_empty", f, kBytes, {}, nullptr});
+    // what the one check says of each kind of file that cannot be used
+    for (Copy &c : copies) {
+        if (c.kind == kFolder) c.says = "unusable (a folder) in ";
+        if (c.kind == kFifo) c.says = "unusable (not a regular file) in ";
+        if (c.kind == kBytes && c.bytes.empty()) c.says = "unusable (empty) in ";
+    }
+
+    for (const Copy &c : copies) {
+        fs::path dir = demo_copy("many_" + c.name);
+        const fs::path path = dir / (c.file < 3 ? names[c.file] : "VXRANK.DAT");
+        fs::remove(path);
+        if (c.kind == kBytes) write_bytes(path, c.bytes);
+        if (c.kind == kFolder) fs::create_directories(path);
+        if (c.kind == kFifo) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+        }
+        DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_FRAMES=200", dir.string());
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.err;
+        // the run ends on its frame limit, or where a garbled script reaches the quit instruction
+        EXPECT_TRUE(r.err.find("smoke: frame limit 200\n") != std::string::npos ||
+                    r.err.find("vm: the script quit at frame ") != std::string::npos)
+            << c.name << "\n"
+            << r.err;
+        if (c.says) {
+            const std::string line =
+                "vexlan: " + path.filename().string() + " " + c.says + dir.string() + "\n";
+            EXPECT_NE(r.err.find(line), std::string::npos) << c.name << ": " << line << "\n" << r.err;
+        }
+        // every row that is neither found nor absent has its line, with the same words
+        std::istringstream in(r.err);
+        std::string row;
+        int rows = 0;
+        while (std::getline(in, row)) {
+            if (row.size() < 26 || row.rfind("  ", 0) != 0 || row.find(" required   ") == std::string::npos)
+                continue;
+            rows++;
+            const std::string file = row.substr(2, row.find(' ', 2) - 2), status = row.substr(26);
+            if (status == "found") continue;
+            const std::string line = "vexlan: " + file + " " + status + " in " + dir.string() + "\n";
+            EXPECT_NE(r.err.find(line), std::string::npos) << c.name << ": " << line << "\n" << r.err;
+        }
+        if (c.says && c.file < 3) {
+            EXPECT_EQ(rows, 3) << c.name << ": the message lists the files\n" << r.err;
+        }
     }
 }
 

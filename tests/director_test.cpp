@@ -161,7 +161,7 @@ TEST_F(DirectorTest, LongDataDirectoryIsUsedWhole)
     EXPECT_EQ(director_vm(&g_d), nullptr) << log;
     EXPECT_FALSE(director_assets(&g_d)->loaded);
     EXPECT_TRUE(has(log, "assets: SGM1.DAT was not loaded from " + mine.string() + "\n")) << log;
-    EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT missing in " + mine.string() + "\n")) << log;
+    EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + mine.string() + "\n")) << log;
     for (const char *row : {"  SGM1.DAT     required   MISSING\n", "  FPLAY.COM    required   MISSING\n",
                             "  SONG.DAT     required   MISSING\n"})
         EXPECT_TRUE(has(log, row)) << row << log;
@@ -194,7 +194,7 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
         {"three_bytes", {1, 2, 3}, false, "damaged"},
         {"foreign", foreign, false, "damaged"},
         {"no_stage_chunks", assets_build_container(first_two), false, "damaged"},
-        {"folder", {}, true, "unreadable"},
+        {"folder", {}, true, "unusable (a folder)"},
     };
     for (const Case &c : cases) {
         fs::path dir = scratch(c.name);
@@ -246,8 +246,8 @@ TEST_F(DirectorTest, DriverThatDoesNotStartIsNamedOnItsRow)
         {"no_tracks", program("fplay_no_tracks"), song, "did not start", "found"},
         {"fault", program("fplay_int_startup"), song, "did not start", "found"},
         {"stuck", program("fplay_stuck_startup"), song, "did not start", "found"},
-        {"empty_driver", {}, song, "unusable", "found"},
-        {"empty_song", program("fplay_mini"), {}, "found", "unusable"},
+        {"empty_driver", {}, song, "unusable (empty)", "found"},
+        {"empty_song", program("fplay_mini"), {}, "found", "unusable (empty)"},
         {"ready", program("fplay_mini"), song, "found", "found"},
     };
     for (const Case &c : cases) {

@@ -1,6 +1,8 @@
 // The command line, the data-directory search and the disk-file check.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,11 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file with one byte in it: an empty one is not a usable disk file.
 void touch(const fs::path &p)
 {
     fs::create_directories(p.parent_path());
     FILE *f = std::fopen(p.c_str(), "wb");
     ASSERT_NE(f, nullptr) << p;
+    std::fputc('x', f);
     std::fclose(f);
 }
 
@@ -378,6 +382,24 @@ TEST_F(DataDir, FileProbes)
     EXPECT_EQ(dir_has_sgm1((root_ / "nowhere").c_str()), 0);
 }
 
+// The search's probe is the readers' check: a folder or a FIFO named SGM1.DAT is no hit, and a
+// FIFO does not make the probe wait for a writer.
+TEST_F(DataDir, ProbeTakesOnlyARegularFile)
+{
+    const fs::path folder = root_ / "folder", fifo = root_ / "fifo", good = root_ / "good";
+    fs::create_directories(folder / "SGM1.DAT");
+    fs::create_directories(fifo);
+    ASSERT_EQ(mkfifo((fifo / "SGM1.DAT").c_str(), 0600), 0);
+    touch(good / "SGM1.DAT");
+    EXPECT_EQ(dir_has_sgm1(folder.c_str()), 0);
+    EXPECT_EQ(dir_has_sgm1(fifo.c_str()), 0);
+    EXPECT_EQ(dir_has_sgm1(good.c_str()), 1);
+    // beside the program: a folder there does not stop the search at the program's folder
+    fs::create_directories(folder / "VEXLAN");
+    touch(folder / "VEXLAN" / "SGM1.DAT");
+    EXPECT_EQ(search(nullptr, nullptr, folder.c_str()), (folder / "VEXLAN").string());
+}
+
 TEST_F(DataDir, ProbePathsOver1199CharactersCountAsAbsent)
 {
     // a real directory whose path plus "/F" is exactly 1199 characters
@@ -550,4 +572,248 @@ TEST_F(DiskCheck, MissingFileShowsTheBoxUnlessASmokeRunIsOn)
     }
 }
 
+// One check per disk file: each way a file can be there but unusable, for each of the four
+// files, gives one status that the message's row and the log line both carry.
+TEST_F(DiskCheck, EachFileStateReadsTheSameInTheRowAndTheLog)
+{
+    const bool root = geteuid() == 0;  // root reads a file of mode 000 all the same
+    enum Kind { kMissing, kNoPermission, kFolder, kFifo, kEmpty, kOversized, kGood };
+    struct Case {
+        Kind kind;
+        const char *name;
+        const char *status;   // the required files' status; null: as for a good file
+        const char *ranking;  // VXRANK.DAT's
+    };
+    const Case cases[] = {
+        {kMissing, "missing", "MISSING", "absent"},
+        {kNoPermission, "mode 000", "unreadable (no permission)", "unreadable (no permission)"},
+        {kFolder, "folder", "unusable (a folder)", "unusable (a folder)"},
+        {kFifo, "FIFO", "unusable (not a regular file)", "unusable (not a regular file)"},
+        {kEmpty, "empty", "unusable (empty)", "found"},  // an empty ranking has no entries yet
+        {kOversized, "one byte over the reader's limit", "unusable (too large)", "unusable (too large)"},
+        {kGood, "good", "found", "found"},
+    };
+    const int files[] = {kDiskSgm1, kDiskFplay, kDiskSong, kDiskRanking};
+    int n = 0;
+    for (const Case &c : cases) {
+        if (c.kind == kNoPermission && root) continue;
+        for (int which : files) {
+            const fs::path dir = root_ / ("case" + std::to_string(n++));
+            for (int k : files) touch(dir / disk_file_name(k));
+            const fs::path path = dir / disk_file_name(which);
+            fs::remove(path);
+            switch (c.kind) {
+                case kMissing: break;
+                case kNoPermission:
+                    touch(path);
+                    fs::permissions(path, fs::perms::none);
+                    break;
+                case kFolder: fs::create_directories(path); break;
+                case kFifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+                case kEmpty: std::fclose(std::fopen(path.c_str(), "wb")); break;
+                case kOversized: {
+                    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);  // sparse: no disk used
+                    ASSERT_GE(fd, 0);
+                    ASSERT_EQ(ftruncate(fd, off_t(disk_file_limit(which) + 1)), 0);
+                    close(fd);
+                    break;
+                }
+                case kGood: break;
+            }
+            if (c.kind == kGood) touch(path);
+            const std::string d = dir.string();
+            const std::string label = std::string(c.name) + " " + disk_file_name(which);
+            const std::string status = which == kDiskRanking ? c.ranking : c.status;
+
+            DiskFiles state;
+            disk_files_check(&state, d.c_str());
+            EXPECT_EQ(disk_file_status(&state, which), status) << label;
+            for (int k : files) {
+                if (k == which) continue;
+                EXPECT_STREQ(disk_file_status(&state, k), "found") << label << " " << k;
+            }
+
+            testing::internal::CaptureStderr();
+            disk_files_log(&state, d.c_str());
+            const std::string log = testing::internal::GetCapturedStderr();
+            const bool says = status != "found" && status != "MISSING" && status != "absent";
+            EXPECT_EQ(log, says ? "vexlan: " + std::string(disk_file_name(which)) + " " + status + " in " +
+                                      d + "\n"
+                                : std::string())
+                << label;
+
+            log_ = WindowLog{};
+            testing::internal::CaptureStderr();
+            check_disk_files(&box_, d.c_str(), &state, kDiskDriverReady, kDirCommandLine);
+            const std::string err = testing::internal::GetCapturedStderr();
+            const bool box = which != kDiskRanking && status != "found";
+            EXPECT_EQ(log_.windows, box ? 1 : 0) << label;
+            if (box) {
+                const char *rows[] = {"  SGM1.DAT     required   ", "  FPLAY.COM    required   ",
+                                      "  SONG.DAT     required   "};
+                EXPECT_NE(log_.text.find(std::string(rows[which]) + status + "\n"), std::string::npos)
+                    << label << "\n"
+                    << log_.text;
+                EXPECT_NE(log_.text.find("\n(the folder you passed on the command line):\n"),
+                          std::string::npos);
+            } else {
+                EXPECT_EQ(err, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n") << label;
+            }
+            // the flags of start-up do not hide what the check found
+            disk_files_apply_flags(&state, kDiskSgm1Damaged | kDiskFplayUnusable | kDiskSongUnusable);
+            if (status != "found") {
+                EXPECT_EQ(disk_file_status(&state, which), status) << label;
+            }
+            std::error_code ec;
+            fs::permissions(path, fs::perms::owner_all, ec);
+        }
+    }
+}
+
+// The fifth line says which rule chose the folder; the other lines stay as they are.
+TEST_F(DiskCheck, FifthLineSaysWhichRuleChoseTheFolder)
+{
+    for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}) touch(root_ / f);
+    const std::string d = root_.string();
+    DiskFiles files;
+    disk_files_check(&files, d.c_str());
+    struct Case {
+        DataDirRule rule;
+        const char *line;
+    };
+    const Case cases[] = {
+        {kDirProgramFallback, "(the folder that contains this program, unless you passed a path):"},
+        {kDirProgram, "(the folder that contains this program, unless you passed a path):"},
+        {kDirCommandLine, "(the folder you passed on the command line):"},
+        {kDirAssetsEnv, "(the folder VEXLAN_ASSETS names):"},
+        {kDirProgramSub, "(the folder VEXLAN beside this program):"},
+        {kDirRelative, "(assets/raw/VEXLAN under the folder you started it from):"},
+        {kDirUserData, "(your data folder; create it if it does not exist):"},
+        {kDirUserDataFallback, "(your data folder; create it if it does not exist):"},
+        {kDirSharedData, "(a shared data folder named by XDG_DATA_DIRS):"},
+    };
+    const std::string program_line = "(the folder that contains this program, unless you passed a path):";
+    const std::string base = expected(d, "found", "found", "found", "absent");
+    for (const Case &c : cases) {
+        char out[1400];
+        disk_files_message(d.c_str(), &files, c.rule, out, sizeof out);
+        std::string want = base;
+        want.replace(want.find(program_line), program_line.size(), c.line);
+        EXPECT_EQ(std::string(out), want) << c.rule;
+    }
+}
+
+class DataPlacesTest : public TempDir {
+protected:
+    DataPlaces places_{};
+    std::vector<std::string> shared() const
+    {
+        return std::vector<std::string>(places_.shared, places_.shared + places_.shared_count);
+    }
+};
+
+TEST_F(DataPlacesTest, FoldersFromTheVariables)
+{
+    // the defaults: ~/.local/share/vexlan and /usr/local/share, /usr/share with games/ too
+    entry_data_places(&places_, nullptr, nullptr, "/home/u");
+    EXPECT_STREQ(places_.user, "/home/u/.local/share/vexlan");
+    EXPECT_EQ(shared(), (std::vector<std::string>{"/usr/local/share/vexlan", "/usr/local/share/games/vexlan",
+                                                  "/usr/share/vexlan", "/usr/share/games/vexlan"}));
+    entry_data_places(&places_, "/xdg/data/", "/opt/share::relative/share:/srv//", "/home/u");
+    EXPECT_STREQ(places_.user, "/xdg/data/vexlan");
+    EXPECT_EQ(shared(), (std::vector<std::string>{"/opt/share/vexlan", "/opt/share/games/vexlan",
+                                                  "/srv/vexlan", "/srv/games/vexlan"}))
+        << "empty and relative entries are ignored";
+    // a relative XDG_DATA_HOME is ignored; without HOME there is no user's folder
+    entry_data_places(&places_, "relative", nullptr, "/home/u");
+    EXPECT_STREQ(places_.user, "/home/u/.local/share/vexlan");
+    entry_data_places(&places_, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(places_.user, "");
+    // many folders: the list stops at its capacity
+    std::string many;
+    for (int i = 0; i < 40; i++) many += "/d" + std::to_string(i) + ":";
+    entry_data_places(&places_, nullptr, many.c_str(), nullptr);
+    EXPECT_EQ(places_.shared_count, kDataPlacesShared);
+    EXPECT_STREQ(places_.shared[kDataPlacesShared - 1], "/d7/games/vexlan");
+}
+
+// The data folders come after the program's folders and assets/raw/VEXLAN, before the
+// fallback; the fallback names the user's folder when the program's is no place for files.
+TEST_F(DataPlacesTest, SearchLooksInTheDataFoldersAfterTheProgramsFolders)
+{
+    const fs::path prog = root_ / "prog", cwd = root_ / "cwd", user = root_ / "xdg" / "vexlan";
+    const fs::path share1 = root_ / "share1", share2 = root_ / "share2";
+    fs::create_directories(prog);
+    fs::create_directories(cwd);
+    const std::string dirs = share1.string() + ":" + share2.string();
+    entry_data_places(&places_, (root_ / "xdg").c_str(), dirs.c_str(), nullptr);
+    ASSERT_EQ(std::string(places_.user), user.string());
+    const fs::path old_cwd = fs::current_path();
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    auto choose = [&](DataDirRule *rule, const char *candidate = nullptr, const char *env = nullptr) {
+        char out[kDataDirCapacity];
+        *rule = entry_choose_data_directory(candidate, env, prog.c_str(), &places_, out, sizeof out);
+        return std::string(out);
+    };
+    DataDirRule rule;
+    EXPECT_EQ(choose(&rule), prog.string());
+    EXPECT_EQ(rule, kDirProgramFallback) << "a writable program folder outside a build tree";
+    touch(prog / "CMakeCache.txt");
+    EXPECT_EQ(choose(&rule), user.string());
+    EXPECT_EQ(rule, kDirUserDataFallback) << "the build tree is no place for the user's files";
+    fs::remove(prog / "CMakeCache.txt");
+    if (geteuid() != 0) {  // root writes anywhere
+        fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(choose(&rule), user.string());
+        EXPECT_EQ(rule, kDirUserDataFallback) << "a folder the user cannot write to";
+        fs::permissions(prog, fs::perms::owner_all);
+    }
+
+    touch(share2 / "games" / "vexlan" / "SGM1.DAT");
+    EXPECT_EQ(choose(&rule), (share2 / "games" / "vexlan").string());
+    EXPECT_EQ(rule, kDirSharedData);
+    touch(share1 / "vexlan" / "SGM1.DAT");
+    EXPECT_EQ(choose(&rule), (share1 / "vexlan").string());
+    fs::create_directories(user / "SGM1.DAT");  // a folder of that name is no hit
+    EXPECT_EQ(choose(&rule), (share1 / "vexlan").string());
+    fs::remove(user / "SGM1.DAT");
+    touch(user / "SGM1.DAT");
+    EXPECT_EQ(choose(&rule), user.string());
+    EXPECT_EQ(rule, kDirUserData);
+    touch(cwd / "assets/raw/VEXLAN/SGM1.DAT");
+    EXPECT_EQ(choose(&rule), "assets/raw/VEXLAN");
+    EXPECT_EQ(rule, kDirRelative);
+    touch(prog / "VEXLAN" / "SGM1.DAT");
+    EXPECT_EQ(choose(&rule), (prog / "VEXLAN").string());
+    EXPECT_EQ(rule, kDirProgramSub);
+    touch(prog / "SGM1.DAT");
+    EXPECT_EQ(choose(&rule), prog.string());
+    EXPECT_EQ(rule, kDirProgram);
+    EXPECT_EQ(choose(&rule, nullptr, "/env"), "/env");
+    EXPECT_EQ(rule, kDirAssetsEnv);
+    EXPECT_EQ(choose(&rule, "/args", "/env"), "/args");
+    EXPECT_EQ(rule, kDirCommandLine);
+    ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+}
+
+// The options' data-folder fields reach the search.
+TEST_F(DataPlacesTest, ResolveTakesTheDataFoldersFromTheOptions)
+{
+    const fs::path user = root_ / "data" / "vexlan";
+    touch(user / "SGM1.DAT");
+    const std::string home = (root_ / "data").string();
+    AppOptions o{};
+    o.xdg_data_home = home.c_str();
+    o.xdg_data_dirs = "/nonexistent";
+    char dir[kDataDirCapacity];
+    DataDirRule rule = kDirProgramFallback;
+    testing::internal::CaptureStderr();
+    entry_resolve_data_directory(&o, dir, sizeof dir, &rule);
+    testing::internal::GetCapturedStderr();
+    // the test program's folder holds no SGM1.DAT (unless someone put one there)
+    if (rule == kDirProgram || rule == kDirProgramSub || rule == kDirRelative)
+        GTEST_SKIP() << "skipped: SGM1.DAT lies beside the test program";
+    EXPECT_EQ(std::string(dir), user.string());
+    EXPECT_EQ(rule, kDirUserData);
+}
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
         files(k.com, k.song);
         std::string log;
         EXPECT_EQ(load(&log), -1) << k.what;
-        EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n") << k.what;
+        EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "\n") << k.what;
         EXPECT_EQ(fplay_machine()->ready, 0) << k.what;
     }
 
@@ -180,7 +180,7 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
     EXPECT_EQ(sound_test::load_driver(""), -1);
     EXPECT_EQ(sound_test::load_driver(dir_ + "/nowhere"), -1);
     log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "/nowhere\n");
+    EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "/nowhere\n");
 }
 
 TEST_F(FplayMachineTest, OneMebibyteIsStillAFile)
@@ -247,7 +247,7 @@ TEST_F(FplayMachineTest, SongBytesComeFromTheCaller)
     };
     for (const Case &c : cases) {
         fplay_unload();
-        SoundFiles f = {dir_.c_str(), c.song, c.size, nullptr, nullptr};
+        SoundFiles f = {dir_.c_str(), c.song, c.size, nullptr, nullptr, nullptr, 0};
         testing::internal::CaptureStderr();
         EXPECT_EQ(fplay_load(&f), c.result) << c.what;
         std::string log = testing::internal::GetCapturedStderr();
@@ -255,7 +255,7 @@ TEST_F(FplayMachineTest, SongBytesComeFromTheCaller)
             EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr], given[0]) << c.what;
             EXPECT_EQ(fplay_machine()->cpu.memory[kFplaySongAddr + 299], given[299]) << c.what;
         } else {
-            EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n") << c.what;
+            EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "\n") << c.what;
             EXPECT_EQ(fplay_machine()->unusable_files, kFplaySongUnusable) << c.what;
         }
     }
@@ -274,11 +274,11 @@ TEST_F(FplayMachineTest, DriverThatIsNoFileCountsAsMissing)
         else
             ASSERT_EQ(mkfifo(com.c_str(), 0600), 0);
         fplay_unload();
-        SoundFiles f = {dir_.c_str(), song.data(), song.size(), nullptr, nullptr};
+        SoundFiles f = {dir_.c_str(), song.data(), song.size(), nullptr, nullptr, nullptr, 0};
         testing::internal::CaptureStderr();
         EXPECT_EQ(fplay_load(&f), -1) << kind;
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "\n");
+                  "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "\n");
         EXPECT_EQ(fplay_machine()->unusable_files, kFplayComUnusable) << kind;
     }
 }

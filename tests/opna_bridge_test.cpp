@@ -168,6 +168,42 @@ TEST_F(OpnaBridgeTest, SearchOrderCommandLineThenEnvironmentThenProgramThenData)
     EXPECT_EQ(opna_bridge()->rom[0], forged_rom(5)[0]);
 }
 
+// After the program's folder and the data directory, the user's data folders in their order;
+// one found earlier ends the search.
+TEST_F(OpnaBridgeTest, SearchGoesOnInTheDataFoldersAfterTheDataDirectory)
+{
+    TempDir data("opna_rom_folders_data");
+    TempDir user("opna_rom_folders_user");
+    TempDir shared("opna_rom_folders_shared");
+    const char *more[] = {"", user.path.c_str(), shared.path.c_str()};
+    shared.file("ym2608_adpcm_rom.bin", forged_rom(7));
+    opna_find_rom(data.path.c_str(), nullptr, nullptr, more, 3);
+    EXPECT_EQ(opna_bridge()->rom_loaded, 1);
+    EXPECT_EQ(opna_bridge()->rom[0], forged_rom(7)[0]);
+
+    user.file("ym2608_adpcm_rom.bin", forged_rom(8));
+    opna_clear();
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str(), nullptr, nullptr, more, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n") << "one ROM, once";
+    EXPECT_EQ(opna_bridge()->rom[0], forged_rom(8)[0]);
+
+    data.file("ym2608_adpcm_rom.bin", forged_rom(9));
+    opna_clear();
+    testing::internal::CaptureStderr();
+    opna_find_rom(data.path.c_str(), nullptr, nullptr, more, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "opna: ADPCM-A rhythm ROM loaded\n");
+    EXPECT_EQ(opna_bridge()->rom[0], forged_rom(9)[0]) << "the data directory comes first";
+
+    // a command-line path that is not there still ends the search before the folders
+    const std::string missing = (data.path / "missing.bin").string();
+    opna_clear();
+    opna_set_rom_path(missing.c_str());
+    opna_find_rom(nullptr, nullptr, nullptr, more, 3);
+    EXPECT_EQ(opna_bridge()->rom_loaded, 0);
+    opna_set_rom_path(nullptr);
+}
+
 // Names that are not plain files: refused with the message, and a FIFO without waiting for a
 // writer (the search runs at start-up, before the window opens).
 TEST_F(OpnaBridgeTest, RomThatIsNoFileIsRejectedWithoutBlocking)

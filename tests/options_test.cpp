@@ -129,6 +129,19 @@ TEST(Options, HeldKeysAreParsedFromTheHoldVariable)
     EXPECT_EQ(read_env({{"VEXLAN_HOLD", "QUIT"}}).held, kKeyQuit);
 }
 
+// The data-folder variables: their values, an empty one as unset.
+TEST(Options, DataFolderVariablesEmptyCountsAsUnset)
+{
+    AppOptions o = read_env({{"XDG_DATA_HOME", "/h/share"}, {"XDG_DATA_DIRS", "/a:/b"}, {"HOME", "/home/u"}});
+    EXPECT_STREQ(o.xdg_data_home, "/h/share");
+    EXPECT_STREQ(o.xdg_data_dirs, "/a:/b");
+    EXPECT_STREQ(o.home, "/home/u");
+    o = read_env({{"XDG_DATA_HOME", ""}, {"XDG_DATA_DIRS", ""}, {"HOME", ""}});
+    EXPECT_EQ(o.xdg_data_home, nullptr);
+    EXPECT_EQ(o.xdg_data_dirs, nullptr);
+    EXPECT_EQ(o.home, nullptr);
+}
+
 // Each variable is looked up once, when the options are read, and never again.
 TEST(Options, EachVariableIsReadOnce)
 {
@@ -136,7 +149,8 @@ TEST(Options, EachVariableIsReadOnce)
     const char *names[] = {"VEXLAN_ASSETS",     "VEXLAN_YM2608_ROM", "VEXLAN_FAST",   "VEXLAN_HOLD",
                            "VEXLAN_TRACE",      "VEXLAN_STOP",       "VEXLAN_FRAMES", "VEXLAN_SUSTAIN",
                            "VEXLAN_FULLSCREEN", "VEXLAN_WINDOW",     "VEXLAN_SCALE",  "VEXLAN_INTEGER_SCALE",
-                           "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY"};
+                           "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY",
+                           "XDG_DATA_HOME",     "XDG_DATA_DIRS",     "HOME"};
     for (const char *n : names) EXPECT_EQ(g_reads[n], 1) << n;
     EXPECT_EQ(g_reads.size(), std::size(names));
 }

@@ -37,6 +37,7 @@ ProgramRun run(const std::string &env, const std::string &args, const std::strin
     std::string cmd = "cd '" + cwd +
                       "' && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP "
                       "-u VEXLAN_TRACE -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
+                      "-u XDG_DATA_HOME XDG_DATA_DIRS=/nonexistent HOME=/nonexistent "
                       "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
                       env + " '" + program + "' " + args + " 2>&1 >/dev/null";
     ProgramRun r{-1, ""};
@@ -199,6 +200,60 @@ TEST_F(ProgramTest, DiskFileMessage)
 
     ProgramRun none = run("VEXLAN_STOP=title", "/nonexistent/vexlan-data");
     EXPECT_NE(none.err.find("  FPLAY.COM    required   MISSING\n"), std::string::npos) << none.err;
+}
+
+// The user's data folders in the search, and the message's fifth line saying which rule chose
+// the folder. The program in the build tree (CMakeCache.txt beside it) finding nothing names
+// the user's data folder.
+TEST_F(ProgramTest, DataFoldersAndTheRuleThatChose)
+{
+    const fs::path home = scratch_ / "home", xdg = scratch_ / "xdg", share = scratch_ / "share";
+    const std::string user_default = (home / ".local/share/vexlan").string();
+    const std::string vars = "VEXLAN_STOP=title HOME='" + home.string() + "' ";
+    struct Case {
+        std::string env, args, dir, line;
+    };
+    const std::vector<Case> cases = {
+        {vars, "", user_default, "(your data folder; create it if it does not exist):"},
+        {vars + "XDG_DATA_HOME='" + xdg.string() + "'", "", (xdg / "vexlan").string(),
+         "(your data folder; create it if it does not exist):"},
+        {vars + "VEXLAN_ASSETS=/from/env", "", "/from/env", "(the folder VEXLAN_ASSETS names):"},
+        {vars + "VEXLAN_ASSETS=/from/env", "/from/args", "/from/args",
+         "(the folder you passed on the command line):"},
+    };
+    for (const Case &c : cases) {
+        ProgramRun r = run(c.env, c.args);
+        EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        EXPECT_NE(r.err.find("vexlan: data directory: " + c.dir + "\n"), std::string::npos) << c.env << "\n"
+                                                                                            << r.err;
+        EXPECT_NE(r.err.find("Data directory:\n" + c.dir +
+                             "\n\nCopy these files from your own Vexlan disk into "
+                             "that folder\n" +
+                             c.line + "\n"),
+                  std::string::npos)
+            << c.env << "\n"
+            << r.err;
+    }
+
+    // found in the user's folder, or in a shared one (a game package's share/games/vexlan)
+    for (const char *f : {"FPLAY.COM", "SONG.DAT"}) {
+        fs::create_directories(xdg / "vexlan");
+        fs::create_directories(share / "games/vexlan");
+        fs::copy_file(fs::path(VEXLAN_TEST_DRIVER_DIR) / f, xdg / "vexlan" / f);
+        fs::copy_file(fs::path(VEXLAN_TEST_DRIVER_DIR) / f, share / "games/vexlan" / f);
+    }
+    touch(share / "games/vexlan/SGM1.DAT");
+    ProgramRun shared = run(vars + "XDG_DATA_DIRS='/nonexistent:" + share.string() + "'", "");
+    EXPECT_NE(shared.err.find("vexlan: data directory: " + (share / "games/vexlan").string() + "\n"),
+              std::string::npos)
+        << shared.err;
+    EXPECT_NE(shared.err.find("(a shared data folder named by XDG_DATA_DIRS):\n"), std::string::npos)
+        << shared.err;
+    touch(xdg / "vexlan/SGM1.DAT");
+    ProgramRun user =
+        run(vars + "XDG_DATA_HOME='" + xdg.string() + "' XDG_DATA_DIRS='" + share.string() + "'", "");
+    EXPECT_NE(user.err.find("vexlan: data directory: " + (xdg / "vexlan").string() + "\n"), std::string::npos)
+        << user.err;
 }
 
 TEST_F(ProgramTest, StopAtTitle)

@@ -22,9 +22,13 @@ int with_files(const char *dir, Start start)
     if (dir && *dir)
         read_whole_file((std::string(dir) + "/SONG.DAT").c_str(), kSongFileLimit, &song, &song_size);
     char program_dir[1024];
-    SoundFiles files = {dir, song, song_size,
+    SoundFiles files = {dir,
+                        song,
+                        song_size,
                         program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr,
-                        std::getenv("VEXLAN_YM2608_ROM")};
+                        std::getenv("VEXLAN_YM2608_ROM"),
+                        nullptr,
+                        0};
     int result = start(&files);
     std::free(song);
     return result;

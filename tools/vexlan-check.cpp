@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     char prog_dir[1024];
     const char *program_dir = program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr;
     const char *env_rom = getenv("VEXLAN_YM2608_ROM");
-    SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom};
+    SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom, nullptr, 0};
     if (fplay_load(&sound_files) != 0) {  // prints the driver's load line
         printf("music driver: not ready\n");
         ok = false;

@@ -59,9 +59,13 @@ int main(int argc, char **argv)
     AssetSet set{};
     assets_load(&set, positional[0]);
     char prog_dir[1024];
-    SoundFiles files = {positional[0], set.song, set.song_size,
+    SoundFiles files = {positional[0],
+                        set.song,
+                        set.song_size,
                         program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr,
-                        std::getenv("VEXLAN_YM2608_ROM")};
+                        std::getenv("VEXLAN_YM2608_ROM"),
+                        nullptr,
+                        0};
     int loaded = fplay_load(&files);
     assets_free(&set);  // the driver keeps its own copy
     if (loaded != 0) {

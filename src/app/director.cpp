@@ -92,6 +92,8 @@ void vm_frame(Director *d)
     if (facts.stage_chunk >= 2 && facts.stage_chunk <= 6)
         d->stage = static_cast<uint16_t>(facts.stage_chunk - 1);
     if (vm_quit_requested(vm)) {
+        // A damaged script can reach the quit instruction: say why the program ends.
+        if (!(d->input.keys & kKeyQuit)) std::fprintf(stderr, "vm: the script quit at frame %u\n", d->frame);
         d->state = kStateQuit;
     } else if (vm_title_requested(vm) || facts.lives <= 0) {
         sound_stop_music();
@@ -223,7 +225,8 @@ const LevelState *director_level(const Director *d)
     return d ? &d->game.level : nullptr;
 }
 
-void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir)
+void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir,
+                   DataDirRule rule)
 {
     if (!d) return;
     // A second start in the same process (tests) lets go of the first one's data and keeps
@@ -243,12 +246,28 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     foes_clear(&d->game.foes);
     shots_clear(&d->game.shots);
 
+    // Each disk file is checked once, as its reader will; the log lines and the message's rows
+    // both come from this record.
+    DiskFiles files;
+    disk_files_check(&files, d->data_dir);
+
     // SONG.DAT comes with the asset set, read even when SGM1.DAT is not there.
     int assets_result = assets_load(&d->assets, d->data_dir);
     char program_dir[1024];
-    SoundFiles sound_files = {d->data_dir, d->assets.song, d->assets.song_size,
+    // The rhythm ROM is looked for in the data folders too (heap: 17 paths of 1024 bytes).
+    std::vector<DataPlaces> places(1);
+    entry_data_places(places.data(), d->opts.xdg_data_home, d->opts.xdg_data_dirs, d->opts.home);
+    const char *rom_dirs[1 + kDataPlacesShared];
+    int rom_dir_count = 0;
+    if (places[0].user[0]) rom_dirs[rom_dir_count++] = places[0].user;
+    for (int i = 0; i < places[0].shared_count; i++) rom_dirs[rom_dir_count++] = places[0].shared[i];
+    SoundFiles sound_files = {d->data_dir,
+                              d->assets.song,
+                              d->assets.song_size,
                               program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr,
-                              d->opts.ym2608_rom_env};
+                              d->opts.ym2608_rom_env,
+                              rom_dirs,
+                              rom_dir_count};
     unsigned disk_flags = driver_disk_flags(sound_start(&sound_files) == 0);
 
     if (assets_result != 0) {
@@ -270,7 +289,9 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
         }
     }
 
-    check_disk_files(&d->box, d->data_dir, disk_flags);
+    disk_files_apply_flags(&files, disk_flags);
+    disk_files_log(&files, d->data_dir);
+    check_disk_files(&d->box, d->data_dir, &files, disk_flags, rule);
     d->state = kStateTitle;
     diagnostics_announce(d);
 }

@@ -56,8 +56,10 @@ struct Director {
 // an SGM1.DAT without playable stages), checks the disk files (the message through box, null
 // for standard error only) and enters the title. Cannot fail. d is zero-filled or a director
 // of an earlier director_init, whose disk data and VM are let go of and whose frame is kept;
-// the frame is allocated when there is none. opts null reads as all options off.
-void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir);
+// the frame is allocated when there is none. opts null reads as all options off. rule is how
+// the entry chose dir, for the disk-file message.
+void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir,
+                   DataDirRule rule = kDirProgramFallback);
 // Lets go of what director_init took: the VM, the disk data and the frame. d may be null.
 void director_free(Director *d);
 void director_update(Director *d);

@@ -2,11 +2,16 @@
 // check of the user's disk files, with the messages that name what is missing.
 #include "app/entry.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "app/options.h"
 #include "app/paths.h"
+#include "assets/assets.h"
 #include "common/message_box.h"
+#include "sound/fplay_machine.h"
 
 namespace {
 
@@ -26,33 +31,44 @@ void copy_text(char *out, size_t capacity, const char *text)
     std::snprintf(out, capacity, "%s", text ? text : "");
 }
 
-const char *found_or(int present, const char *otherwise)
+// The folder dir/name (or dir/a/b) in out when it fits whole, else empty: a cut path would
+// name some other folder.
+void join(char *out, size_t capacity, const char *dir, const char *name)
 {
-    return present ? "found" : otherwise;
+    size_t len = std::strlen(dir);
+    while (len > 1 && dir[len - 1] == '/') len--;  // "/usr/share/" joins as "/usr/share/..."
+    int n = std::snprintf(out, capacity, "%.*s/%s", int(len), dir, name);
+    if (n <= 0 || size_t(n) >= capacity) out[0] = '\0';
 }
 
-// A required file's status word: the probe first, then what start-up made of the file
-// (problem, null when nothing went wrong).
-const char *required_status(const char *dir, const char *name, const char *problem)
+// 1 when the program's folder is no place for the user's files: it is not writable, or it is
+// the build tree ("make clean" deletes it).
+int program_dir_unsuitable(const char *program_dir)
 {
-    if (!dir_has_file(dir, name)) return "MISSING";
-    return problem ? problem : "found";
+    if (access(program_dir, W_OK) != 0) return 1;
+    char cache[1200];
+    join(cache, sizeof cache, program_dir, "CMakeCache.txt");
+    return cache[0] && access(cache, F_OK) == 0;
 }
 
-const char *sgm1_problem(unsigned flags)
-{
-    if (flags & kDiskSgm1Unreadable) return "unreadable";
-    return (flags & kDiskSgm1Damaged) ? "damaged" : nullptr;
-}
+constexpr const char *kDiskNames[kDiskFileCount] = {"SGM1.DAT", "FPLAY.COM", "SONG.DAT", "VXRANK.DAT"};
 
-const char *fplay_problem(unsigned flags)
+// The fifth line of the disk-file message: which rule chose the folder.
+const char *rule_line(DataDirRule rule)
 {
-    if (flags & kDiskFplayUnusable) return "unusable";
-    return (flags & kDiskDriverNoStart) ? "did not start" : nullptr;
+    switch (rule) {
+        case kDirCommandLine: return "(the folder you passed on the command line):";
+        case kDirAssetsEnv: return "(the folder VEXLAN_ASSETS names):";
+        case kDirProgramSub: return "(the folder VEXLAN beside this program):";
+        case kDirRelative: return "(assets/raw/VEXLAN under the folder you started it from):";
+        case kDirUserData:
+        case kDirUserDataFallback: return "(your data folder; create it if it does not exist):";
+        case kDirSharedData: return "(a shared data folder named by XDG_DATA_DIRS):";
+        case kDirProgram:
+        case kDirProgramFallback: break;
+    }
+    return "(the folder that contains this program, unless you passed a path):";
 }
-
-constexpr unsigned kDiskUnusable =
-    kDiskSgm1Unreadable | kDiskSgm1Damaged | kDiskFplayUnusable | kDiskSongUnusable | kDiskDriverNoStart;
 
 // Notes the first refusal only: the one the user meets first is the one to fix first.
 void option_refused(AppOptions *o, const char *arg, const char *value, const char *why)
@@ -143,24 +159,59 @@ void entry_print_usage(FILE *to)
     std::fputs(kUsage, to ? to : stderr);
 }
 
-void entry_search_data_directory(const char *candidate, const char *assets_env, const char *program_dir,
-                                 char *out, size_t capacity)
+void entry_data_places(DataPlaces *out, const char *xdg_data_home, const char *xdg_data_dirs,
+                       const char *home)
+{
+    if (!out) return;
+    out->user[0] = '\0';
+    out->shared_count = 0;
+    if (xdg_data_home && xdg_data_home[0] == '/')
+        join(out->user, sizeof out->user, xdg_data_home, "vexlan");
+    else if (home && home[0] == '/') {
+        char share[kDataDirCapacity];
+        join(share, sizeof share, home, ".local/share");
+        if (share[0]) join(out->user, sizeof out->user, share, "vexlan");
+    }
+    const char *dirs = xdg_data_dirs && xdg_data_dirs[0] ? xdg_data_dirs : "/usr/local/share/:/usr/share/";
+    while (*dirs && out->shared_count + 2 <= kDataPlacesShared) {
+        const char *end = std::strchr(dirs, ':');
+        size_t len = end ? size_t(end - dirs) : std::strlen(dirs);
+        char dir[kDataDirCapacity];
+        if (dirs[0] == '/' && len < sizeof dir) {
+            std::memcpy(dir, dirs, len);
+            dir[len] = '\0';
+            // Packages of games put their data under share/games, so DIR/games/vexlan is looked
+            // at after DIR/vexlan ("/usr/share/games/vexlan").
+            static const char *const kSubs[] = {"vexlan", "games/vexlan"};
+            for (const char *sub : kSubs) {
+                join(out->shared[out->shared_count], kDataDirCapacity, dir, sub);
+                if (out->shared[out->shared_count][0]) out->shared_count++;
+            }
+        }
+        dirs += len;
+        if (*dirs == ':') dirs++;
+    }
+}
+
+DataDirRule entry_choose_data_directory(const char *candidate, const char *assets_env,
+                                        const char *program_dir, const DataPlaces *places, char *out,
+                                        size_t capacity)
 {
     if (candidate && candidate[0]) {
         copy_text(out, capacity, candidate);
-        return;
+        return kDirCommandLine;
     }
     if (assets_env && assets_env[0]) {
         copy_text(out, capacity, assets_env);
-        return;
+        return kDirAssetsEnv;
     }
     if (!program_dir) {
         copy_text(out, capacity, kRelativeDataDir);
-        return;
+        return kDirProgramFallback;
     }
     if (dir_has_sgm1(program_dir)) {
         copy_text(out, capacity, program_dir);
-        return;
+        return kDirProgram;
     }
     // A subfolder whose path does not fit the data directory whole is not used: a cut path
     // would name some other folder than the one probed.
@@ -168,23 +219,53 @@ void entry_search_data_directory(const char *candidate, const char *assets_env, 
     int n = std::snprintf(sub, sizeof sub, "%s/VEXLAN", program_dir);
     if (n > 0 && size_t(n) < capacity && size_t(n) < sizeof sub && dir_has_sgm1(sub)) {
         copy_text(out, capacity, sub);
-        return;
+        return kDirProgramSub;
     }
     if (dir_has_sgm1(kRelativeDataDir)) {
         copy_text(out, capacity, kRelativeDataDir);
-        return;
+        return kDirRelative;
+    }
+    if (places) {
+        if (places->user[0] && std::strlen(places->user) < capacity && dir_has_sgm1(places->user)) {
+            copy_text(out, capacity, places->user);
+            return kDirUserData;
+        }
+        for (int i = 0; i < places->shared_count && i < kDataPlacesShared; i++) {
+            if (std::strlen(places->shared[i]) < capacity && dir_has_sgm1(places->shared[i])) {
+                copy_text(out, capacity, places->shared[i]);
+                return kDirSharedData;
+            }
+        }
+        // Files copied into a folder the user may not write to, or into the build tree, would
+        // not stay: the message names the user's data folder instead.
+        if (places->user[0] && std::strlen(places->user) < capacity && program_dir_unsuitable(program_dir)) {
+            copy_text(out, capacity, places->user);
+            return kDirUserDataFallback;
+        }
     }
     // SGM1.DAT is nowhere: the disk-file check will say so, naming this directory
     copy_text(out, capacity, program_dir);
+    return kDirProgramFallback;
 }
 
-const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity)
+void entry_search_data_directory(const char *candidate, const char *assets_env, const char *program_dir,
+                                 char *out, size_t capacity)
+{
+    entry_choose_data_directory(candidate, assets_env, program_dir, nullptr, out, capacity);
+}
+
+const char *entry_resolve_data_directory(const AppOptions *o, char *out, size_t capacity, DataDirRule *rule)
 {
     if (!out || capacity == 0) return out;
     char program_dir[1024];
     int have_dir = program_directory(program_dir, sizeof program_dir) == 0;
-    entry_search_data_directory(o ? o->data_candidate : nullptr, o ? o->assets : nullptr,
-                                have_dir ? program_dir : nullptr, out, capacity);
+    DataPlaces places;
+    entry_data_places(&places, o ? o->xdg_data_home : nullptr, o ? o->xdg_data_dirs : nullptr,
+                      o ? o->home : nullptr);
+    DataDirRule chosen =
+        entry_choose_data_directory(o ? o->data_candidate : nullptr, o ? o->assets : nullptr,
+                                    have_dir ? program_dir : nullptr, &places, out, capacity);
+    if (rule) *rule = chosen;
     std::fprintf(stderr, "vexlan: data directory: %s\n", out);
     return out;
 }
@@ -195,10 +276,8 @@ int dir_has_file(const char *dir, const char *name)
     char path[1200];
     int n = std::snprintf(path, sizeof path, "%s/%s", dir, name);
     if (n <= 0 || size_t(n) >= sizeof path) return 0;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return 0;
-    std::fclose(f);
-    return 1;
+    // The readers' own open: a folder or FIFO of that name is not the file, and nothing waits.
+    return file_check(path, SIZE_MAX, nullptr) == 0;
 }
 
 int dir_has_sgm1(const char *dir)
@@ -206,15 +285,98 @@ int dir_has_sgm1(const char *dir)
     return dir_has_file(dir, "SGM1.DAT");
 }
 
-void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags)
+size_t disk_file_limit(int which)
 {
-    if (!out || capacity == 0) return;
+    switch (which) {
+        case kDiskFplay: return kFplayMaxFile;
+        case kDiskSong: return kSongFileLimit;
+        default: return kDiskFileLimit;
+    }
+}
+
+const char *disk_file_name(int which)
+{
+    return which >= 0 && which < kDiskFileCount ? kDiskNames[which] : "";
+}
+
+void disk_files_check(DiskFiles *files, const char *dir)
+{
+    if (!files) return;
+    for (int k = 0; k < kDiskFileCount; k++) {
+        DiskFileState &state = files->state[k];
+        char path[1200];
+        int n = std::snprintf(path, sizeof path, "%s/%s", dir ? dir : "", kDiskNames[k]);
+        FileCheck check{};
+        if (!dir || !dir[0] || n <= 0 || size_t(n) >= sizeof path) {
+            state = kDiskFileMissing;  // no folder, or a path too long for any reader
+        } else if (file_check(path, disk_file_limit(k), &check) == 0) {
+            // An empty ranking is a ranking with nothing in it; the other files are not.
+            state = check.size == 0 && k != kDiskRanking ? kDiskFileEmpty : kDiskFileFound;
+        } else if (check.why == kFileCannotOpen) {
+            state = check.error == ENOENT || check.error == ENOTDIR ? kDiskFileMissing
+                    : check.error == EACCES || check.error == EPERM ? kDiskFileNoPermission
+                                                                    : kDiskFileCannotOpen;
+        } else if (check.why == kFileNotRegular) {
+            state = check.is_dir ? kDiskFileFolder : kDiskFileNotRegular;
+        } else {
+            state = kDiskFileTooLarge;
+        }
+    }
+}
+
+void disk_files_apply_flags(DiskFiles *files, unsigned flags)
+{
+    if (!files) return;
+    auto set = [files](int k, DiskFileState s) {
+        if (files->state[k] == kDiskFileFound) files->state[k] = s;
+    };
+    if (flags & kDiskSgm1Unreadable) set(kDiskSgm1, kDiskFileUnreadable);
+    if (flags & kDiskSgm1Damaged) set(kDiskSgm1, kDiskFileDamaged);
+    if (flags & kDiskFplayUnusable) set(kDiskFplay, kDiskFileUnusable);
+    if (flags & kDiskSongUnusable) set(kDiskSong, kDiskFileUnusable);
+    if (flags & kDiskDriverNoStart) set(kDiskFplay, kDiskFileNoStart);
+}
+
+const char *disk_file_status(const DiskFiles *files, int which)
+{
+    if (!files || which < 0 || which >= kDiskFileCount) return "";
+    switch (files->state[which]) {
+        case kDiskFileFound: return "found";
+        case kDiskFileMissing: return which == kDiskRanking ? "absent" : "MISSING";
+        case kDiskFileNoPermission: return "unreadable (no permission)";
+        case kDiskFileCannotOpen: return "unreadable (cannot be opened)";
+        case kDiskFileFolder: return "unusable (a folder)";
+        case kDiskFileNotRegular: return "unusable (not a regular file)";
+        case kDiskFileEmpty: return "unusable (empty)";
+        case kDiskFileTooLarge: return "unusable (too large)";
+        case kDiskFileUnreadable: return "unreadable";
+        case kDiskFileDamaged: return "damaged";
+        case kDiskFileUnusable: return "unusable";
+        case kDiskFileNoStart: return "did not start";
+    }
+    return "";
+}
+
+void disk_files_log(const DiskFiles *files, const char *dir)
+{
+    if (!files) return;
+    for (int k = 0; k < kDiskFileCount; k++) {
+        DiskFileState s = files->state[k];
+        if (s == kDiskFileFound || s == kDiskFileMissing) continue;  // the box says these
+        std::fprintf(stderr, "vexlan: %s %s in %s\n", kDiskNames[k], disk_file_status(files, k),
+                     dir ? dir : "");
+    }
+}
+
+void disk_files_message(const char *dir, const DiskFiles *files, DataDirRule rule, char *out, size_t capacity)
+{
+    if (!out || capacity == 0 || !files) return;
     std::snprintf(out, capacity,
                   "Data directory:\n"
                   "%s\n"
                   "\n"
                   "Copy these files from your own Vexlan disk into that folder\n"
-                  "(the folder that contains this program, unless you passed a path):\n"
+                  "%s\n"
                   "  SGM1.DAT     required   %s\n"
                   "  FPLAY.COM    required   %s\n"
                   "  SONG.DAT     required   %s\n"
@@ -222,21 +384,38 @@ void disk_files_message(const char *dir, char *out, size_t capacity, unsigned fl
                   "\n"
                   "SGC.COM, READJS.COM, and VEXLAN.BAT are on the disk and are not read.\n"
                   "ym2608_adpcm_rom.bin is optional (8192 bytes, CRC32 23c9e0d8).\n",
-                  dir ? dir : "", required_status(dir, "SGM1.DAT", sgm1_problem(flags)),
-                  required_status(dir, "FPLAY.COM", fplay_problem(flags)),
-                  required_status(dir, "SONG.DAT", (flags & kDiskSongUnusable) ? "unusable" : nullptr),
-                  found_or(dir_has_file(dir, "VXRANK.DAT"), "absent"));
+                  dir ? dir : "", rule_line(rule), disk_file_status(files, kDiskSgm1),
+                  disk_file_status(files, kDiskFplay), disk_file_status(files, kDiskSong),
+                  disk_file_status(files, kDiskRanking));
 }
 
-void check_disk_files(const MessageBoxOut *box, const char *dir, unsigned flags)
+void disk_files_message(const char *dir, char *out, size_t capacity, unsigned flags)
 {
-    int all =
-        dir_has_file(dir, "SGM1.DAT") && dir_has_file(dir, "FPLAY.COM") && dir_has_file(dir, "SONG.DAT");
-    if (all && (flags & kDiskDriverReady) && !(flags & kDiskUnusable)) {
+    DiskFiles files;
+    disk_files_check(&files, dir);
+    disk_files_apply_flags(&files, flags);
+    disk_files_message(dir, &files, kDirProgramFallback, out, capacity);
+}
+
+void check_disk_files(const MessageBoxOut *box, const char *dir, const DiskFiles *files, unsigned flags,
+                      DataDirRule rule)
+{
+    if (!files) return;
+    int all = files->state[kDiskSgm1] == kDiskFileFound && files->state[kDiskFplay] == kDiskFileFound &&
+              files->state[kDiskSong] == kDiskFileFound;
+    if (all && (flags & kDiskDriverReady)) {
         std::fprintf(stderr, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n");
         return;
     }
     char message[1400];
-    disk_files_message(dir, message, sizeof message, flags);
+    disk_files_message(dir, files, rule, message, sizeof message);
     sys_message_box(box, kDiskBoxTitle, message);
+}
+
+void check_disk_files(const MessageBoxOut *box, const char *dir, unsigned flags)
+{
+    DiskFiles files;
+    disk_files_check(&files, dir);
+    disk_files_apply_flags(&files, flags);
+    check_disk_files(box, dir, &files, flags, kDirProgramFallback);
 }

@@ -33,7 +33,8 @@ int main(int argc, char **argv)
     }
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
-    entry_resolve_data_directory(&opts, dir, sizeof dir);
+    DataDirRule rule = kDirProgramFallback;
+    entry_resolve_data_directory(&opts, dir, sizeof dir, &rule);
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     }
     sound_set_host(audio_sdl2_host());
     MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
-    director_init(&director, &opts, &box, dir);
+    director_init(&director, &opts, &box, dir, rule);
 
     InputDevice input{};
     input.held = opts.held;

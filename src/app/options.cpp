@@ -108,6 +108,9 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     if (!o->record_path) o->record_path = record;
     const char *replay = non_empty(lookup("VEXLAN_REPLAY"));
     if (!o->replay_path) o->replay_path = replay;
+    o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
+    o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
+    o->home = non_empty(lookup("HOME"));
 }
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)

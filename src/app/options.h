@@ -37,6 +37,11 @@ struct AppOptions {
     const char *stop;            // VEXLAN_STOP, null when unset, possibly empty: stop condition
     unsigned long frame_limit;   // VEXLAN_FRAMES' leading digits, 0 for none: frame limit
     int sustain;                 // VEXLAN_SUSTAIN on: the VM keeps the ship's actors alive
+    // Where the user's data folders are (the XDG base-directory variables); null when unset
+    // or empty.
+    const char *xdg_data_home;  // XDG_DATA_HOME
+    const char *xdg_data_dirs;  // XDG_DATA_DIRS
+    const char *home;           // HOME
 };
 
 constexpr int kAppScaleMax = 8;  // 5120 x 3200, beyond any screen of today

@@ -33,18 +33,48 @@ static int refuse(FileRefusal *why, FileRefusal reason, int fd)
     return -1;
 }
 
-int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why)
+// The check both file_check and read_whole_file make: open without waiting, a regular file,
+// no larger than limit. 0 with the descriptor in *fd_out (or closed when fd_out is null), or
+// -1 with the refusal in *out.
+static int open_checked(const char *path, size_t limit, FileCheck *out, int *fd_out)
 {
-    if (why) *why = kFileAccepted;
-    if (!path || !*path || !data || !size) return refuse(why, kFileCannotOpen, -1);
+    *out = FileCheck{};
+    if (!path || !*path) return refuse(&out->why, kFileCannotOpen, -1);
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. It changes
     // nothing for a regular file.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return refuse(why, kFileCannotOpen, -1);
+    if (fd < 0) {
+        out->error = errno;
+        return refuse(&out->why, kFileCannotOpen, -1);
+    }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return refuse(why, kFileNotRegular, fd);
-    if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > limit) return refuse(why, kFileTooLarge, fd);
-    size_t n = static_cast<size_t>(st.st_size);
+    if (fstat(fd, &st) != 0) return refuse(&out->why, kFileNotRegular, fd);
+    out->is_dir = S_ISDIR(st.st_mode) ? 1 : 0;
+    if (!S_ISREG(st.st_mode)) return refuse(&out->why, kFileNotRegular, fd);
+    if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > limit)
+        return refuse(&out->why, kFileTooLarge, fd);
+    out->size = static_cast<size_t>(st.st_size);
+    if (fd_out)
+        *fd_out = fd;
+    else
+        close(fd);
+    return 0;
+}
+
+int file_check(const char *path, size_t limit, FileCheck *out)
+{
+    FileCheck local;
+    return open_checked(path, limit, out ? out : &local, nullptr);
+}
+
+int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why)
+{
+    if (why) *why = kFileAccepted;
+    if (!data || !size) return refuse(why, kFileCannotOpen, -1);
+    FileCheck check;
+    int fd = -1;
+    if (open_checked(path, limit, &check, &fd) != 0) return refuse(why, check.why, -1);
+    size_t n = check.size;
     // malloc(0) may answer null; one spare byte keeps an empty file readable.
     uint8_t *buf = static_cast<uint8_t *>(malloc(n ? n : 1));
     if (!buf) return refuse(why, kFileNoMemory, fd);

@@ -38,6 +38,17 @@ enum FileRefusal {
 // A few words for the refusal, to end a one-line message ("cannot be opened", ...).
 const char *file_refusal_text(FileRefusal why);
 
+// What read_whole_file would make of a file, found by the same open and fstat without reading.
+struct FileCheck {
+    FileRefusal why;  // kFileAccepted, kFileCannotOpen, kFileNotRegular or kFileTooLarge
+    int error;        // open's errno when why is kFileCannotOpen (ENOENT: not there)
+    int is_dir;       // 1 when the path is a folder
+    size_t size;      // bytes, when accepted
+};
+// 0 when read_whole_file would take the file (so far as opening and its size tell), or -1
+// with the reason in *out (out may be null). A FIFO is refused without waiting for a writer.
+int file_check(const char *path, size_t limit, FileCheck *out);
+
 // Reads the whole regular file at path into a new heap buffer (malloc; the caller frees it;
 // an empty file gives size 0 and a buffer of one byte). Refuses anything but a regular file,
 // a file larger than limit bytes and a file that delivers fewer bytes than fstat reported;

@@ -108,7 +108,7 @@ int fplay_load(const SoundFiles *files)
     m->unusable_files = (com ? 0 : kFplayComUnusable) | (song_usable ? 0 : kFplaySongUnusable);
     if (!com || !song_usable) {
         std::free(com);
-        std::fprintf(stderr, "fplay: FPLAY.COM or SONG.DAT missing in %s\n", data_dir);
+        std::fprintf(stderr, "fplay: FPLAY.COM or SONG.DAT could not be used in %s\n", data_dir);
         return -1;
     }
 
@@ -132,7 +132,7 @@ int fplay_load(const SoundFiles *files)
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
 
-    opna_find_rom(data_dir, files->program_dir, files->env_rom);
+    opna_find_rom(data_dir, files->program_dir, files->env_rom, files->rom_dirs, files->rom_dir_count);
     opna_reset();  // the chip's registers, Timer A's among them, start from zero
 
     // Start-up is entered like a near call that returns to address 0.

@@ -51,11 +51,13 @@ struct FplayMachine {
 // set's copy) and what the rhythm ROM search needs from outside: the program's folder and the
 // value of VEXLAN_YM2608_ROM.
 struct SoundFiles {
-    const char *data_dir;     // FPLAY.COM is read from here; the ROM search's last place
-    const uint8_t *song;      // SONG.DAT; null when it is missing or could not be read
-    size_t song_size;         // more than kFplayMaxFile counts as missing, as does 0
-    const char *program_dir;  // null or empty when unknown
-    const char *env_rom;      // VEXLAN_YM2608_ROM's value; null or empty when unset
+    const char *data_dir;         // FPLAY.COM is read from here; the ROM search's last place
+    const uint8_t *song;          // SONG.DAT; null when it is missing or could not be read
+    size_t song_size;             // more than kFplayMaxFile counts as missing, as does 0
+    const char *program_dir;      // null or empty when unknown
+    const char *env_rom;          // VEXLAN_YM2608_ROM's value; null or empty when unset
+    const char *const *rom_dirs;  // more folders for the ROM, searched after data_dir (the
+    int rom_dir_count;            // user's data folders); null and 0 when none
 };
 
 // The machine of the process's sound path.

@@ -85,7 +85,8 @@ int opna_try_rom(const char *path)
     return 1;
 }
 
-void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom)
+void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom,
+                   const char *const *more_dirs, int more_count)
 {
     const OpnaBridge *b = &sound_path()->bridge;
     if (b->rom_path[0]) {
@@ -97,7 +98,9 @@ void opna_find_rom(const char *data_dir, const char *program_dir, const char *en
         return;
     }
     if (program_dir && *program_dir && try_in_directory(program_dir)) return;
-    if (data_dir && *data_dir) try_in_directory(data_dir);
+    if (data_dir && *data_dir && try_in_directory(data_dir)) return;
+    for (int i = 0; more_dirs && i < more_count; i++)
+        if (more_dirs[i] && *more_dirs[i] && try_in_directory(more_dirs[i])) return;
 }
 
 void opna_reset()

@@ -45,8 +45,10 @@ opna::Ym2608 *opna_chip();
 void opna_set_rom_path(const char *path);
 // Searches for the rhythm ROM, first match wins: the command line's path, then env_rom (the
 // value of VEXLAN_YM2608_ROM, as the caller found it), then ym2608_adpcm_rom.bin in
-// program_dir, then in data_dir. Any of the three may be null or empty.
-void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom);
+// program_dir, then in data_dir, then in each of the count folders of more_dirs (the user's
+// data folders). Any of the strings may be null or empty.
+void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom,
+                   const char *const *more_dirs = nullptr, int more_count = 0);
 // Loads the ROM at path when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
 int opna_try_rom(const char *path);
 void opna_reset();
