@@ -136,7 +136,8 @@ TEST(Options, EachVariableIsReadOnce)
     const char *names[] = {"VEXLAN_ASSETS",     "VEXLAN_YM2608_ROM", "VEXLAN_FAST",   "VEXLAN_HOLD",
                            "VEXLAN_TRACE",      "VEXLAN_STOP",       "VEXLAN_FRAMES", "VEXLAN_SUSTAIN",
                            "VEXLAN_FULLSCREEN", "VEXLAN_WINDOW",     "VEXLAN_SCALE",  "VEXLAN_INTEGER_SCALE",
-                           "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY"};
+                           "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY",
+                           "XDG_PICTURES_DIR",  "SDL_VIDEODRIVER"};
     for (const char *n : names) EXPECT_EQ(g_reads[n], 1) << n;
     EXPECT_EQ(g_reads.size(), std::size(names));
 }

@@ -108,6 +108,8 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     if (!o->record_path) o->record_path = record;
     const char *replay = non_empty(lookup("VEXLAN_REPLAY"));
     if (!o->replay_path) o->replay_path = replay;
+    o->pictures = non_empty(lookup("XDG_PICTURES_DIR"));
+    o->sdl_driver = non_empty(lookup("SDL_VIDEODRIVER"));
 }
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)
@@ -141,6 +143,11 @@ int app_aspect_4_3(const AppOptions *o)
 int app_volume(const AppOptions *o)
 {
     return o && o->volume >= 0 && o->volume <= 100 ? o->volume : 100;
+}
+
+DisplaySettings app_display_settings(const AppOptions *o)
+{
+    return DisplaySettings{app_scale(o), app_fullscreen(o), app_integer_scale(o), app_aspect_4_3(o)};
 }
 
 void app_print_options(FILE *to)
