@@ -319,10 +319,11 @@ TEST_F(Poll, ProgramKeysAndFocusGoToTheHostNotTheGame)
         e.key.keysym.mod = mod;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     };
-    auto window = [](SDL_WindowEventID what) {
+    auto window = [](SDL_WindowEventID what, Uint32 id = 0) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = Uint8(what);
+        e.window.windowID = id ? id : SDL_GetWindowID(g_video.window);
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     };
     key(SDL_SCANCODE_P, 0, 0);
@@ -334,13 +335,14 @@ TEST_F(Poll, ProgramKeysAndFocusGoToTheHostNotTheGame)
     key(SDL_SCANCODE_F12, 0, 0);
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
     window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED, SDL_GetWindowID(g_video.window) + 100);  // another window's
     InputState s = poll();
     EXPECT_EQ(s.keys, 0);
     EXPECT_EQ(g_dev.host.pause, 2);
     EXPECT_EQ(g_dev.host.overlay, 1);
     EXPECT_EQ(g_dev.host.mute, 2);
     EXPECT_EQ(g_dev.host.screenshot, 1);
-    EXPECT_EQ(g_dev.host.focus, -1) << "the last focus event of the poll counts";
+    EXPECT_EQ(g_dev.host.focus, -1) << "the game window's last focus event of the poll counts";
     poll();
     EXPECT_EQ(g_dev.host.pause, 0) << "a poll's host events start afresh";
     EXPECT_EQ(g_dev.host.focus, 0);

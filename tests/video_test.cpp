@@ -633,3 +633,41 @@ TEST(XWindowFocus, LosingTheFocusPausesAndRegainingResumes)
 }
 
 }  // namespace
+
+namespace {
+
+// The options' window: its size at --scale N, and fullscreen at the screen's size from the start.
+TEST(XWindowStart, ScaleSizesTheWindowAndFullscreenFillsTheScreen)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowStart.*", "1600x1200x24", "");
+        return;
+    }
+    struct Case {
+        DisplaySettings s;
+        int w, h;
+        bool full;
+    };
+    const Case cases[] = {
+        {{2, 0, 0, 0}, 1280, 800, false},
+        {{1, 0, 0, 1}, 640, 480, false},
+        {{1, 1, 1, 0}, 1600, 1200, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(sys_init(&g_video, "Vexlan", 1, &c.s), 0);
+        int w = 0, h = 0;
+        for (int tries = 0; tries < 100; tries++) {
+            SDL_PumpEvents();
+            SDL_GetRendererOutputSize(g_video.renderer, &w, &h);
+            if (w == c.w && h == c.h) break;
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ((SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, c.full);
+        sys_shutdown(&g_video);
+    }
+}
+
+}  // namespace

@@ -9,22 +9,35 @@
 
 namespace {
 
-constexpr uint32_t kOverText = 0xFFFFFFFF;       // white, as the title's text
-constexpr uint32_t kOverBack = 0x000000FF;       // black behind it, so it reads over any picture
-constexpr uint32_t kOverDim = 0xA0A0A0FF;        // the overlay's heading line
-constexpr int kGlyphAdvance = 6, kLineStep = 8;  // sys_draw_text's 5 x 7 font, pixels
+constexpr uint32_t kOverText = 0xFFFFFFFF;        // white, as the title's text
+constexpr uint32_t kOverBack = 0x000000FF;        // black behind it, so it reads over any picture
+constexpr uint32_t kOverDim = 0xA0A0A0FF;         // the overlay's heading line
+constexpr int kGlyphAdvance = 6, kGlyphRows = 7;  // sys_draw_text's 5 x 7 font, pixels
+constexpr int kOverlayStep = 10;                  // rows from one overlay line to the next
+constexpr int kOverlayKeyColumns = 17;            // the keys' column, in characters
 
-const char *const kOverlayLines[] = {
-    "ARROWS / WASD  MOVE",  "Z / SPACE      FIRE",        "X / ENTER      MODE",
-    "ESC            START", "P / PAUSE      PAUSE",       "F1             THIS HELP",
-    "F9             MUTE",  "F11 / ALT+ENTER FULLSCREEN", "F12            SCREENSHOT",
-    "F10            QUIT",
+struct OverlayLine {
+    const char *keys, *action;
 };
 
-void boxed_text(VideoFrame *out, int x, int y, int columns, int lines)
+const OverlayLine kOverlayLines[] = {
+    {"ARROWS / WASD", "MOVE"},
+    {"Z / SPACE", "FIRE"},
+    {"X / ENTER", "MODE"},
+    {"ESC", "START"},
+    {"P / PAUSE", "PAUSE"},
+    {"F1", "THIS HELP"},
+    {"F9", "MUTE"},
+    {"F11 / ALT+ENTER", "FULLSCREEN"},
+    {"F12", "SCREENSHOT"},
+    {"F10", "QUIT"},
+};
+
+// A black box 4 pixels wider than the text on every side.
+void text_box(VideoFrame *out, int x, int y, int columns, int lines, int step)
 {
-    sys_draw_rect(out, int16_t(x - 4), int16_t(y - 4), int16_t(columns * kGlyphAdvance + 7),
-                  int16_t(lines * kLineStep + 7), kOverBack);
+    sys_draw_rect(out, int16_t(x - 4), int16_t(y - 4), int16_t(columns * kGlyphAdvance - 1 + 8),
+                  int16_t((lines - 1) * step + kGlyphRows + 8), kOverBack);
 }
 
 }  // namespace
@@ -87,19 +100,25 @@ void host_draw_over(const HostState *h, const VideoFrame *game, VideoFrame *out)
     if (h->overlay) {
         constexpr int kLines = int(sizeof kOverlayLines / sizeof kOverlayLines[0]);
         int columns = 0;
-        for (const char *line : kOverlayLines) columns = std::max(columns, int(std::strlen(line)));
-        boxed_text(out, 8, 8, columns, kLines + 2);
+        for (const OverlayLine &line : kOverlayLines)
+            columns = std::max(columns, kOverlayKeyColumns + int(std::strlen(line.action)));
+        constexpr int kX = 8, kY = 8;
+        text_box(out, kX, kY, columns, kLines + 2, kOverlayStep);
         char rate[40];
         std::snprintf(rate, sizeof rate, "%d FPS%s", h->fps, h->muted ? "  MUTED" : "");
-        sys_draw_text(out, 8, 8, rate, kOverDim);
-        for (int i = 0; i < kLines; i++)
-            sys_draw_text(out, 8, int16_t(8 + (i + 2) * kLineStep), kOverlayLines[i], kOverText);
+        sys_draw_text(out, kX, kY, rate, kOverDim);
+        for (int i = 0; i < kLines; i++) {
+            int16_t y = int16_t(kY + (i + 2) * kOverlayStep);
+            sys_draw_text(out, kX, y, kOverlayLines[i].keys, kOverText);
+            sys_draw_text(out, kX + kOverlayKeyColumns * kGlyphAdvance, y, kOverlayLines[i].action,
+                          kOverText);
+        }
     }
     if (host_paused(h)) {
         const char *text = "PAUSED";
         int columns = int(std::strlen(text));
-        int x = (kFrameWidth - (columns * kGlyphAdvance - 1)) / 2, y = (kFrameHeight - 7) / 2;
-        boxed_text(out, x, y, columns, 1);
+        int x = (kFrameWidth - (columns * kGlyphAdvance - 1)) / 2, y = (kFrameHeight - kGlyphRows) / 2;
+        text_box(out, x, y, columns, 1, kOverlayStep);
         sys_draw_text(out, int16_t(x), int16_t(y), text, kOverText);
     }
 }

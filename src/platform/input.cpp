@@ -60,6 +60,12 @@ KeyBits controller_bits(InputDevice *dev)
     return input_pad_bits(pad);
 }
 
+// Focus changes of other windows (a message box's, say) are not the game's.
+bool for_game_window(const InputDevice *dev, Uint32 id)
+{
+    return !dev->video || !dev->video->window || SDL_GetWindowID(dev->video->window) == id;
+}
+
 }  // namespace
 
 void input_poll(InputDevice *dev, InputState *state)
@@ -74,7 +80,7 @@ void input_poll(InputDevice *dev, InputState *state)
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             state->keys |= kKeyQuit;
-        } else if (event.type == SDL_WINDOWEVENT) {
+        } else if (event.type == SDL_WINDOWEVENT && for_game_window(dev, event.window.windowID)) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) dev->host.focus = -1;
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) dev->host.focus = 1;
         } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
