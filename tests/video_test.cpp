@@ -671,3 +671,43 @@ TEST(XWindowStart, ScaleSizesTheWindowAndFullscreenFillsTheScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// The box drawn in the window when the system's cannot be shown: the lines reach the screen,
+// and a key press ends the wait (pushed here before the call, so it returns at once).
+TEST(XWindowBox, LinesReachTheWindowUntilAKeyIsPressed)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowBox.*", "1024x768x24", "");
+        return;
+    }
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 1), 0);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_Z;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    sys_show_box_in_window(&g_video, "Vexlan", "SGM1.DAT: not found\nsecond line");
+    VideoFrame want{};
+    ASSERT_EQ(sys_frame_alloc(&want), 0);
+    sys_message_box_draw(&want, "Vexlan", "SGM1.DAT: not found\nsecond line");
+    std::vector<uint32_t> px(size_t(kFrameWidth) * kFrameHeight);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(g_video.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), kFramePitch), 0)
+        << SDL_GetError();
+    int differing = 0;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        differing += (px[size_t(i)] >> 8) != (want.pixels[i] >> 8);
+    EXPECT_EQ(differing, 0) << "the box's lines are not what the window shows";
+    SDL_Event left;
+    int keys_left = 0;
+    while (SDL_PollEvent(&left)) keys_left += left.type == SDL_KEYDOWN;
+    EXPECT_EQ(keys_left, 0) << "the key that ended the box was not taken";
+    sys_frame_free(&want);
+    sys_shutdown(&g_video);
+}
+
+}  // namespace
