@@ -56,6 +56,12 @@ TEST(KeyboardMap, EachListedKeySetsItsBitAlone)
         {SDL_SCANCODE_KP_5, 0},
         {SDL_SCANCODE_LCTRL, 0},
         {SDL_SCANCODE_RALT, 0},
+        // the program's own keys
+        {SDL_SCANCODE_P, 0},
+        {SDL_SCANCODE_PAUSE, 0},
+        {SDL_SCANCODE_F1, 0},
+        {SDL_SCANCODE_F9, 0},
+        {SDL_SCANCODE_F12, 0},
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
@@ -74,6 +80,35 @@ TEST(KeyboardMap, KeysCombineAndTheArrayLengthIsRespected)
     // a short state array: right shift lies beyond it and must not be read
     EXPECT_EQ(input_keyboard_bits(state.data(), SDL_SCANCODE_RSHIFT), kKeyUp | kKeyFire);
     EXPECT_EQ(input_keyboard_bits(nullptr, 0), 0);
+}
+
+TEST(KeyboardMap, EnterWithAltHeldIsTheFullscreenSwitchNotMode)
+{
+    struct Case {
+        SDL_Scancode alt, enter, other;
+        KeyBits bits;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_RALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_LALT, SDL_SCANCODE_KP_ENTER, SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_X, kKeyMode},  // X is still MODE
+        {SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN, SDL_SCANCODE_Z, kKeyFire},
+        {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN, kKeyMode},  // no Alt: MODE
+        {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RETURN, SDL_SCANCODE_UNKNOWN, kKeyMode},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
+        state[c.alt] = state[c.enter] = state[c.other] = 1;
+        state[SDL_SCANCODE_UNKNOWN] = 0;
+        EXPECT_EQ(input_keyboard_bits(state.data(), SDL_NUM_SCANCODES), c.bits)
+            << SDL_GetScancodeName(c.alt) << "+" << SDL_GetScancodeName(c.enter) << "+"
+            << SDL_GetScancodeName(c.other);
+    }
+    // Alt beyond a short array is up
+    std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
+    state[SDL_SCANCODE_RETURN] = state[SDL_SCANCODE_RALT] = 1;
+    EXPECT_EQ(input_keyboard_bits(state.data(), SDL_SCANCODE_RALT), kKeyMode);
 }
 
 TEST(PadMap, StickThresholdsAreStrictAndButtonsMapAsTabled)
@@ -272,6 +307,51 @@ TEST_F(Poll, ClosingTheWindowQuitsInThatFrameOnly)
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     EXPECT_EQ(poll().keys, kKeyQuit);
     EXPECT_EQ(poll().keys, 0);
+}
+
+TEST_F(Poll, ProgramKeysAndFocusGoToTheHostNotTheGame)
+{
+    auto key = [](SDL_Scancode sc, int repeat, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = sc;
+        e.key.repeat = Uint8(repeat);
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    auto window = [](SDL_WindowEventID what, Uint32 id = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = Uint8(what);
+        e.window.windowID = id ? id : SDL_GetWindowID(g_video.window);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    };
+    key(SDL_SCANCODE_P, 0, 0);
+    key(SDL_SCANCODE_PAUSE, 0, 0);
+    key(SDL_SCANCODE_P, 1, 0);  // a held key's repeats switch nothing
+    key(SDL_SCANCODE_F1, 0, 0);
+    key(SDL_SCANCODE_F9, 0, 0);
+    key(SDL_SCANCODE_F9, 0, 0);
+    key(SDL_SCANCODE_F12, 0, 0);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED, SDL_GetWindowID(g_video.window) + 100);  // another window's
+    InputState s = poll();
+    EXPECT_EQ(s.keys, 0);
+    EXPECT_EQ(g_dev.host.pause, 2);
+    EXPECT_EQ(g_dev.host.overlay, 1);
+    EXPECT_EQ(g_dev.host.mute, 2);
+    EXPECT_EQ(g_dev.host.screenshot, 1);
+    EXPECT_EQ(g_dev.host.focus, -1) << "the game window's last focus event of the poll counts";
+    poll();
+    EXPECT_EQ(g_dev.host.pause, 0) << "a poll's host events start afresh";
+    EXPECT_EQ(g_dev.host.focus, 0);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    key(SDL_SCANCODE_RETURN, 0, KMOD_LALT);  // fullscreen, nothing for the host or the game
+    s = poll();
+    EXPECT_EQ(s.keys, 0);
+    EXPECT_EQ(g_dev.host.focus, 1);
+    EXPECT_EQ(g_dev.host.pause + g_dev.host.overlay + g_dev.host.mute + g_dev.host.screenshot, 0);
 }
 
 TEST_F(Poll, ControllerIsOpenedWhenPluggedAndClosedWhenUnplugged)

@@ -135,6 +135,26 @@ TEST_F(ProgramTest, HostShellFailureIsStatusOne)
     EXPECT_NE(r.err.find("sys_init failed\n"), std::string::npos) << r.err;
 }
 
+// No display at all: SDL would fall back on drawing offscreen where nobody sees it; that is no
+// window, unless SDL_VIDEODRIVER asks for the offscreen driver.
+TEST_F(ProgramTest, NoDisplayIsNoWindowUnlessOffscreenIsAskedFor)
+{
+    const char *no_display = "DISPLAY= WAYLAND_DISPLAY= XDG_RUNTIME_DIR=/nonexistent ";
+    // the offscreen driver's GL libraries leave allocations of their own behind at exit
+    ProgramRun asked =
+        run(std::string(no_display) + "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen VEXLAN_FRAMES=3",
+            "/nonexistent");
+    ProgramRun unasked = run(std::string(no_display) + "SDL_VIDEODRIVER= VEXLAN_FRAMES=3", "/nonexistent");
+    EXPECT_EQ(unasked.status, 1) << unasked.err;
+    EXPECT_EQ(unasked.err.find("smoke: frame limit"), std::string::npos) << "the game ran unseen";
+    if (asked.status != 0)
+        GTEST_SKIP() << "skipped: SDL's offscreen driver does not start here: " << asked.err;
+    EXPECT_NE(asked.err.find("smoke: frame limit 3\n"), std::string::npos) << asked.err;
+    EXPECT_NE(unasked.err.find("vexlan: the window could not be opened: no display to show it on\n"),
+              std::string::npos)
+        << unasked.err;
+}
+
 // No usable audio back end: the window, the input and the game go on without sound.
 TEST_F(ProgramTest, NoAudioDeviceRunsSilently)
 {

@@ -2,6 +2,8 @@
 // call, the open attempts, and the audio device's callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,19 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
     for (size_t i = 0; i + 2 < 4096; i += 2) sound |= buf[i] != 0 || buf[i + 1] != 0;
     EXPECT_TRUE(sound) << "the A4 track is heard";
     SDL_UnlockAudioDevice(audio_device_id());
+
+    // muted (volume 0) the same track gives silence; the device pauses and resumes
+    audio_set_volume(0);
+    SDL_LockAudioDevice(audio_device_id());
+    audio_callback(nullptr, buf.data(), 4096);
+    SDL_UnlockAudioDevice(audio_device_id());
+    int loud = 0;
+    for (size_t i = 0; i < 4096; i++) loud += buf[i] != 0;
+    EXPECT_EQ(loud, 0) << "volume 0 still sounds";
+    audio_set_paused(1);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio_device_id()), SDL_AUDIO_PAUSED);
+    audio_set_paused(0);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio_device_id()), SDL_AUDIO_PLAYING);
     audio_close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -183,6 +198,38 @@ TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
     EXPECT_EQ(audio_is_open(), 1);
     audio_close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The volume after the mix: a known buffer, each sample scaled toward zero, never beyond its
+// own size, so full-scale samples cannot clip.
+TEST(SoundVolume, ScalesEachSampleTowardZeroWithoutClipping)
+{
+    const int16_t in[] = {0, 1, -1, 99, -99, 100, -100, 1000, -1000, 32767, -32768};
+    struct Case {
+        int percent;
+        int16_t out[11];
+    };
+    // clang-format off
+    const Case cases[] = {
+        {100, {0, 1, -1, 99, -99, 100, -100, 1000, -1000, 32767, -32768}},
+        {150, {0, 1, -1, 99, -99, 100, -100, 1000, -1000, 32767, -32768}},  // beyond 100 is 100
+        {50,  {0, 0,  0, 49, -49,  50,  -50,  500,  -500, 16383, -16384}},
+        {1,   {0, 0,  0,  0,   0,   1,   -1,   10,   -10,   327,   -327}},
+        {0,   {0, 0,  0,  0,   0,   0,    0,    0,     0,     0,      0}},
+        {-5,  {0, 0,  0,  0,   0,   0,    0,    0,     0,     0,      0}},  // below 0 is silence
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        int16_t buf[11];
+        std::copy(std::begin(in), std::end(in), buf);
+        sound_apply_volume(buf, 11, c.percent);
+        for (int i = 0; i < 11; i++) EXPECT_EQ(buf[i], c.out[i]) << c.percent << "% of " << in[i];
+    }
+    int16_t buf[2] = {500, 600};
+    sound_apply_volume(buf, 1, 10);  // only count samples
+    EXPECT_EQ(buf[0], 50);
+    EXPECT_EQ(buf[1], 600);
+    sound_apply_volume(nullptr, 4, 10);
 }
 
 }  // namespace

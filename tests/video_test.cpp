@@ -12,9 +12,11 @@
 
 #include <unistd.h>
 
+#include "app/host.h"
 #include "app/options.h"
 #include "common/frame.h"
 #include "common/message_box.h"
+#include "platform/input.h"
 #include "platform/video.h"
 
 namespace {
@@ -449,6 +451,262 @@ TEST(XWindow, FramePresentedLetterboxedWithSquarePixels)
         }
     EXPECT_EQ(differing, 0) << "not letterboxed with nearest-neighbour pixels";
     sys_frame_free(&g_vf);
+    sys_shutdown(&g_video);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's fallback for a message box: the lines as the font draws them, wrapped, the
+// prompt at the bottom, nothing beyond the frame.
+TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
+{
+    VideoFrame box{}, want{};
+    ASSERT_EQ(sys_frame_alloc(&box), 0);
+    ASSERT_EQ(sys_frame_alloc(&want), 0);
+    auto same_rows = [&](int y0, int y1) {
+        int differing = 0;
+        for (int i = y0 * kFrameWidth; i < y1 * kFrameWidth; i++)
+            differing += box.pixels[i] != want.pixels[i];
+        return differing;
+    };
+    std::string long_line(150, 'M');
+    std::string text = "SGM1.DAT: not found\n" + long_line + "\n\nlast";
+    sys_message_box_draw(&box, "Vexlan", text.c_str());
+    sys_clear(&want, 0x08, 0x08, 0x30);
+    sys_draw_text(&want, 20, 20, "Vexlan", 0xFFFF80FF);
+    sys_draw_text(&want, 20, 40, "SGM1.DAT: not found", 0xFFFFFFFF);
+    sys_draw_text(&want, 20, 50, long_line.substr(0, kBoxColumns).c_str(), 0xFFFFFFFF);
+    sys_draw_text(&want, 20, 60, long_line.substr(kBoxColumns).c_str(), 0xFFFFFFFF);
+    sys_draw_text(&want, 20, 80, "last", 0xFFFFFFFF);  // after the empty line
+    EXPECT_EQ(same_rows(0, 370), 0) << "title and text lines";
+    int prompt = 0;
+    for (int i = 370 * kFrameWidth; i < kFrameHeight * kFrameWidth; i++)
+        prompt += box.pixels[i] == 0xA0A0A0FFu;
+    EXPECT_GT(prompt, 50) << "the prompt at the bottom";
+
+    // a line of exactly the wrap width followed by a newline makes no empty line
+    std::string exact(kBoxColumns, 'A');
+    sys_message_box_draw(&box, nullptr, (exact + "\nB").c_str());
+    sys_clear(&want, 0x08, 0x08, 0x30);
+    sys_draw_text(&want, 20, 20, "Vexlan", 0xFFFF80FF);
+    sys_draw_text(&want, 20, 40, exact.c_str(), 0xFFFFFFFF);
+    sys_draw_text(&want, 20, 50, "B", 0xFFFFFFFF);
+    EXPECT_EQ(same_rows(0, 370), 0);
+
+    // far more lines than fit: none reach the prompt's rows
+    std::string many;
+    for (int i = 0; i < 200; i++) many += "LINE\n";
+    sys_message_box_draw(&box, "T", many.c_str());
+    int white = 0;
+    for (int i = 368 * kFrameWidth; i < kFrameHeight * kFrameWidth; i++)
+        white += box.pixels[i] == 0xFFFFFFFFu;
+    EXPECT_EQ(white, 0);
+    sys_message_box_draw(nullptr, "T", "x");
+    VideoFrame none{};
+    sys_message_box_draw(&none, "T", "x");
+    sys_frame_free(&box);
+    sys_frame_free(&want);
+}
+
+// The window's pixels at 1000 x 700 (a resized window): fitted, a one-pixel stroke becomes 1
+// or 2 screen pixels; with integer scaling each frame pixel is one 1 x 1 block, centred.
+TEST(XWindowInteger, EveryFramePixelIsTheSameWholeNumberOfScreenPixels)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowInteger.*", "1600x1200x24", "");
+        return;
+    }
+    auto open = [](const DisplaySettings &s) {
+        EXPECT_EQ(sys_init(&g_video, "Vexlan", 0, &s), 0);
+        SDL_SetWindowSize(g_video.window, 1000, 700);
+        int w = 0, h = 0;
+        for (int tries = 0; tries < 100; tries++) {
+            SDL_PumpEvents();
+            SDL_GetRendererOutputSize(g_video.renderer, &w, &h);
+            if (w == 1000 && h == 700) break;
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(w, 1000);
+        EXPECT_EQ(h, 700);
+    };
+    auto read_window = []() {
+        std::vector<uint32_t> px(size_t(1000) * 700);
+        EXPECT_EQ(
+            SDL_RenderReadPixels(g_video.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), 1000 * 4), 0)
+            << SDL_GetError();
+        return px;
+    };
+    ASSERT_EQ(sys_frame_alloc(&g_vf), 0);
+    sys_clear(&g_vf, 0, 0, 0);
+    // vertical strokes one frame pixel wide every 3 columns: a text stroke's width
+    for (int x = 100; x < 400; x += 3)
+        for (int y = 100; y < 300; y++) g_vf.pixels[y * kFrameWidth + x] = 0xFFFFFFFF;
+    auto stroke_widths = [](const std::vector<uint32_t> &px, int row) {
+        std::vector<int> widths;
+        int run = 0;
+        for (int x = 0; x < 1000; x++) {
+            bool lit = (px[size_t(row) * 1000 + x] >> 8) == 0xFFFFFF;
+            if (lit) run++;
+            if (!lit && run) {
+                widths.push_back(run);
+                run = 0;
+            }
+        }
+        return widths;
+    };
+
+    open(DisplaySettings{1, 0, 0, 0});
+    sys_present(&g_video, &g_vf);
+    auto widths = stroke_widths(read_window(), 350);
+    ASSERT_EQ(widths.size(), 100u);
+    int ones = 0, twos = 0;
+    for (int w : widths) (w == 1 ? ones : twos)++;
+    EXPECT_GT(ones, 0) << "fitted at 1.5625: strokes 1 and 2 pixels wide";
+    EXPECT_GT(twos, 0);
+    sys_shutdown(&g_video);
+
+    open(DisplaySettings{1, 0, 1, 0});
+    sys_present(&g_video, &g_vf);
+    auto px = read_window();
+    widths = stroke_widths(px, 350);
+    ASSERT_EQ(widths.size(), 100u);
+    for (int w : widths) EXPECT_EQ(w, 1) << "integer scale 1 at 1000 x 700";
+    // the picture at (180, 150), 640 x 400, exactly the frame
+    int differing = 0;
+    for (int y = 0; y < 700; y++)
+        for (int x = 0; x < 1000; x++) {
+            uint32_t want = 0;
+            if (x >= 180 && x < 820 && y >= 150 && y < 550)
+                want = g_vf.pixels[(y - 150) * kFrameWidth + x - 180] >> 8;
+            differing += (px[size_t(y) * 1000 + x] >> 8) != want;
+        }
+    EXPECT_EQ(differing, 0) << "not centred pixel for pixel";
+    sys_shutdown(&g_video);
+    sys_frame_free(&g_vf);
+}
+
+// Focus moves to another window and back: the poll reports the loss and the gain, and the
+// pause follows them.
+TEST(XWindowFocus, LosingTheFocusPausesAndRegainingResumes)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowFocus.*", "1280x1024x24", "");
+        return;
+    }
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 1), 0);
+    AppOptions opts{};
+    HostState host{};
+    host_init(&host, &opts, 0);
+    ASSERT_EQ(host.follow_focus, 1);
+    InputDevice dev{};
+    dev.video = &g_video;
+    auto settle = [&](int want_focus) {
+        for (int tries = 0; tries < 200; tries++) {
+            InputState s{};
+            input_poll(&dev, &s);
+            EXPECT_EQ(s.keys, 0);
+            host_apply(&host, &dev.host);
+            if (dev.host.focus == want_focus) return true;
+            SDL_Delay(10);
+        }
+        return false;
+    };
+    SDL_SetWindowInputFocus(g_video.window);
+    ASSERT_TRUE(settle(1)) << "the window never got the focus";
+    EXPECT_EQ(host_paused(&host), 0);
+    SDL_Window *other = SDL_CreateWindow("other", 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+    ASSERT_NE(other, nullptr);
+    SDL_Delay(50);
+    SDL_SetWindowInputFocus(other);
+    ASSERT_TRUE(settle(-1)) << "the focus loss never came";
+    EXPECT_EQ(host_paused(&host), 1);
+    SDL_SetWindowInputFocus(g_video.window);
+    ASSERT_TRUE(settle(1)) << "the focus never came back";
+    EXPECT_EQ(host_paused(&host), 0);
+    SDL_DestroyWindow(other);
+    input_reset(&dev);
+    sys_shutdown(&g_video);
+}
+
+}  // namespace
+
+namespace {
+
+// The options' window: its size at --scale N, and fullscreen at the screen's size from the start.
+TEST(XWindowStart, ScaleSizesTheWindowAndFullscreenFillsTheScreen)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowStart.*", "1600x1200x24", "");
+        return;
+    }
+    struct Case {
+        DisplaySettings s;
+        int w, h;
+        bool full;
+    };
+    const Case cases[] = {
+        {{2, 0, 0, 0}, 1280, 800, false},
+        {{1, 0, 0, 1}, 640, 480, false},
+        {{1, 1, 1, 0}, 1600, 1200, true},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(sys_init(&g_video, "Vexlan", 1, &c.s), 0);
+        int w = 0, h = 0;
+        for (int tries = 0; tries < 100; tries++) {
+            SDL_PumpEvents();
+            SDL_GetRendererOutputSize(g_video.renderer, &w, &h);
+            if (w == c.w && h == c.h) break;
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        EXPECT_EQ((SDL_GetWindowFlags(g_video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0, c.full);
+        sys_shutdown(&g_video);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The box drawn in the window when the system's cannot be shown: the lines reach the screen,
+// and a key press ends the wait (pushed here before the call, so it returns at once).
+TEST(XWindowBox, LinesReachTheWindowUntilAKeyIsPressed)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowBox.*", "1024x768x24", "");
+        return;
+    }
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 1), 0);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_Z;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    sys_show_box_in_window(&g_video, "Vexlan", "SGM1.DAT: not found\nsecond line");
+    VideoFrame want{};
+    ASSERT_EQ(sys_frame_alloc(&want), 0);
+    sys_message_box_draw(&want, "Vexlan", "SGM1.DAT: not found\nsecond line");
+    std::vector<uint32_t> px(size_t(kFrameWidth) * kFrameHeight);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(g_video.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), kFramePitch), 0)
+        << SDL_GetError();
+    int differing = 0;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++)
+        differing += (px[size_t(i)] >> 8) != (want.pixels[i] >> 8);
+    EXPECT_EQ(differing, 0) << "the box's lines are not what the window shows";
+    SDL_Event left;
+    int keys_left = 0;
+    while (SDL_PollEvent(&left)) keys_left += left.type == SDL_KEYDOWN;
+    EXPECT_EQ(keys_left, 0) << "the key that ended the box was not taken";
+    sys_frame_free(&want);
     sys_shutdown(&g_video);
 }
 

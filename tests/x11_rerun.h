@@ -26,7 +26,9 @@ inline void x11_rerun(const char *filter, const char *screen, const char *extra_
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
-    std::string cmd = std::string("xvfb-run -a -s '-screen 0 ") + screen +
+    // -noreset: a test that closes its last window and opens another would otherwise meet the
+    // server in its reset and be refused
+    std::string cmd = std::string("xvfb-run -a -s '-noreset -screen 0 ") + screen +
                       "' env SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=software VEXLAN_TEST_X11=1 "
                       "ASAN_OPTIONS=detect_leaks=0 " +
                       extra_env + " '" + self + "' --gtest_filter=" + filter + " 2>&1";

@@ -1,17 +1,37 @@
 // The program: command line and environment, data directory, window, then one frame after
 // another until the director or the player asks to quit.
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "app/diagnostics.h"
 #include "app/director.h"
 #include "app/entry.h"
+#include "app/host.h"
 #include "app/options.h"
+#include "app/screenshot.h"
 #include "common/version.h"
 #include "platform/audio_sdl2.h"
 #include "platform/input.h"
 #include "platform/video.h"
 #include "sound/opna_bridge.h"
 #include "sound/sound.h"
+
+namespace {
+
+// F12: the game's frame as the player saw it before any overlay, into the pictures folder.
+void app_take_screenshot(const VideoFrame *frame, const AppOptions *opts)
+{
+    char path[4096];
+    const char *why = nullptr;
+    if (screenshot_save(frame, opts->pictures, std::time(nullptr), path, sizeof path, &why) == 0)
+        std::printf("vexlan: screenshot: %s\n", path);
+    else
+        std::fprintf(stderr, "vexlan: screenshot not written: %s\n", why ? why : "unknown reason");
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,8 +58,15 @@ int main(int argc, char **argv)
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
-    if (sys_init(&video, "Vexlan", opts.fast) != 0 || sys_frame_alloc(&director.video) != 0) {
+    DisplaySettings display = app_display_settings(&opts);
+    if (sys_init(&video, "Vexlan", opts.fast, &display) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);
+        return 1;
+    }
+    if (host_window_unseen(sys_video_driver(), &opts)) {
+        std::fputs("vexlan: the window could not be opened: no display to show it on\n", stderr);
+        sys_frame_free(&director.video);
+        sys_shutdown(&video);
         return 1;
     }
     sound_set_host(audio_sdl2_host());
@@ -49,13 +76,26 @@ int main(int argc, char **argv)
     InputDevice input{};
     input.held = opts.held;
     input.video = &video;
+    HostState host{};
+    host_init(&host, &opts, std::strcmp(sys_video_driver(), "dummy") == 0);
+    VideoFrame shown{};  // the frame with "PAUSED" or the overlay over it, allocated when first needed
     while (!director_should_quit(&director)) {
         input_poll(&input, &director.input);
-        director_update(&director);
-        director_render(&director);
+        for (int n = host_apply(&host, &input.host); n > 0; n--) app_take_screenshot(&director.video, &opts);
+        audio_set_volume(host_output_volume(&host));
+        audio_set_paused(host_paused(&host));
+        // while paused the game stands still, but closing the window still ends it
+        if (!host_paused(&host) || (director.input.keys & kKeyQuit)) {
+            director_update(&director);
+            director_render(&director);
+        }
         sys_pace(&video);
-        sys_present(&video, &director.video);
+        host_count_frame(&host, sys_ticks());
+        bool over = host_draws_over(&host) && sys_frame_alloc(&shown) == 0;
+        if (over) host_draw_over(&host, &director.video, &shown);
+        sys_present(&video, over ? &shown : &director.video);
     }
+    sys_frame_free(&shown);
 
     int status = smoke_exit_status(&director);
     director_free(&director);

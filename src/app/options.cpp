@@ -111,6 +111,8 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
     o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
     o->home = non_empty(lookup("HOME"));
+    o->pictures = non_empty(lookup("XDG_PICTURES_DIR"));
+    o->sdl_driver = non_empty(lookup("SDL_VIDEODRIVER"));
 }
 
 void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup)
@@ -144,6 +146,11 @@ int app_aspect_4_3(const AppOptions *o)
 int app_volume(const AppOptions *o)
 {
     return o && o->volume >= 0 && o->volume <= 100 ? o->volume : 100;
+}
+
+DisplaySettings app_display_settings(const AppOptions *o)
+{
+    return DisplaySettings{app_scale(o), app_fullscreen(o), app_integer_scale(o), app_aspect_4_3(o)};
 }
 
 void app_print_options(FILE *to)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "common/display.h"
 #include "common/keymap.h"
 
 struct AppOptions {
@@ -25,6 +26,8 @@ struct AppOptions {
     int volume = -1;          // --volume 0-100 in percent, unset -1 (100)
     const char *record_path;  // --record FILE, null when none
     const char *replay_path;  // --replay FILE, null when none
+    const char *pictures;     // XDG_PICTURES_DIR, null when unset or empty: the screenshots' folder
+    const char *sdl_driver;   // SDL_VIDEODRIVER, null when unset or empty: the video driver asked for
 
     // The environment. A flag is on when set to a non-empty value other than exactly "0" (so
     // "00" is on); some controls ask only whether a variable is set.
@@ -91,6 +94,8 @@ int app_scale(const AppOptions *o);          // 1 to kAppScaleMax
 int app_integer_scale(const AppOptions *o);  // 0 or 1
 int app_aspect_4_3(const AppOptions *o);     // 0 or 1
 int app_volume(const AppOptions *o);         // 0 to 100
+// The window's start: scale, fullscreen, integer scale and aspect from the options.
+DisplaySettings app_display_settings(const AppOptions *o);
 // Prints the options after the usage text (for --help).
 void app_print_options(FILE *to);
 // 1 when a message box must not open a window: VEXLAN_FAST on, or VEXLAN_STOP or

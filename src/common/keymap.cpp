@@ -48,9 +48,13 @@ bool is_separator(char c)
 KeyBits input_keyboard_bits(const uint8_t *state, int count)
 {
     if (!state) return 0;
+    auto down = [state, count](int scancode) { return scancode < count && state[scancode]; };
+    const bool alt = down(kScanLAlt) || down(kScanRAlt);
     KeyBits keys = 0;
-    for (const KeyMap &m : kKeyboard)
-        if (m.scancode < count && state[m.scancode]) keys |= m.bit;
+    for (const KeyMap &m : kKeyboard) {
+        if (alt && (m.scancode == kScanReturn || m.scancode == kScanKpEnter)) continue;
+        if (down(m.scancode)) keys |= m.bit;
+    }
     return keys;
 }
 

@@ -35,6 +35,7 @@ constexpr int kScanReturn = 40, kScanEscape = 41, kScanSpace = 44, kScanF10 = 67
 constexpr int kScanRight = 79, kScanLeft = 80, kScanDown = 81, kScanUp = 82;
 constexpr int kScanKpEnter = 88, kScanKp2 = 90, kScanKp4 = 92, kScanKp6 = 94;
 constexpr int kScanKp8 = 96, kScanKp0 = 98, kScanLShift = 225, kScanRShift = 229;
+constexpr int kScanLAlt = 226, kScanRAlt = 230;
 
 // One reading of a game controller: left stick and the buttons the game uses.
 struct InputPad {
@@ -44,7 +45,8 @@ struct InputPad {
 };
 
 // Bits for every listed key that is down in a keyboard state array of `count` entries
-// indexed by scancode (non-zero = down). Scancodes beyond the array count as up.
+// indexed by scancode (non-zero = down). Scancodes beyond the array count as up. With an Alt
+// key down the Enter keys are the fullscreen switch and press no game key.
 KeyBits input_keyboard_bits(const uint8_t *state, int count);
 // Bits from a controller reading; the stick counts beyond +-16000 only.
 KeyBits input_pad_bits(const InputPad &pad);

@@ -3,6 +3,7 @@
 #include "common/message_box.h"
 
 #include <cstdio>
+#include <cstring>
 
 void sys_message_box(const MessageBoxOut *out, const char *title, const char *text)
 {
@@ -12,4 +13,35 @@ void sys_message_box(const MessageBoxOut *out, const char *title, const char *te
     // unattended runs must not block on a window nobody will close
     if (!out || out->quiet || !out->show) return;
     out->show(out->ctx, title, text);
+}
+
+void sys_message_box_draw(VideoFrame *frame, const char *title, const char *text)
+{
+    if (!frame || !frame->pixels) return;
+    if (!title) title = "Vexlan";
+    if (!text) text = "";
+    constexpr int kLeft = 20, kTop = 20, kLine = 10;  // pixels
+    constexpr int kLastRow = kFrameHeight - 40;       // text stops above the prompt
+    sys_clear(frame, 0x08, 0x08, 0x30);
+    char line[kBoxColumns + 1];
+    std::snprintf(line, sizeof line, "%s", title);
+    sys_draw_text(frame, kLeft, kTop, line, 0xFFFF80FF);
+    int y = kTop + 2 * kLine, n = 0;
+    bool wrapped = false;  // the last line ended full: its newline starts no empty line
+    for (const char *p = text;; p++) {
+        bool end = *p == '\0' || *p == '\n';
+        if (!end) line[n++] = *p;
+        if ((end && !(wrapped && n == 0)) || n == kBoxColumns) {
+            line[n] = '\0';
+            if (y <= kLastRow) sys_draw_text(frame, kLeft, int16_t(y), line, 0xFFFFFFFF);
+            y += kLine;
+        }
+        if (end || n == kBoxColumns) {
+            wrapped = !end;
+            n = 0;
+        }
+        if (*p == '\0') break;
+    }
+    int width = int(std::strlen(kBoxPrompt)) * 6 - 1;
+    sys_draw_text(frame, int16_t((kFrameWidth - width) / 2), kFrameHeight - 20, kBoxPrompt, 0xA0A0A0FF);
 }

@@ -12,6 +12,8 @@ struct AudioState {
     SDL_AudioDeviceID device;  // 0 when no device is open
     int opened;                // a device is open and playing
     int unavailable;           // SDL's audio subsystem could not start: no device will open
+    int volume = 100;          // percent after the mix; read by the callback under the lock
+    int paused;                // the player's pause: the device stands still
 };
 
 // The one audio device of the process: SDL's callback and the sound commands' lock reach it
@@ -70,7 +72,7 @@ void audio_open()
         return;
     }
     audio().device = id;
-    SDL_PauseAudioDevice(id, 0);
+    SDL_PauseAudioDevice(id, audio().paused);
     audio().opened = 1;
 }
 
@@ -84,13 +86,32 @@ SDL_AudioDeviceID audio_device_id()
     return audio().device;
 }
 
+void audio_set_volume(int percent)
+{
+    if (percent == audio().volume) return;
+    lock_device();
+    audio().volume = percent;
+    unlock_device();
+}
+
+void audio_set_paused(int paused)
+{
+    paused = paused ? 1 : 0;
+    if (paused == audio().paused) return;
+    audio().paused = paused;
+    if (audio().device) SDL_PauseAudioDevice(audio().device, paused);
+}
+
 void audio_callback(void *, Uint8 *stream, int len)
 {
-    if (len > 3) fplay_render(reinterpret_cast<int16_t *>(stream), len / 4);
+    if (len < 4) return;
+    auto *samples = reinterpret_cast<int16_t *>(stream);
+    fplay_render(samples, len / 4);
+    sound_apply_volume(samples, (len / 4) * 2, audio().volume);
 }
 
 void audio_close()
 {
     if (audio().device) SDL_CloseAudioDevice(audio().device);
-    audio() = AudioState{};
+    audio() = AudioState{};  // volume and pause back to the start's too
 }

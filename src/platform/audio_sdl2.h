@@ -18,7 +18,13 @@ void audio_open();
 // 1 once a device is open and playing.
 int audio_is_open();
 SDL_AudioDeviceID audio_device_id();
-// SDL's callback: fills len bytes with whole frames from the driver machine.
+// The output volume after the mix, 0 to 100 percent (0 is silence; 100 at start), taken under
+// the device's lock; kept for a device opened later.
+void audio_set_volume(int percent);
+// Pauses (1) or resumes (0) the open device: a paused device calls back no more, so the
+// driver's music stands still. Kept for a device opened later.
+void audio_set_paused(int paused);
+// SDL's callback: fills len bytes with whole frames from the driver machine, at the volume.
 void audio_callback(void *userdata, Uint8 *stream, int len);
 // Closes the device and forgets it and any failed subsystem start. The program leaves that to
 // SDL_Quit; tests use it.

@@ -20,7 +20,8 @@ static_assert(kScanRight == SDL_SCANCODE_RIGHT && kScanLeft == SDL_SCANCODE_LEFT
 static_assert(kScanKpEnter == SDL_SCANCODE_KP_ENTER && kScanKp2 == SDL_SCANCODE_KP_2 &&
               kScanKp4 == SDL_SCANCODE_KP_4 && kScanKp6 == SDL_SCANCODE_KP_6 &&
               kScanKp8 == SDL_SCANCODE_KP_8 && kScanKp0 == SDL_SCANCODE_KP_0 &&
-              kScanLShift == SDL_SCANCODE_LSHIFT && kScanRShift == SDL_SCANCODE_RSHIFT);
+              kScanLShift == SDL_SCANCODE_LSHIFT && kScanRShift == SDL_SCANCODE_RSHIFT &&
+              kScanLAlt == SDL_SCANCODE_LALT && kScanRAlt == SDL_SCANCODE_RALT);
 
 void open_first_controller(InputDevice *dev)
 {
@@ -59,6 +60,12 @@ KeyBits controller_bits(InputDevice *dev)
     return input_pad_bits(pad);
 }
 
+// Focus changes of other windows (a message box's, say) are not the game's.
+bool for_game_window(const InputDevice *dev, Uint32 id)
+{
+    return !dev->video || !dev->video->window || SDL_GetWindowID(dev->video->window) == id;
+}
+
 }  // namespace
 
 void input_poll(InputDevice *dev, InputState *state)
@@ -67,15 +74,30 @@ void input_poll(InputDevice *dev, InputState *state)
     state->keys = 0;
     state->dx = 0;
     state->dy = 0;
-    // the game keys are read as a state array below; of the key events only F11 (fullscreen,
-    // no game key) is used
+    dev->host = HostEvents{};
+    // the game keys are read as a state array below; the key events are the program's own keys
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT)
+        if (event.type == SDL_QUIT) {
             state->keys |= kKeyQuit;
-        else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
-                 event.key.keysym.scancode == SDL_SCANCODE_F11)
-            sys_toggle_fullscreen(dev->video);
+        } else if (event.type == SDL_WINDOWEVENT && for_game_window(dev, event.window.windowID)) {
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) dev->host.focus = -1;
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) dev->host.focus = 1;
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+            switch (event.key.keysym.scancode) {
+                case SDL_SCANCODE_F11: sys_toggle_fullscreen(dev->video); break;
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                    if (event.key.keysym.mod & KMOD_ALT) sys_toggle_fullscreen(dev->video);
+                    break;
+                case SDL_SCANCODE_PAUSE:
+                case SDL_SCANCODE_P: dev->host.pause++; break;
+                case SDL_SCANCODE_F1: dev->host.overlay++; break;
+                case SDL_SCANCODE_F9: dev->host.mute++; break;
+                case SDL_SCANCODE_F12: dev->host.screenshot++; break;
+                default: break;
+            }
+        }
     }
     int count = 0;
     const Uint8 *keyboard = SDL_GetKeyboardState(&count);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/message_box.h"
 #include "platform/audio_sdl2.h"
 
 namespace {
@@ -19,8 +20,47 @@ void sys_show_box_window(void *ctx, const char *title, const char *text)
 {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (driver && std::strcmp(driver, "dummy") == 0) return;
-    SDL_Window *window = ctx ? static_cast<SysVideo *>(ctx)->window : nullptr;
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window);
+    auto *video = static_cast<SysVideo *>(ctx);
+    SDL_Window *window = video ? video->window : nullptr;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, window) == 0) return;
+    // no box (no X core fonts, for one): the same lines in the game's window instead
+    sys_show_box_in_window(video, title, text);
+}
+
+void sys_show_box_in_window(SysVideo *video, const char *title, const char *text)
+{
+    if (!video || !video->window) return;
+    VideoFrame frame{};
+    if (sys_frame_alloc(&frame) != 0) return;
+    sys_message_box_draw(&frame, title, text);
+    sys_present(video, &frame);
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_WaitEventTimeout(&event, 250)) {
+            sys_present(video, &frame);  // keeps the lines up through resizes and exposes
+            continue;
+        }
+        if (event.type == SDL_QUIT) {
+            SDL_PushEvent(&event);  // closing the window still ends the game afterwards
+            break;
+        }
+        if ((event.type == SDL_KEYDOWN && !event.key.repeat) || event.type == SDL_MOUSEBUTTONDOWN ||
+            event.type == SDL_CONTROLLERBUTTONDOWN)
+            break;
+        if (event.type == SDL_WINDOWEVENT) sys_present(video, &frame);
+    }
+    sys_frame_free(&frame);
+}
+
+const char *sys_video_driver()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "";
+}
+
+uint32_t sys_ticks()
+{
+    return SDL_GetTicks();
 }
 
 uint32_t sys_pace_delay(uint32_t prev, uint32_t now)
@@ -30,11 +70,12 @@ uint32_t sys_pace_delay(uint32_t prev, uint32_t now)
     return elapsed < kFrameMs ? kFrameMs - elapsed : 0;
 }
 
-int sys_init(SysVideo *video, const char *title, int fast)
+int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display)
 {
     if (!video) return -1;
     *video = SysVideo{};
     video->fast = fast;
+    video->display = display ? *display : DisplaySettings{1, 0, 0, 0};
     if (!title) title = "Vexlan";
     SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -43,8 +84,12 @@ int sys_init(SysVideo *video, const char *title, int fast)
     }
     // No usable audio back end is no reason to stop: the game runs silently.
     audio_start_subsystem();
-    video->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth,
-                                     kFrameHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int width = 0, height = 0;
+    display_window_size(&video->display, &width, &height);
+    Uint32 window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (video->display.fullscreen) window_flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    video->window =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, window_flags);
     if (!video->window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
@@ -57,7 +102,6 @@ int sys_init(SysVideo *video, const char *title, int fast)
         std::fprintf(stderr, "SDL_CreateRenderer: %s\n", SDL_GetError());
         return -1;
     }
-    SDL_RenderSetLogicalSize(video->renderer, kFrameWidth, kFrameHeight);
     // nearest-neighbour scaling; the hint is read when the texture is created
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     // a new texture blends with SDL_BLENDMODE_NONE, so the alpha byte never shows
@@ -93,9 +137,17 @@ void sys_present(SysVideo *video, const VideoFrame *frame)
 {
     if (!video || !video->texture || !video->renderer || !frame || !frame->pixels) return;
     SDL_UpdateTexture(video->texture, nullptr, frame->pixels, kFramePitch);
-    SDL_SetRenderDrawColor(video->renderer, 0, 0, 0, 255);  // the letterbox bars
+    // The rectangle is in output pixels: no logical size or scale of the renderer's own may
+    // stretch it again (whatever set one).
+    SDL_RenderSetLogicalSize(video->renderer, 0, 0);
+    SDL_RenderSetScale(video->renderer, 1.0f, 1.0f);
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(video->renderer, &out_w, &out_h);
+    DisplayRect r = display_dest_rect(&video->display, out_w, out_h);
+    SDL_Rect dest{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(video->renderer, 0, 0, 0, 255);  // the bars
     SDL_RenderClear(video->renderer);
-    SDL_RenderCopy(video->renderer, video->texture, nullptr, nullptr);
+    SDL_RenderCopy(video->renderer, video->texture, nullptr, &dest);
     SDL_RenderPresent(video->renderer);
 }
 

@@ -70,3 +70,11 @@ void sound_function4(unsigned value)
 {
     command(4, int(value & 0xff));
 }
+
+void sound_apply_volume(int16_t *samples, int count, int percent)
+{
+    if (!samples || percent >= 100) return;
+    if (percent < 0) percent = 0;
+    // |s * percent / 100| <= |s| for percent <= 100: no sample can leave the 16-bit range
+    for (int i = 0; i < count; i++) samples[i] = int16_t(samples[i] * percent / 100);
+}

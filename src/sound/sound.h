@@ -1,6 +1,7 @@
 // The four sound commands the program issues, each a synchronous call into the FM driver
 // under the audio device's lock, and the start of the sound path.
 #pragma once
+#include <cstdint>
 
 struct SoundFiles;
 
@@ -27,3 +28,7 @@ int sound_play_effect(unsigned effect);
 void sound_stop_music();
 // Driver function 4 with the value's low 8 bits.
 void sound_function4(unsigned value);
+
+// The output volume, applied after the mix: each of count samples times percent / 100 (0 to
+// 100; beyond is taken as 100), rounded toward zero, so no sample grows and nothing clips.
+void sound_apply_volume(int16_t *samples, int count, int percent);

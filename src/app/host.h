@@ -1,0 +1,43 @@
+// The program's own controls around the game: pause (by key and by the window's focus), the
+// F1 overlay with the keys and the frame rate, mute and volume, and the screenshot request.
+#pragma once
+#include <cstdint>
+
+#include "app/options.h"
+#include "common/frame.h"
+#include "common/host_events.h"
+
+struct HostState {
+    int follow_focus;     // losing the focus pauses: not in smoke runs, not under the dummy driver
+    int paused_by_key;    // Pause or P
+    int paused_by_focus;  // the window lost the focus and has not got it back
+    int overlay;          // F1: the keys and the frame rate are shown
+    int muted;            // F9
+    int volume;           // --volume, 0 to 100 percent
+    uint32_t fps_since;   // ms ticks at the start of the frame-rate count, 0 before the first frame
+    int fps_frames;       // frames counted since then
+    int fps;              // frames per second over the last whole count, 0 before one
+};
+
+// Starts with nothing paused and the options' volume. Focus pausing is off in smoke runs
+// (VEXLAN_FAST, VEXLAN_HOLD, VEXLAN_STOP, VEXLAN_FRAMES) and when dummy_driver is set.
+void host_init(HostState *h, const AppOptions *opts, int dummy_driver);
+// Applies one poll's events: each pause press switches the key pause, a focus loss pauses and
+// a focus gain resumes what the loss paused (not the key pause), each F1 and F9 switches.
+// Returns the number of screenshots asked for.
+int host_apply(HostState *h, const HostEvents *events);
+// 1 while the game stands still: the director does not update and the sound is paused.
+int host_paused(const HostState *h);
+// The output volume after the mix, 0 to 100 percent: 0 while muted.
+int host_output_volume(const HostState *h);
+// Counts one presented frame at now (ms ticks); the rate is updated about once a second.
+void host_count_frame(HostState *h, uint32_t now);
+// 1 when something is drawn over the game's frame: "PAUSED" or the overlay.
+int host_draws_over(const HostState *h);
+// Copies the game's frame into out and draws "PAUSED" and the overlay over the copy; the game's
+// frame is left as it is. Nothing without pixels in either.
+void host_draw_over(const HostState *h, const VideoFrame *game, VideoFrame *out);
+
+// 1 when the running video driver shows nothing to anyone: SDL's offscreen driver, picked by
+// SDL itself for want of a display, unless SDL_VIDEODRIVER (a comma list) asked for it.
+int host_window_unseen(const char *driver, const AppOptions *opts);

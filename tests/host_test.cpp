@@ -1,0 +1,228 @@
+// The program's controls around the game: pause by key and focus, overlay, mute, frame rate,
+// and what is drawn over a copy of the frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/host.h"
+#include "app/options.h"
+
+namespace {
+
+HostEvents events(int pause, int focus, int overlay = 0, int mute = 0, int screenshot = 0)
+{
+    HostEvents e{};
+    e.pause = pause;
+    e.focus = focus;
+    e.overlay = overlay;
+    e.mute = mute;
+    e.screenshot = screenshot;
+    return e;
+}
+
+HostState attended()
+{
+    AppOptions o{};
+    HostState h{};
+    host_init(&h, &o, 0);
+    return h;
+}
+
+TEST(HostPause, KeyAndFocusPauseAndResumeOnTheirOwn)
+{
+    struct Step {
+        int pause, focus;
+        int paused;  // after the step
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"key pauses, key resumes", {{1, 0, 1}, {0, 0, 1}, {1, 0, 0}}},
+        {"two presses in one poll cancel", {{2, 0, 0}, {3, 0, 1}}},
+        {"focus lost pauses, regained resumes", {{0, -1, 1}, {0, 0, 1}, {0, 1, 0}}},
+        {"focus back does not undo the key", {{1, 0, 1}, {0, -1, 1}, {0, 1, 1}, {1, 0, 0}}},
+        {"key does not undo the focus", {{0, -1, 1}, {1, 0, 1}, {1, 0, 1}, {0, 1, 0}}},
+        {"key while unfocused stays after focus", {{0, -1, 1}, {1, 0, 1}, {0, 1, 1}}},
+        {"gaining focus when never lost", {{0, 1, 0}}},
+    };
+    for (const Case &c : cases) {
+        HostState h = attended();
+        EXPECT_EQ(host_paused(&h), 0) << c.name;
+        int i = 0;
+        for (const Step &s : c.steps) {
+            HostEvents e = events(s.pause, s.focus);
+            host_apply(&h, &e);
+            EXPECT_EQ(host_paused(&h), s.paused) << c.name << ", step " << i++;
+        }
+    }
+}
+
+// Focus is not followed in smoke runs or under the dummy driver; the keys still work.
+TEST(HostPause, SmokeRunsAndTheDummyDriverIgnoreTheFocus)
+{
+    struct Case {
+        const char *name;
+        int fast;
+        KeyBits held;
+        const char *stop;
+        unsigned long frames;
+        int dummy;
+        int follows;
+    };
+    const Case cases[] = {
+        {"a player's run", 0, 0, nullptr, 0, 0, 1},     {"VEXLAN_FAST", 1, 0, nullptr, 0, 0, 0},
+        {"VEXLAN_HOLD", 0, kKeyFire, nullptr, 0, 0, 0}, {"VEXLAN_STOP", 0, 0, "title", 0, 0, 0},
+        {"VEXLAN_STOP empty", 0, 0, "", 0, 0, 0},       {"VEXLAN_FRAMES", 0, 0, nullptr, 100, 0, 0},
+        {"dummy driver", 0, 0, nullptr, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        AppOptions o{};
+        o.fast = c.fast;
+        o.held = c.held;
+        o.stop = c.stop;
+        o.frame_limit = c.frames;
+        HostState h{};
+        host_init(&h, &o, c.dummy);
+        HostEvents lost = events(0, -1);
+        host_apply(&h, &lost);
+        EXPECT_EQ(host_paused(&h), c.follows) << c.name;
+        HostEvents key = events(1, 0);
+        host_apply(&h, &key);
+        EXPECT_EQ(host_paused(&h), 1) << c.name << ": the key pauses in any run";
+    }
+}
+
+TEST(HostControls, MuteVolumeOverlayAndScreenshots)
+{
+    AppOptions o{};
+    o.volume = 40;
+    HostState h{};
+    host_init(&h, &o, 0);
+    EXPECT_EQ(host_output_volume(&h), 40);
+    HostEvents mute = events(0, 0, 0, 1);
+    EXPECT_EQ(host_apply(&h, &mute), 0);
+    EXPECT_EQ(host_output_volume(&h), 0);
+    host_apply(&h, &mute);
+    EXPECT_EQ(host_output_volume(&h), 40);
+    AppOptions unset{};
+    host_init(&h, &unset, 0);
+    EXPECT_EQ(host_output_volume(&h), 100);
+
+    EXPECT_EQ(host_draws_over(&h), 0);
+    HostEvents f1 = events(0, 0, 1);
+    host_apply(&h, &f1);
+    EXPECT_EQ(host_draws_over(&h), 1);
+    EXPECT_EQ(host_paused(&h), 0) << "the overlay does not pause";
+    host_apply(&h, &f1);
+    EXPECT_EQ(host_draws_over(&h), 0);
+
+    HostEvents shots = events(0, 0, 0, 0, 2);
+    EXPECT_EQ(host_apply(&h, &shots), 2);
+    EXPECT_EQ(host_apply(&h, nullptr), 0);
+    EXPECT_EQ(host_apply(nullptr, &shots), 0);
+}
+
+TEST(HostControls, FrameRateIsCountedOverAboutASecond)
+{
+    HostState h = attended();
+    for (uint32_t t = 5000; t <= 6000; t += 16) host_count_frame(&h, t);  // 62 frames after the first
+    EXPECT_EQ(h.fps, 0) << "before a whole second";
+    host_count_frame(&h, 6008);
+    EXPECT_EQ(h.fps, 63);
+    for (uint32_t t = 6008 + 33; t <= 7008 + 33; t += 33) host_count_frame(&h, t);
+    EXPECT_EQ(h.fps, 30);
+    HostState wrap = attended();
+    host_count_frame(&wrap, 0xFFFFFF00u);
+    for (int i = 1; i <= 20; i++) host_count_frame(&wrap, 0xFFFFFF00u + uint32_t(i) * 50);  // wraps
+    EXPECT_EQ(wrap.fps, 20);
+}
+
+// "PAUSED" and the overlay go into the copy; the game's frame stays as it was drawn.
+TEST(HostDraw, TextGoesOverACopyAndTheGameFrameIsUntouched)
+{
+    VideoFrame game{}, out{};
+    ASSERT_EQ(sys_frame_alloc(&game), 0);
+    ASSERT_EQ(sys_frame_alloc(&out), 0);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) game.pixels[i] = 0x336699FFu + uint32_t(i % 7);
+    std::vector<uint32_t> before(game.pixels, game.pixels + kFrameWidth * kFrameHeight);
+    auto changed = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = 0; y < kFrameHeight; y++)
+            for (int x = 0; x < kFrameWidth; x++) {
+                bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                bool differs = out.pixels[y * kFrameWidth + x] != before[size_t(y) * kFrameWidth + x];
+                if (differs && !inside) return -1;  // drawn outside the expected area
+                n += differs;
+            }
+        return n;
+    };
+
+    HostState h = attended();
+    HostEvents p = events(1, 0);
+    host_apply(&h, &p);
+    host_draw_over(&h, &game, &out);
+    EXPECT_GT(changed(280, 180, 360, 220), 35 * 7 / 2) << "PAUSED is a small box in the middle";
+    int white = 0;
+    for (int y = 196; y < 203; y++)
+        for (int x = 302; x < 338; x++) white += out.pixels[y * kFrameWidth + x] == 0xFFFFFFFFu;
+    EXPECT_GT(white, 40) << "the letters of PAUSED";
+    EXPECT_EQ(std::vector<uint32_t>(game.pixels, game.pixels + kFrameWidth * kFrameHeight), before);
+
+    host_apply(&h, &p);  // resumed
+    HostEvents f1 = events(0, 0, 1);
+    host_apply(&h, &f1);
+    h.fps = 59;
+    host_draw_over(&h, &game, &out);
+    EXPECT_GT(changed(0, 0, 200, 140), 1000) << "the overlay sits in the top left corner";
+    EXPECT_EQ(out.pixels[200 * kFrameWidth + 320], before[200 * kFrameWidth + 320]) << "no PAUSED";
+    // "59 FPS" in the heading: the first glyph is the 5 in the font
+    int lit = 0;
+    for (int y = 8; y < 15; y++)
+        for (int x = 8; x < 13; x++) lit += out.pixels[y * kFrameWidth + x] != 0x000000FFu;
+    EXPECT_GT(lit, 10);
+    EXPECT_EQ(std::vector<uint32_t>(game.pixels, game.pixels + kFrameWidth * kFrameHeight), before);
+
+    VideoFrame none{};
+    host_draw_over(&h, &none, &out);  // nothing to copy
+    host_draw_over(&h, &game, &none);
+    host_draw_over(nullptr, &game, &out);
+    sys_frame_free(&game);
+    sys_frame_free(&out);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostWindow, OffscreenDriverCountsAsNoWindowUnlessAskedFor)
+{
+    struct Case {
+        const char *driver, *asked;
+        int unseen;
+    };
+    const Case cases[] = {
+        {"offscreen", nullptr, 1},
+        {"offscreen", "x11", 1},
+        {"offscreen", "offscreen", 0},
+        {"offscreen", "OFFSCREEN", 0},
+        {"offscreen", "x11,offscreen", 0},
+        {"offscreen", "offscreenx", 1},
+        {"offscreen", "wayland,x11,", 1},
+        {"x11", nullptr, 0},
+        {"dummy", nullptr, 0},
+        {"wayland", "offscreen", 0},
+        {nullptr, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        AppOptions o{};
+        o.sdl_driver = c.asked;
+        EXPECT_EQ(host_window_unseen(c.driver, &o), c.unseen)
+            << (c.driver ? c.driver : "(none)") << " asked " << (c.asked ? c.asked : "(unset)");
+    }
+    EXPECT_EQ(host_window_unseen("offscreen", nullptr), 1);
+}
+
+}  // namespace
