@@ -6,6 +6,7 @@
 #include "app/director.h"
 #include "app/entry.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "common/version.h"
 #include "platform/audio_sdl2.h"
 #include "platform/input.h"
@@ -34,11 +35,14 @@ int main(int argc, char **argv)
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     entry_resolve_data_directory(&opts, dir, sizeof dir);
+    RecordingSession recording{};  // refusals end the run before the window opens
+    if (recording_session_open(&recording, opts.record_path, opts.replay_path, dir) != 0) return 1;
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
     if (sys_init(&video, "Vexlan", opts.fast) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);
+        recording_session_free(&recording);
         return 1;
     }
     sound_set_host(audio_sdl2_host());
@@ -50,6 +54,7 @@ int main(int argc, char **argv)
     input.video = &video;
     while (!director_should_quit(&director)) {
         input_poll(&input, &director.input);
+        if (recording_session_frame(&recording, &director.input) != 0) break;  // the replay ended
         director_update(&director);
         director_render(&director);
         sys_pace(&video);
@@ -57,6 +62,7 @@ int main(int argc, char **argv)
     }
 
     int status = smoke_exit_status(&director);
+    if (recording_session_close(&recording) != 0) status = 1;
     director_free(&director);
     sys_shutdown(&video);
     return status;
