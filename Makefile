@@ -9,7 +9,7 @@ CMAKE_GEN  := -G Ninja
 # Development and CI builds treat warnings as errors; packagers configure with -DVEXLAN_WERROR=OFF.
 WERROR     := -DVEXLAN_WERROR=ON
 
-.PHONY: all deps configure build run demo test test-asan bench fuzz clean
+.PHONY: all deps configure build run demo install test test-asan bench fuzz clean
 
 all: build
 
@@ -25,14 +25,25 @@ build: deps configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Starts the program; DATA=folder names the folder with the user's disk files. Without it the
-# program searches as usual and, finding nothing, plays the built-in scaffold shooter.
+# program searches as usual and, finding nothing, plays the built-in scaffold shooter. Only the
+# program is built, not the tests and benchmarks.
 DATA ?=
-run: build
+run: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexlan
 	@scripts/run-demo $(BUILD) $(DATA)
 
-# Plays the demo game built with the kit (demo/ into $(BUILD)/demo).
-demo: build
+# Plays the demo game built with the kit (demo/ into $(BUILD)/demo): the program and the demo
+# data (with the kit and the driver they need) are built, nothing else.
+demo: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexlan vexlan_demo
 	@scripts/run-demo $(BUILD) $(BUILD)/demo
+
+# Installs the program, the tools, the desktop entry, icons, manual page and README under
+# PREFIX (DESTDIR=... stages it for a package). Builds what is installed, nothing else.
+PREFIX ?= /usr/local
+install: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target vexlan_installables
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -213,6 +213,107 @@ TEST(DemoEndToEnd, GoldenTrace)
     EXPECT_EQ(actual, expected) << "actual trace written to " << VEXLAN_TEST_OUTPUT_DIR << "/demo_trace.txt";
 }
 
+// The trace and smoke lines of a run's standard error.
+std::string trace_of(const std::string &err)
+{
+    std::istringstream in(err);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) out += line + "\n";
+    return out;
+}
+
+fs::path recordings_dir()
+{
+    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "recordings";
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The golden trace's run recorded under its held keys, then replayed without them: the same
+// trace, with the frame limit and without it (the replay then ends with its keys).
+TEST(DemoEndToEnd, RecordedRunReplaysToTheGoldenTrace)
+{
+    std::vector<uint8_t> want = read_bytes(fs::path(VEXLAN_SOURCE_DIR) / "tests/data/demo_trace.txt");
+    std::string golden(want.begin(), want.end());
+    std::string rec = (recordings_dir() / "golden.vxr").string();
+    fs::remove(rec);
+    std::string demo = std::string("'") + VEXLAN_DEMO_DIR + "'";
+
+    DemoRun made =
+        run("vexlan", "VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=1500", demo + " --record '" + rec + "'");
+    ASSERT_EQ(made.status, 0) << made.err;
+    ASSERT_TRUE(fs::exists(rec));
+    EXPECT_EQ(trace_of(made.err), golden);
+
+    DemoRun replayed = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_FRAMES=1500", demo + " --replay '" + rec + "'");
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(trace_of(replayed.err), trace_of(made.err));
+    EXPECT_EQ(trace_of(replayed.err), golden);
+
+    // the environment twin, and no frame limit: the keys end after the 1500 recorded frames
+    DemoRun ended = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_REPLAY='" + rec + "'", demo);
+    ASSERT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.err.find("vexlan: replay ended after 1500 frames\n"), std::string::npos) << ended.err;
+    std::string without_limit = golden;
+    size_t limit_line = without_limit.find("smoke: frame limit 1500\n");
+    ASSERT_NE(limit_line, std::string::npos);
+    without_limit.erase(limit_line);
+    EXPECT_EQ(trace_of(ended.err), without_limit);
+}
+
+// Recordings the program cannot play, and one it cannot write: one line, status 1, and the
+// game never starts.
+TEST(DemoEndToEnd, BadRecordingsEndTheRunWithOneLine)
+{
+    fs::path dir = recordings_dir();
+    std::string demo = std::string("'") + VEXLAN_DEMO_DIR + "'";
+    // a recording of the scaffold shooter (a folder without SGM1.DAT), and one of the demo
+    fs::path empty = dir / "no-data";
+    fs::create_directories(empty);
+    std::string scaffold = (dir / "scaffold.vxr").string();
+    DemoRun r = run("vexlan", "VEXLAN_FRAMES=30", "'" + empty.string() + "' --record '" + scaffold + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string good = (dir / "short.vxr").string();
+    r = run("vexlan", "VEXLAN_HOLD=FIRE VEXLAN_FRAMES=30", demo + " --record '" + good + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> bytes = read_bytes(good);
+    ASSERT_GT(bytes.size(), 20u);
+    std::string cut = (dir / "cut.vxr").string();
+    write_bytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.end() - 5));
+    std::string junk = (dir / "junk.vxr").string();
+    write_bytes(junk, {'h', 'e', 'l', 'l', 'o'});
+
+    struct Case {
+        const char *name;
+        std::string args, line;
+    } cases[] = {
+        {"other data", demo + " --replay '" + scaffold + "'",
+         "vexlan: " + scaffold + ": made on other data\n"},
+        {"not a recording", demo + " --replay '" + junk + "'", "vexlan: " + junk + ": not a recording\n"},
+        {"truncated", demo + " --replay '" + cut + "'", "vexlan: " + cut + ": truncated\n"},
+        {"missing", demo + " --replay '" + (dir / "none.vxr").string() + "'",
+         "vexlan: " + (dir / "none.vxr").string() + ": cannot be opened\n"},
+    };
+    for (const Case &c : cases) {
+        DemoRun bad = run("vexlan", "VEXLAN_TRACE=1", c.args);
+        EXPECT_EQ(bad.status, 1) << c.name << "\n" << bad.err;
+        EXPECT_NE(bad.err.find(c.line), std::string::npos) << c.name << "\n" << bad.err;
+        EXPECT_EQ(bad.err.find("smoke: title"), std::string::npos) << c.name << ": the game started\n"
+                                                                   << bad.err;
+    }
+    // the scaffold recording plays back on the scaffold shooter it was made on
+    r = run("vexlan", "", "'" + empty.string() + "' --replay '" + scaffold + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("vexlan: replay ended after 30 frames"), std::string::npos) << r.err;
+
+    // a recording that cannot be written: the run plays, then says so and ends with 1
+    std::string nowhere = (dir / "no-such-folder" / "run.vxr").string();
+    r = run("vexlan", "VEXLAN_FRAMES=10", demo + " --record '" + nowhere + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("vexlan: cannot write " + nowhere + " ("), std::string::npos) << r.err;
+}
+
 // Frames of `vexlan-shot` on the demo (tests/data/demo_*.ppm.gz; VEXLAN_UPDATE_GOLDEN=1
 // rewrites them, see golden_frame.h): the title flow over its full-screen picture, stage 1
 // in play with sprites, shots and the HUD, stage 1's fade after its clear, stage 2 in play

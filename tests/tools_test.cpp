@@ -13,6 +13,7 @@
 
 #include "app/paths.h"
 #include "common/number.h"
+#include "common/version.h"
 #include "sound/ym2608/script.h"
 
 namespace fs = std::filesystem;
@@ -24,11 +25,13 @@ struct ToolRun {
     std::string out;  // standard output and standard error together
 };
 
-ToolRun run_tool(const std::string &program, const std::string &args)
+// With stdout_only, standard error is thrown away.
+ToolRun run_tool(const std::string &program, const std::string &args, bool stdout_only = false)
 {
     char dir[1024];
     std::string bin = program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
-    std::string cmd = "cd /tmp && '" + bin + "/" + program + "' " + args + " 2>&1";
+    std::string cmd =
+        "cd /tmp && '" + bin + "/" + program + "' " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
     ToolRun r{-1, ""};
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -38,6 +41,12 @@ ToolRun run_tool(const std::string &program, const std::string &args)
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// Standard output alone, standard error thrown away.
+ToolRun run_tool_stdout(const std::string &program, const std::string &args)
+{
+    return run_tool(program, args, true);
 }
 
 fs::path fresh_dir(const std::string &name)
@@ -414,4 +423,46 @@ TEST(ToolsNumbers, CommandLinesWithOtherNumbersGetTheUsage)
     // Hexadecimal stays where it is documented: key bits and disassembly entries.
     EXPECT_EQ(run_tool("vexlan-shot", demo + " 1 2 " + d + "o.ppm 0x10").status, 0);
     EXPECT_EQ(run_tool("vexkit", "dis " + sgm1 + " --chunk 2 --entry 0x6F2E").status, 0);
+}
+
+// Every tool answers --help with its usage on standard output and status 0, and --version
+// with its name and the project's version; help wins wherever it stands on the line.
+TEST(ToolsInfo, HelpAndVersionGoToStandardOutputWithStatusZero)
+{
+    const char *tools[] = {"opna-script",  "sgm1pack",      "vexkit",
+                           "vexlan-check", "vexlan-render", "vexlan-shot"};
+    for (const char *tool : tools) {
+        std::string name = tool;
+        for (const char *args : {"--help", "-h", "some-file --help", "--version --help"}) {
+            ToolRun r = run_tool_stdout(tool, args);
+            EXPECT_EQ(r.status, 0) << tool << " " << args << "\n" << r.out;
+            EXPECT_EQ(r.out.rfind("usage: " + name + " ", 0), 0u) << tool << " " << args << "\n" << r.out;
+        }
+        ToolRun v = run_tool_stdout(tool, "--version");
+        EXPECT_EQ(v.status, 0) << tool;
+        EXPECT_EQ(v.out, name + " " + vexlan_version() + "\n") << tool;
+        // a command line the tool cannot use still gets the usage on standard error, with 2
+        ToolRun bad = run_tool_stdout(tool, "");
+        EXPECT_EQ(bad.status, 2) << tool << "\n" << bad.out;
+        EXPECT_EQ(bad.out, "") << tool << ": the usage of a bad command line went to standard output";
+    }
+}
+
+// The README's Tools section names every tool the build makes (tools/NAME.cpp).
+TEST(ToolsInfo, ReadmeNamesEveryTool)
+{
+    std::ifstream f(fs::path(VEXLAN_SOURCE_DIR) / "README.md");
+    std::string readme((std::istreambuf_iterator<char>(f)), {});
+    size_t start = readme.find("\n## Tools\n");
+    ASSERT_NE(start, std::string::npos) << "README.md has no Tools section";
+    std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    int tools = 0;
+    for (const auto &entry : fs::directory_iterator(fs::path(VEXLAN_SOURCE_DIR) / "tools")) {
+        if (entry.path().extension() != ".cpp") continue;
+        tools++;
+        std::string name = entry.path().stem().string();
+        EXPECT_NE(section.find("- `" + name), std::string::npos)
+            << "README.md's Tools section does not list " << name;
+    }
+    EXPECT_GE(tools, 6);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "common/version.h"
 #include "sound/opna_bridge.h"
 #include "sound/wav.h"
 #include "sound/ym2608/script.h"
@@ -101,6 +102,7 @@ int write_demo(const char *path, const char **why)
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "opna-script", kUsage)) return 0;
     if (argc == 3 && std::strcmp(argv[1], "--write-demo") == 0) {
         const char *why = nullptr;
         if (write_demo(argv[2], &why) != 0) {

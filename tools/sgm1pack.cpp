@@ -9,11 +9,14 @@
 
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "common/version.h"
+
+static const char kUsage[] = "usage: sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]\n"
+                             "       sgm1pack --chunk IN OUT\n";
 
 static int usage()
 {
-    fprintf(stderr, "usage: sgm1pack OUT.DAT CHUNK0 [CHUNK1 ...]\n"
-                    "       sgm1pack --chunk IN OUT\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -54,6 +57,7 @@ static bool refuse_input(const char *out, const char *const *inputs, int count)
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "sgm1pack", kUsage)) return 0;
     if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
         const char *inputs[1] = {argv[2]};
         if (refuse_input(argv[3], inputs, 1)) return 1;

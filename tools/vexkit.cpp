@@ -20,21 +20,24 @@
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "common/number.h"
+#include "common/version.h"
 #include "kit/asm.h"
 #include "kit/dis.h"
 #include "kit/image.h"
 
 namespace {
 
+const char kUsage[] = "usage: vexkit asm [-IDIR ...] IN.vxs OUT.bin\n"
+                      "       vexkit dis FILE|SGM1.DAT [--chunk N] [--entry E ...] [--no-table]\n"
+                      "       vexkit isa [--update README.md]\n"
+                      "       vexkit image FORMAT IN OUT.bin [PALETTE]\n"
+                      "              FORMAT: tiles sprites mono glyphs planar planar-masked picture\n"
+                      "       vexkit palette IN OUT.bin\n"
+                      "       vexkit sgm1 OUT.DAT CHUNK0 [CHUNK1 ...]   (a chunk: FILE, - or stored:FILE)\n";
+
 int usage()
 {
-    fprintf(stderr, "usage: vexkit asm [-IDIR ...] IN.vxs OUT.bin\n"
-                    "       vexkit dis FILE|SGM1.DAT [--chunk N] [--entry E ...] [--no-table]\n"
-                    "       vexkit isa [--update README.md]\n"
-                    "       vexkit image FORMAT IN OUT.bin [PALETTE]\n"
-                    "              FORMAT: tiles sprites mono glyphs planar planar-masked picture\n"
-                    "       vexkit palette IN OUT.bin\n"
-                    "       vexkit sgm1 OUT.DAT CHUNK0 [CHUNK1 ...]   (a chunk: FILE, - or stored:FILE)\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -190,6 +193,7 @@ int run_isa(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "vexkit", kUsage)) return 0;
     if (argc < 2) return usage();
     std::string cmd = argv[1];
     if (cmd == "asm" && argc >= 4) {

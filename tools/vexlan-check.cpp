@@ -15,6 +15,7 @@
 #include "app/paths.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "common/version.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "vm/self_test.h"
@@ -22,9 +23,11 @@
 
 namespace {
 
+const char kUsage[] = "usage: vexlan-check DATA_DIR [--ym2608-rom FILE]\n";
+
 int usage()
 {
-    fprintf(stderr, "usage: vexlan-check DATA_DIR [--ym2608-rom FILE]\n");
+    fputs(kUsage, stderr);
     return 2;
 }
 
@@ -49,6 +52,7 @@ const char *rom_name = "ym2608_adpcm_rom.bin";
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "vexlan-check", kUsage)) return 0;
     const char *dir = nullptr;
     const char *rom = nullptr;
     for (int i = 1; i < argc; i++) {

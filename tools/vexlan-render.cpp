@@ -12,6 +12,7 @@
 #include "app/paths.h"
 #include "assets/assets.h"
 #include "common/number.h"
+#include "common/version.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/wav.h"
@@ -25,6 +26,7 @@ const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "vexlan-render", kUsage)) return 0;
     const char *positional[4] = {};
     const char *rom_path = nullptr;
     int count = 0;

@@ -13,6 +13,7 @@
 
 #include "assets/assets.h"
 #include "common/number.h"
+#include "common/version.h"
 #include "gfx/compose.h"
 #include "gfx/debug_boxes.h"
 #include "kit/image.h"
@@ -36,6 +37,7 @@ void draw_boxes(const Vm *vm, uint32_t *frame)
 
 int main(int argc, char **argv)
 {
+    if (vexlan_tool_info(argc, argv, "vexlan-shot", kUsage)) return 0;
     uint64_t stage = 0, frames = 0, keys = 0;
     int flow_entry = -1;
     if (argc >= 3 && std::strcmp(argv[2], "title") == 0) flow_entry = 0;

@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/host.h"
 #include "app/options.h"
+#include "app/recording.h"
 #include "app/screenshot.h"
 #include "common/version.h"
 #include "platform/audio_sdl2.h"
@@ -55,16 +56,20 @@ int main(int argc, char **argv)
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;
     entry_resolve_data_directory(&opts, dir, sizeof dir, &rule);
+    RecordingSession recording{};  // refusals end the run before the window opens
+    if (recording_session_open(&recording, opts.record_path, opts.replay_path, dir) != 0) return 1;
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
     DisplaySettings display = app_display_settings(&opts);
     if (sys_init(&video, "Vexlan", opts.fast, &display) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);
+        recording_session_free(&recording);
         return 1;
     }
     if (host_window_unseen(sys_video_driver(), &opts)) {
         std::fputs("vexlan: the window could not be opened: no display to show it on\n", stderr);
+        recording_session_free(&recording);
         sys_frame_free(&director.video);
         sys_shutdown(&video);
         return 1;
@@ -84,8 +89,10 @@ int main(int argc, char **argv)
         for (int n = host_apply(&host, &input.host); n > 0; n--) app_take_screenshot(&director.video, &opts);
         audio_set_volume(host_output_volume(&host));
         audio_set_paused(host_paused(&host));
-        // while paused the game stands still, but closing the window still ends it
+        // while paused the game stands still (and no frame is recorded or replayed), but closing
+        // the window still ends it
         if (!host_paused(&host) || (director.input.keys & kKeyQuit)) {
+            if (recording_session_frame(&recording, &director.input) != 0) break;  // the replay ended
             director_update(&director);
             director_render(&director);
         }
@@ -98,6 +105,7 @@ int main(int argc, char **argv)
     sys_frame_free(&shown);
 
     int status = smoke_exit_status(&director);
+    if (recording_session_close(&recording) != 0) status = 1;
     director_free(&director);
     sys_shutdown(&video);
     return status;

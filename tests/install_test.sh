@@ -1,0 +1,66 @@
+#!/bin/sh
+# Installs the build into a temporary prefix, checks the installed files, and plays the demo
+# with the installed program, headless.
+# usage: install_test.sh CMAKE BUILD_DIR DEMO_DIR MODE
+#   MODE argument: the demo folder is the program's argument
+#   MODE xdg:      the demo is copied to a temporary XDG_DATA_HOME/vexlan; no argument
+set -u
+cmake=$1 build=$2 demo=$3 mode=$4
+demo=$(cd "$demo" && pwd) || exit 1  # the program runs from another folder
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/vexlan-install.XXXXXX") || exit 1
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+fail() { echo "install test: $*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
+    { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
+
+for tool in vexlan vexlan-check vexlan-render vexlan-shot vexkit sgm1pack opna-script; do
+    [ -x "$prefix/bin/$tool" ] || fail "bin/$tool is missing"
+    "$prefix/bin/$tool" --version | grep -q "^$tool [0-9]" || fail "$tool --version says no version"
+done
+[ -s "$prefix/share/man/man6/vexlan.6" ] || fail "the manual page is missing"
+[ -s "$prefix/share/doc/vexlan/README.md" ] || fail "the README is missing"
+
+desktop=$prefix/share/applications/vexlan.desktop
+[ -f "$desktop" ] || fail "the desktop entry is missing"
+[ "$(head -n 1 "$desktop")" = "[Desktop Entry]" ] || fail "the desktop entry has no [Desktop Entry] group"
+for line in "Type=Application" "Name=Vexlan" "Exec=vexlan" "Icon=vexlan"; do
+    grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
+done
+grep -q '^Categories=\(.*;\)\{0,1\}Game;' "$desktop" || fail "the desktop entry is not in the Game category"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the entry"
+fi
+
+# every icon: a PNG whose header says its size
+for size in 16 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/vexlan.png
+    [ -f "$png" ] || fail "the ${size}x${size} icon is missing"
+    sig=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
+    [ "$sig" = 89504e470d0a1a0a ] || fail "the ${size}x${size} icon is not a PNG"
+    dims=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
+    want="0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))"
+    [ "$dims" = "$want" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+# the installed program plays the demo, from a folder with nothing else to find
+mkdir -p "$tmp/home" "$tmp/cwd" "$tmp/no-system-data"
+case $mode in
+argument) set -- "$demo" ;;
+xdg)
+    mkdir -p "$tmp/xdg/vexlan"
+    cp "$demo/SGM1.DAT" "$demo/FPLAY.COM" "$demo/SONG.DAT" "$tmp/xdg/vexlan/" || fail "cannot copy the demo"
+    set -- ;;
+*) fail "unknown mode $mode (argument or xdg)" ;;
+esac
+(cd "$tmp/cwd" && env -u VEXLAN_ASSETS -u VEXLAN_HOLD -u VEXLAN_STOP -u VEXLAN_TRACE -u VEXLAN_SUSTAIN \
+    -u VEXLAN_YM2608_ROM -u VEXLAN_RECORD -u VEXLAN_REPLAY HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg" \
+    XDG_DATA_DIRS="$tmp/no-system-data" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 \
+    VEXLAN_FRAMES=120 "$prefix/bin/vexlan" "$@") >"$tmp/run.log" 2>&1
+status=$?
+cat "$tmp/run.log"
+[ $status -eq 0 ] || fail "the installed program exited with $status"
+grep -q "SGM1.DAT, FPLAY.COM, and SONG.DAT found" "$tmp/run.log" || fail "the installed program did not find the demo"
+grep -q "^smoke: frame limit 120" "$tmp/run.log" || fail "the installed program did not play 120 frames"
+echo "install test ($mode): passed"
