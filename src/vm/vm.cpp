@@ -2,10 +2,12 @@
 #include "vm/vm.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "gfx/gfx.h"
+#include "vm/native.h"
 
 int vm_create(Vm **out, const AssetSet *assets)
 {
@@ -13,6 +15,9 @@ int vm_create(Vm **out, const AssetSet *assets)
     auto *vm = static_cast<Vm *>(calloc(1, sizeof(Vm)));
     if (!vm) return -1;
     vm->assets = assets;
+    vm->frame_work_limit = VM_FRAME_WORK_LIMIT;
+    vm->task_budget = VM_TASK_BUDGET;
+    vm->native_budget = VM_NATIVE_BUDGET;
     vm->gfx = gfx_create();
     if (!vm->gfx) {
         free(vm);
@@ -36,21 +41,71 @@ void vm_destroy(Vm *vm)
     free(vm);
 }
 
-int vm_load_chunk(Vm *vm, int n)
+namespace {
+
+// Unpacks chunk n into `buf` (VM_CHUNK_CAPACITY zero bytes, or null for a new buffer), which
+// the chunk then owns. 0, or -1 with buf left to the caller when the chunk has no data.
+int load_chunk_into(Vm *vm, int n, uint8_t *buf)
 {
     if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
-    if (vm->chunk[n]) return 0;  // unpacked once for the life of the VM
     uint32_t packed_len = 0;
     const uint8_t *packed = assets_chunk(vm->assets, static_cast<uint16_t>(n), &packed_len);
     if (!packed || packed_len == 0) return -1;
     // Every chunk gets the full capacity, so offsets the bytecode writes never need a
     // reallocation.
-    auto *buf = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
+    if (!buf) buf = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
     if (!buf) return -1;
     size_t n_out = unpack_chunk(packed, packed_len, buf, VM_CHUNK_CAPACITY, nullptr);
     vm->chunk[n] = buf;
     vm->chunk_size[n] = static_cast<uint32_t>(n_out);
     return 0;
+}
+
+}  // namespace
+
+int vm_reset(Vm *vm, const AssetSet *assets)
+{
+    if (!vm) return -1;
+    GfxContext *gfx = vm->gfx;
+    uint8_t *old[VM_CHUNK_SLOTS];
+    memcpy(old, vm->chunk, sizeof old);
+    const int64_t frame_work_limit = vm->frame_work_limit;
+    const int task_budget = vm->task_budget, native_budget = vm->native_budget;
+
+    memset(vm, 0, sizeof *vm);
+    vm->assets = assets;
+    vm->frame_work_limit = frame_work_limit;
+    vm->task_budget = task_budget;
+    vm->native_budget = native_budget;
+    vm->gfx = gfx;
+    gfx_reset(gfx);
+    vm->chunk[VM_SCRATCH_CHUNK] = old[VM_SCRATCH_CHUNK];
+    old[VM_SCRATCH_CHUNK] = nullptr;
+    if (vm->chunk[VM_SCRATCH_CHUNK]) memset(vm->chunk[VM_SCRATCH_CHUNK], 0, VM_SCRATCH_SIZE);
+    vm->chunk_size[VM_SCRATCH_CHUNK] = VM_SCRATCH_SIZE;
+    // The chunks vm_create loads go into the old buffers, cleared; the buffers of chunks loaded
+    // later are freed, as the new set may not have them.
+    if (assets)
+        for (int n = 0; n <= 6 && n < assets->chunk_count; n++) {
+            uint8_t *buf = nullptr;
+            for (uint8_t *&b : old)
+                if (b) {
+                    buf = b;
+                    b = nullptr;
+                    break;
+                }
+            if (buf) memset(buf, 0, VM_CHUNK_CAPACITY);
+            if (load_chunk_into(vm, n, buf) != 0) free(buf);
+        }
+    for (uint8_t *b : old) free(b);
+    return 0;
+}
+
+int vm_load_chunk(Vm *vm, int n)
+{
+    if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
+    if (vm->chunk[n]) return 0;  // unpacked once for the life of the VM
+    return load_chunk_into(vm, n, nullptr);
 }
 
 void vm_start_stage(Vm *vm, int stage)
