@@ -37,15 +37,16 @@ void vm_destroy(Vm *vm)
 {
     if (!vm) return;
     for (uint8_t *c : vm->chunk) free(c);
+    for (uint8_t *c : vm->chunk_spare) free(c);
     gfx_destroy(vm->gfx);
     free(vm);
 }
 
 namespace {
 
-// Unpacks chunk n into `buf` (VM_CHUNK_CAPACITY zero bytes, or null for a new buffer), which
-// the chunk then owns. 0, or -1 with buf left to the caller when the chunk has no data.
-int load_chunk_into(Vm *vm, int n, uint8_t *buf)
+// Unpacks chunk n into a buffer of VM_CHUNK_CAPACITY bytes, a cleared spare or a new one, which
+// the chunk then owns. 0, or -1 when the chunk has no data or no buffer could be had.
+int load_chunk_into(Vm *vm, int n)
 {
     if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
     uint32_t packed_len = 0;
@@ -53,6 +54,14 @@ int load_chunk_into(Vm *vm, int n, uint8_t *buf)
     if (!packed || packed_len == 0) return -1;
     // Every chunk gets the full capacity, so offsets the bytecode writes never need a
     // reallocation.
+    uint8_t *buf = nullptr;
+    for (uint8_t *&spare : vm->chunk_spare)
+        if (spare) {
+            buf = spare;
+            spare = nullptr;
+            memset(buf, 0, VM_CHUNK_CAPACITY);
+            break;
+        }
     if (!buf) buf = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
     if (!buf) return -1;
     size_t n_out = unpack_chunk(packed, packed_len, buf, VM_CHUNK_CAPACITY, nullptr);
@@ -67,8 +76,18 @@ int vm_reset(Vm *vm, const AssetSet *assets)
 {
     if (!vm) return -1;
     GfxContext *gfx = vm->gfx;
-    uint8_t *old[VM_CHUNK_SLOTS];
-    memcpy(old, vm->chunk, sizeof old);
+    uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
+    // Every chunk buffer becomes a spare; there are never more than the chunk slots.
+    uint8_t *spare[VM_CHUNK_SLOTS];
+    memcpy(spare, vm->chunk_spare, sizeof spare);
+    for (int n = 0; n < VM_CHUNK_SLOTS; n++) {
+        if (n == VM_SCRATCH_CHUNK || !vm->chunk[n]) continue;
+        for (uint8_t *&slot : spare)
+            if (!slot) {
+                slot = vm->chunk[n];
+                break;
+            }
+    }
     const int64_t frame_work_limit = vm->frame_work_limit;
     const int task_budget = vm->task_budget, native_budget = vm->native_budget;
 
@@ -79,25 +98,12 @@ int vm_reset(Vm *vm, const AssetSet *assets)
     vm->native_budget = native_budget;
     vm->gfx = gfx;
     gfx_reset(gfx);
-    vm->chunk[VM_SCRATCH_CHUNK] = old[VM_SCRATCH_CHUNK];
-    old[VM_SCRATCH_CHUNK] = nullptr;
-    if (vm->chunk[VM_SCRATCH_CHUNK]) memset(vm->chunk[VM_SCRATCH_CHUNK], 0, VM_SCRATCH_SIZE);
+    memcpy(vm->chunk_spare, spare, sizeof spare);
+    vm->chunk[VM_SCRATCH_CHUNK] = scratch;
+    if (scratch) memset(scratch, 0, VM_SCRATCH_SIZE);
     vm->chunk_size[VM_SCRATCH_CHUNK] = VM_SCRATCH_SIZE;
-    // The chunks vm_create loads go into the old buffers, cleared; the buffers of chunks loaded
-    // later are freed, as the new set may not have them.
     if (assets)
-        for (int n = 0; n <= 6 && n < assets->chunk_count; n++) {
-            uint8_t *buf = nullptr;
-            for (uint8_t *&b : old)
-                if (b) {
-                    buf = b;
-                    b = nullptr;
-                    break;
-                }
-            if (buf) memset(buf, 0, VM_CHUNK_CAPACITY);
-            if (load_chunk_into(vm, n, buf) != 0) free(buf);
-        }
-    for (uint8_t *b : old) free(b);
+        for (int n = 0; n <= 6 && n < assets->chunk_count; n++) vm_load_chunk(vm, n);
     return 0;
 }
 
@@ -105,7 +111,7 @@ int vm_load_chunk(Vm *vm, int n)
 {
     if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
     if (vm->chunk[n]) return 0;  // unpacked once for the life of the VM
-    return load_chunk_into(vm, n, nullptr);
+    return load_chunk_into(vm, n);
 }
 
 void vm_start_stage(Vm *vm, int stage)

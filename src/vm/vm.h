@@ -126,6 +126,9 @@ struct Vm {
     int task_budget;           // VM_TASK_BUDGET: instructions per task turn
     int native_budget;         // VM_NATIVE_BUDGET: steps per native call
     GfxContext *gfx;           // owned
+    // Chunk buffers vm_reset kept (owned, in any state): a chunk load takes one, cleared,
+    // before it allocates, so a harness's games allocate nothing once they have run.
+    uint8_t *chunk_spare[VM_CHUNK_SLOTS];
 };
 
 // ---- little-endian accessors -------------------------------------------------------
@@ -190,7 +193,7 @@ int vm_create(Vm **out, const AssetSet *assets);
 void vm_destroy(Vm *vm);
 // Brings the VM back to the state vm_create leaves on `assets`, keeping its work limits and
 // reusing its buffers: for a harness that plays many short games (a fuzz target), which would
-// otherwise spend most of its time allocating and clearing them. 0, or -1 without a VM.
+// otherwise spend most of its time allocating them. 0, or -1 without a VM.
 int vm_reset(Vm *vm, const AssetSet *assets);
 int vm_load_chunk(Vm *vm, int n);
 void vm_start_stage(Vm *vm, int stage);
