@@ -83,14 +83,14 @@ void seeds_chunks(SeedWriter *w, const std::string &layout, const std::string &n
         size_t n = unpack_chunk(packed, len, raw.data(), raw.size(), nullptr);
         std::string seed = name + "-" + std::to_string(k);
         if (layout == "chunks_unpack") {
-            // byte 0: the output's size in 16-byte steps, enough for the whole chunk if it fits
-            size_t steps = (n + 15) / 16;
+            // byte 0: the output's size in 4-byte steps, enough for the whole chunk if it fits
+            size_t steps = (n + 3) / 4;
             seeds_put(w, seed, join({static_cast<uint8_t>(steps < 255 ? steps : 255)}, packed, len));
         } else if (layout == "chunks_dis") {
             // no extra entry, entry table read: the chunk as the kit would disassemble it, its
-            // first 4 KiB only (the entry table and the code it starts with; a longer seed
+            // first 1 KiB only (the entry table and the code it starts with; a longer seed
             // makes every input of the run as long and slow, and adds little)
-            seeds_put(w, seed, join({0, 0, 0}, raw.data(), n < 4096 ? n : 4096));
+            seeds_put(w, seed, join({0, 0, 0}, raw.data(), n < 1024 ? n : 1024));
         } else if (layout == "chunks_gfx") {
             // 64 argument bytes, then the chunk as image data, at most a text screen's 16 KiB:
             // once plain, once with arguments that put the drawing on screen at an odd shift
