@@ -60,5 +60,14 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLAN_FUZZ=ON $(WERROR)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
+# Deeper fuzzing than CI's 20 s a target: every target for FUZZ_TIME seconds on its corpus,
+# $(BUILD_FUZZ)/corpus/NAME (the build's seeds plus everything earlier runs kept); crashes go to
+# $(BUILD_FUZZ)/artifacts/. FUZZ=name runs one target only.
+FUZZ_TIME ?= 600
+FUZZ      ?=
+.PHONY: fuzz-long
+fuzz-long: fuzz
+	@scripts/fuzz-long $(BUILD_FUZZ) $(FUZZ_TIME) $(FUZZ)
+
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

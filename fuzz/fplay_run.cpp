@@ -4,11 +4,17 @@
 // fault, so run it with -close_fd_mask=2.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "fuzz_fill.h"
 #include "sound/fplay_machine.h"
 
 namespace {
+
+// Instructions for the run and for the host call after it. Code that runs this long only loops,
+// and a loop shows the processor nothing new after its first rounds.
+constexpr uint32_t kSteps = 10000;
 
 uint16_t take16(const uint8_t *&data, size_t &size)
 {
@@ -33,12 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     c->flags = take16(data, size);
     c->ip = static_cast<uint16_t>(0x0100 + (take16(data, size) & 0x0FFF));
     c->memory[0] = 0xF4;
-    if (size > 0) {
-        for (uint32_t a = 0x0100, i = 0; a < 0x10000; ++a, ++i) c->memory[a] = data[i % size];
-    }
+    // the code at 0x0100, repeated to the end of memory
+    fuzz_fill_repeating(c->memory + 0x0100, 0x10000 - 0x0100, data, size);
     m->ready = 1;
+    // The host call's limit as low as the first run's: the same code only spins on there.
+    m->call_limit = kSteps;
     // A host call on the same state pushes its frame wherever SS:SP point; after code that
-    // ran into the limit it would only spin through its 400,000 instructions again.
-    if (fplay_run(20000) != kFplayLimit) fplay_command(size ? data[0] : 0, size > 1 ? data[1] : 0);
+    // ran into the limit it would only spin through its instructions again.
+    if (fplay_run(kSteps) != kFplayLimit) fplay_command(size ? data[0] : 0, size > 1 ? data[1] : 0);
+    if (m->busy) abort();
     return 0;
 }

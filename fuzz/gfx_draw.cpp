@@ -1,8 +1,11 @@
 // Random image data and arguments through every drawing operation and the composition:
 // nothing may be read outside the data, written outside the screen, or left out of 0-15.
+// Sizes are decoded within the screen's own (a blit at most 96 bytes wide, the shifted form's
+// limit, and 400 lines high): larger ones only repeat the same rows at more cost.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gfx/compose.h"
@@ -42,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     gfx_refresh_tiles(g);
     gfx_draw_tiled(g, img, img_size, img, img_size < 300 ? img_size : 300, r.w(), 1 + r.b() % 8,
                    1 + r.b() % 8, r.b() & 1, static_cast<int8_t>(r.b()));
-    uint16_t width = r.b(), height = r.w() % 600;
+    uint16_t width = r.b() % 97, height = r.w() % 401;
     gfx_blit_planar(g, img, img_size, r.w(), width, height, r.b(), r.b(), r.b());
 
     // Actors: records from the input, cells from the same bytes.
@@ -56,10 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t task_chunk[4] = {0, 0, 0, r.b()};
     gfx_draw_actors(g, actors.data(), 4, 82, chunk, chunk_size, task_chunk, r.w());
 
-    for (size_t i = 0; i < text.size(); i++) text[i] = i < img_size ? img[i] : 0;
+    size_t text_bytes = img_size < text.size() ? img_size : text.size();
+    if (text_bytes) memcpy(text.data(), img, text_bytes);
+    memset(text.data() + text_bytes, 0, text.size() - text_bytes);
     for (int i = 0; i < 512; i++) g->glyph_defined[i] = 1;
     gfx_compose(g, static_cast<int16_t>(r.w()), text.data(), frame.data(), 640, 400);
-    for (int i = 0; i < GFX_PIXELS; i++)
-        if (g->pixels[i] > 15) abort();
+    // Every pixel a colour index 0-15: no high nibble anywhere, eight pixels at a time.
+    static_assert(GFX_PIXELS % 8 == 0);
+    uint64_t high = 0;
+    for (int i = 0; i < GFX_PIXELS; i += 8) {
+        uint64_t eight;
+        memcpy(&eight, g->pixels + i, 8);
+        high |= eight;
+    }
+    if (high & 0xF0F0F0F0F0F0F0F0u) abort();
     return 0;
 }

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int rc = kit_is_png(data, size) ? kit_parse_png(data, size, &img, &error)
                                     : kit_parse_pnm(data, size, &img, &error);
     if (rc != 0) return 0;
-    // Keep the conversions quick: a 4096 x 4096 image is fine for the reader, slow beyond it.
-    if (static_cast<size_t>(img.width) * img.height > 1 << 20) return 0;
+    // Keep the conversions quick: any size is fine for the reader, but a conversion of more
+    // than 256 x 256 pixels only runs the same rows again, at a cost that slows every input.
+    if (static_cast<size_t>(img.width) * img.height > 1 << 16) return 0;
     KitPalette pal;
     const KitPalette *use = nullptr;
     if (!img.grey && kit_palette_from_image(img, &pal, &error) == 0) use = &pal;

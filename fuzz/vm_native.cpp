@@ -1,14 +1,20 @@
 // Arbitrary 8086 code from an arbitrary entry point over arbitrary actor and vars
-// contents: every access is bounded and every call ends within its budget.
+// contents: every access is bounded and every call ends within its budget. The budgets are
+// the VM's own, set low (kSteps steps, kFrameWork units) so that a routine that loops costs
+// little more than one that returns; the game's routines need far fewer steps than these.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_fill.h"
 #include "vm/native.h"
 #include "vm/vm.h"
 
 namespace {
+
+constexpr int kSteps = 4000;           // steps per call
+constexpr int64_t kFrameWork = 16000;  // steps and repeated elements per call
 
 Vm *the_vm()
 {
@@ -16,6 +22,8 @@ Vm *the_vm()
         Vm *v = nullptr;
         if (vm_create(&v, nullptr) != 0) abort();
         v->chunk[2] = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
+        v->native_budget = kSteps;
+        v->frame_work_limit = kFrameWork;
         return v;
     }();
     return vm;
@@ -44,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const uint8_t *fill = rest + code_size;
     size_t fill_size = rest_size - code_size;
-    for (size_t i = 0; i < sizeof vm->script; i++) vm->script[i] = fill_size ? fill[i % fill_size] : 0;
+    fuzz_fill_repeating(vm->script, sizeof vm->script, fill, fill_size);
     for (size_t i = 0; i < sizeof vm->native_work; i++)
         vm->native_work[i] = fill_size ? fill[(i * 7) % fill_size] : 0;
     memset(vm->text_vram, 0, sizeof vm->text_vram);
@@ -53,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     uint32_t faults = vm->stat_native_faults;
     int work = vm_call_native_work(vm, slot, entry);
-    if (vm->stat_native_faults - faults > 1 || work < 0 || work > VM_FRAME_WORK_LIMIT) abort();
+    if (vm->stat_native_faults - faults > 1 || work < 0 || work > kFrameWork) abort();
     return 0;
 }

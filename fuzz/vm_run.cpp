@@ -1,5 +1,9 @@
-// A VM created from an arbitrary SGM1.DAT plays a few hundred frames with keys taken
-// from the input. Every chunk access is bounded and every loop budgeted: no crash, no hang.
+// A VM on an arbitrary SGM1.DAT plays up to 16 frames with keys taken from the input. Every
+// chunk access is bounded and every loop budgeted: no crash, no hang. The frames are short
+// (kFrameWork units, not the game's two million), so that an input whose tasks spin costs
+// little more than one that stops at once; every instruction, native routine and drawing runs
+// as in the game, only fewer of them before a runaway frame ends. One VM serves every input,
+// reset onto each (vm_reset), so the time goes to the game rather than the allocator.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,27 +13,50 @@
 #include "vm/queries.h"
 #include "vm/vm.h"
 
+namespace {
+
+// The demo's frames take about 25,000 units each, 50,000 at most in play (measured on our
+// demo): most run whole, and a runaway frame costs 1.5% of the game's limit.
+constexpr int64_t kFrameWork = 30000;
+
+struct Harness {
+    AssetSet set;  // the input's SGM1.DAT; the VM borrows it
+    Vm *vm;
+};
+
+Harness *harness()
+{
+    static Harness h = [] {
+        Harness n{};
+        if (vm_create(&n.vm, nullptr) != 0) abort();
+        n.vm->frame_work_limit = kFrameWork;  // vm_reset keeps it
+        return n;
+    }();
+    return &h;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3) return 0;
-    // Byte 0: stage; byte 1: frames / 2; the rest is SGM1.DAT, whose tail doubles as keys.
+    // Byte 0: stage; byte 1: frames - 1 (low four bits); the rest is SGM1.DAT, whose tail
+    // doubles as keys.
     int stage = data[0] % 7;
-    int frames = 50 + data[1] * 2;
+    int frames = 1 + (data[1] & 15);
     const uint8_t *image = data + 2;
     size_t image_size = size - 2;
 
-    AssetSet set{};
+    Harness *h = harness();
+    AssetSet &set = h->set;
     set.sgm1 = static_cast<uint8_t *>(malloc(image_size));
     memcpy(set.sgm1, image, image_size);
     set.sgm1_size = image_size;
     set.loaded = 1;
     assets_parse_directory(&set);
 
-    Vm *vm = nullptr;
-    if (vm_create(&vm, &set) != 0) {
-        assets_free(&set);
-        return 0;
-    }
+    Vm *vm = h->vm;
+    if (vm_reset(vm, &set) != 0) abort();
     vm_start_stage(vm, stage);
     VmFacts facts;
     for (int f = 0; f < frames; f++) {
@@ -39,9 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         vm_feed_keys(vm, &keys);
         vm_step(vm);
         vm_facts(vm, &facts);
-        if (vm_title_requested(vm) && f % 64 == 63) vm_start_stage(vm, stage + 1);
+        if (vm_title_requested(vm) && f % 4 == 3) vm_start_stage(vm, stage + 1);
     }
-    vm_destroy(vm);
-    assets_free(&set);
+    assets_free(&set);  // the VM keeps a pointer to the emptied set until the next reset
     return 0;
 }

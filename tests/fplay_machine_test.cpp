@@ -438,6 +438,31 @@ TEST_F(FplayMachineTest, TimerRoutineRunsEveryPeriodAndFollowsReprogramming)
     EXPECT_EQ(m->cpu.reg[kFpSP], sp);
 }
 
+TEST_F(FplayMachineTest, TickRunsTheTimerRoutineOnceWithoutFrames)
+{
+    std::string log;
+    EXPECT_EQ(fplay_tick(), -1) << "nothing loaded";
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    const uint32_t writes = m->port_writes;
+    uint16_t sp = m->cpu.reg[kFpSP];
+    for (int i = 0; i < 3; i++) EXPECT_EQ(fplay_tick(), kFplayReturned);
+    EXPECT_EQ(word_at(kTicks), 3);
+    EXPECT_EQ(m->port_writes, writes + 3);
+    EXPECT_EQ(m->tick_countdown, kMiniPeriod) << "the next tick a whole period away";
+    EXPECT_EQ(m->cpu.reg[kFpSP], sp);
+
+    // A timer routine that runs away is stopped as in a render, and then not entered again.
+    load_program("fplay_spin", &log, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(fplay_tick(), kFplayLimit);
+    EXPECT_EQ(fplay_tick(), -1);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 1000\n"
+                   "fplay: timer routine stopped; no music until the next track\n");
+    EXPECT_EQ(m->timer_stopped, 1);
+}
+
 TEST_F(FplayMachineTest, ChipPortsReachTheChipAndAreCounted)
 {
     FplayMachine *m = fplay_machine();
@@ -507,6 +532,35 @@ TEST_F(FplayMachineTest, RoutinesThatNeverReturnStopAtTheirStepLimit)
     EXPECT_EQ(m->timer_stopped, 1);
     EXPECT_EQ(m->ready, 1);
     EXPECT_EQ(m->cpu.reg[kFpSP], sp);
+}
+
+TEST_F(FplayMachineTest, StepLimitsSetOnTheMachineReplaceTheConstants)
+{
+    // A harness asks for short calls: the start-up and every later call stop at its figures,
+    // and 0 (what fplay_unload leaves) still means the constants, as the tests above show.
+    std::string log;
+    FplayMachine *m = fplay_machine();
+    m->startup_limit = 3001;
+    Bytes com = asm_program("fplay_stuck_startup");
+    ASSERT_FALSE(com.empty());
+    Bytes song = pattern(64, 0);
+    files(&com, &song);
+    EXPECT_EQ(load(&log), -1);
+    EXPECT_EQ(m->steps, 3001u);
+    EXPECT_EQ(word_at(0x0400), 1000) << "three instructions a round after the XOR";
+
+    fplay_unload();
+    EXPECT_EQ(m->call_limit, 0u);
+    m->call_limit = 1000;
+    load_program("fplay_spin", &log, 0);
+    const uint64_t before = m->steps;
+    testing::internal::CaptureStderr();
+    fplay_command(0, 0);
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "fplay: step limit at ip 0801\n");
+    EXPECT_EQ(m->steps - before, 1000u);
+    EXPECT_EQ(m->cpu.reg[kFpAX], 500) << "INC AX every other instruction";
+    EXPECT_EQ(m->busy, 0);
 }
 
 TEST_F(FplayMachineTest, CutOffCallsLeaveTheStackBalanced)

@@ -86,6 +86,41 @@ TEST(VmScheduler, BudgetCutsATurnAndResumesNextFrame)
     EXPECT_EQ(r.vm->stat_budget_hits, 2u);
 }
 
+TEST(VmScheduler, LimitsSetOnTheVmReplaceTheConstants)
+{
+    // A harness that wants short frames sets the VM's own limits; the loop adds once every
+    // two instructions, and whichever limit ends first ends the turn.
+    struct Case {
+        const char *name;
+        int task_budget;           // -1: keep the VM's
+        int64_t frame_work_limit;  // -1: keep the VM's
+        int after1, after2;        // the count after one and two frames
+    } cases[] = {
+        {"defaults are the constants", -1, -1, VM_TASK_BUDGET / 2, VM_TASK_BUDGET},
+        {"a lower task budget cuts the turn", 100, -1, 50, 100},
+        {"a lower frame limit cuts the frame", -1, 1000, 500, 1000},
+        {"the lower of the two wins", 300, 200, 100, 200},
+        {"a budget of 0 still runs one step a turn", 0, -1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        Bytecode b;
+        Label top = b.label();
+        b.bind(top).add_word(V, 1).jump(top);
+        VmRig r(b);
+        EXPECT_EQ(r.vm->task_budget, VM_TASK_BUDGET);
+        EXPECT_EQ(r.vm->frame_work_limit, VM_FRAME_WORK_LIMIT);
+        if (c.task_budget >= 0) r.vm->task_budget = c.task_budget;
+        if (c.frame_work_limit >= 0) r.vm->frame_work_limit = c.frame_work_limit;
+        testing::internal::CaptureStderr();
+        r.frames(1);
+        EXPECT_EQ(r.var(V), c.after1) << c.name;
+        EXPECT_EQ(r.vm->stat_budget_hits, 1u) << c.name;
+        r.frames(1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.var(V), c.after2) << c.name;
+    }
+}
+
 TEST(VmScheduler, YieldsDoNotCountAgainstTheBudget)
 {
     Bytecode b;

@@ -1,6 +1,7 @@
 // VM creation, chunk loading, stage start, keys, and the director queries.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "gfx/gfx.h"
@@ -49,6 +50,61 @@ TEST(VmCreate, UnpacksChunksZeroToSix)
     EXPECT_EQ(vm_load_chunk(r.vm, 39), -1);  // the scratch chunk is never loaded
     EXPECT_EQ(vm_load_chunk(r.vm, -1), -1);
     EXPECT_EQ(r.vm->chunk_size[VM_SCRATCH_CHUNK], 64u);
+}
+
+TEST(VmCreate, ResetLeavesWhatCreateLeavesOnTheNewSet)
+{
+    // A: nine chunks, one loaded late, and state everywhere; B: a game whose main task counts.
+    std::map<int, std::vector<uint8_t>> chunks;
+    for (int k = 0; k < 9; k++) chunks[k] = std::vector<uint8_t>(100 + k, static_cast<uint8_t>(k + 1));
+    VmRig a(chunks, 9);
+    Bytecode b;
+    Label top = b.label();
+    b.bind(top).add_word(0x80, 1).yield().jump(top);
+    VmRig reset(b);  // its set is the one to reset onto
+
+    Vm *vm = a.vm;
+    ASSERT_EQ(vm_load_chunk(vm, 8), 0);
+    vm->chunk[2][5000] = 0xAA;  // bytecode writes past a chunk's data
+    vm->chunk[VM_SCRATCH_CHUNK][3] = 0x55;
+    vm->vars[0x80] = 9;
+    vm->text_vram[100] = 1;
+    vm->gfx->pixels[1234] = 7;
+    vm->stat_spawns = 3;
+    vm->task_budget = 500;
+    ASSERT_EQ(vm_reset(vm, &reset.set), 0);
+
+    Vm *want = nullptr;  // what vm_create makes of the same set
+    ASSERT_EQ(vm_create(&want, &reset.set), 0);
+    EXPECT_EQ(vm->assets, &reset.set);
+    EXPECT_EQ(vm->task_budget, 500) << "the harness's limits stay";
+    EXPECT_EQ(vm->frame_work_limit, VM_FRAME_WORK_LIMIT);
+    for (int k = 0; k < VM_CHUNK_SLOTS; k++) {
+        ASSERT_EQ(vm->chunk[k] == nullptr, want->chunk[k] == nullptr) << k;
+        EXPECT_EQ(vm->chunk_size[k], want->chunk_size[k]) << k;
+        uint32_t capacity = k == VM_SCRATCH_CHUNK ? VM_SCRATCH_SIZE : VM_CHUNK_CAPACITY;
+        if (vm->chunk[k]) {
+            EXPECT_EQ(memcmp(vm->chunk[k], want->chunk[k], capacity), 0) << k;
+        }
+    }
+    EXPECT_EQ(memcmp(vm->script, want->script, sizeof vm->script), 0);
+    EXPECT_EQ(memcmp(vm->text_vram, want->text_vram, sizeof vm->text_vram), 0);
+    EXPECT_EQ(vm->stat_spawns, 0u);
+    EXPECT_EQ(memcmp(vm->gfx->pixels, want->gfx->pixels, GFX_PIXELS), 0);
+
+    // and plays the same game
+    vm->task_budget = VM_TASK_BUDGET;
+    for (Vm *v : {vm, want}) {
+        vm_start_stage(v, 1);
+        for (int f = 0; f < 5; f++) vm_step(v);
+    }
+    EXPECT_EQ(var_word(vm, 0x80), 5);
+    EXPECT_EQ(memcmp(vm->script, want->script, sizeof vm->script), 0);
+    vm_destroy(want);
+    EXPECT_EQ(vm_reset(nullptr, nullptr), -1);
+    ASSERT_EQ(vm_reset(vm, nullptr), 0);
+    EXPECT_EQ(vm->chunk[2], nullptr) << "no set, no chunks";
+    EXPECT_NE(vm->chunk[VM_SCRATCH_CHUNK], nullptr);
 }
 
 TEST(VmCreate, StopsAtTheChunkCount)

@@ -612,6 +612,24 @@ TEST(NativeBudget, RepeatedElementsAreBoundedOnlyByTheFrame)
     EXPECT_EQ(part.vm()->work_left, 0);
 }
 
+TEST(NativeBudget, LimitsSetOnTheVmReplaceTheConstants)
+{
+    // A harness that wants short calls lowers the VM's step budget or its frame's allowance;
+    // the call then ends at that figure, counted as a fault as at the constants.
+    NativeRig spin({0xEB, 0xFE});  // a: jmp a
+    EXPECT_EQ(spin.vm()->native_budget, VM_NATIVE_BUDGET);
+    spin.vm()->native_budget = 300;
+    EXPECT_EQ(spin.call(), 300);
+    EXPECT_EQ(spin.vm()->stat_native_faults, 1u);
+
+    // a: mov cx,0xFFFF; rep stosb; jmp a -- ends inside a REP at the frame's allowance
+    NativeRig rep({0xB9, 0xFF, 0xFF, 0xF3, 0xAA, 0xEB, 0xF9});
+    rep.vm()->frame_work_limit = 5000;
+    EXPECT_EQ(rep.call(), 5000);
+    EXPECT_EQ(rep.vm()->stat_native_faults, 1u);
+    EXPECT_LE(rep.vm()->work_left, 0);
+}
+
 TEST(NativeEnd, EveryEndConditionKeepsWhatWasWritten)
 {
     {

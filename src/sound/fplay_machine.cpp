@@ -36,7 +36,7 @@ int host_call(FplayMachine *m, uint16_t entry)
     write_word(c, ss, static_cast<uint16_t>(sp - 6), 0);
     c->reg[kFpSP] = static_cast<uint16_t>(sp - 6);
     c->ip = entry;
-    int res = fplay_run(kFplayCallLimit);
+    int res = fplay_run(m->call_limit ? m->call_limit : kFplayCallLimit);
     if (res != kFplayReturned) {
         // A routine that never came back would leave the host's 6-byte frame behind on every
         // call, and the stack would creep down through the driver's memory.
@@ -59,6 +59,21 @@ int file_path(char *out, size_t capacity, const char *dir, const char *name)
 int32_t chip_timer_period(const SoundPath *p)
 {
     return fplay_timer_period(p->chip.register_value(0x24), p->chip.register_value(0x25));
+}
+
+// Runs the timer routine once and sets the countdown to the next tick. A routine cut off at its
+// step limit stops the timer until a music command re-arms it. Returns fplay_run's result.
+int timer_tick(SoundPath *p, FplayMachine *m)
+{
+    int res = host_call(m, kFplayTimerEntry);
+    if (res == kFplayLimit) {
+        m->timer_stopped = 1;
+        if (m->limit_hits <= kFplayLimitReports)
+            std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
+    }
+    // The driver may have reprogrammed Timer A during the tick.
+    m->tick_countdown = chip_timer_period(p);
+    return res;
 }
 
 }  // namespace
@@ -139,7 +154,7 @@ int fplay_load(const SoundFiles *files)
     c->ip = kFplayStartupEntry;
     c->reg[kFpSP] = 0xFFFC;
     write_word(c, 0, 0xFFFC, 0);
-    int res = fplay_run(kFplayStartupLimit);
+    int res = fplay_run(m->startup_limit ? m->startup_limit : kFplayStartupLimit);
 
     // A start-up cut off at its limit did not finish, whatever it left at 0x0280.
     unsigned tracks = c->memory[kFplayTracksAddr];
@@ -193,14 +208,8 @@ void fplay_render(int16_t *frames, int count)
         if (m->tick_countdown <= 0 && ticks) {
             // 400,000 instructions take milliseconds; a tick that needs them all every
             // 8 frames would hold the device lock for far longer than a 23 ms buffer.
-            if (host_call(m, kFplayTimerEntry) == kFplayLimit) {
-                m->timer_stopped = 1;
-                ticks = false;
-                if (m->limit_hits <= kFplayLimitReports)
-                    std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
-            }
-            // The driver may have reprogrammed Timer A during the tick.
-            m->tick_countdown = chip_timer_period(p);
+            timer_tick(p, m);
+            ticks = !m->timer_stopped;
         }
         // Frame by frame the countdown falls to 0 and the next tick is due at the start of
         // the frame after that: up to then the chip plays on its own.
@@ -222,4 +231,12 @@ void fplay_port_out(uint16_t port, uint8_t value)
         default: return;  // no other device exists
     }
     opna_port_write(port, value);
+}
+
+int fplay_tick()
+{
+    SoundPath *p = sound_path();
+    FplayMachine *m = &p->machine;
+    if (!m->ready || m->busy || m->timer_stopped) return -1;
+    return timer_tick(p, m);
 }

@@ -45,6 +45,11 @@ struct FplayMachine {
     uint32_t limit_hits;      // routines cut off at their step limit since the last load
     unsigned unusable_files;  // kFplayComUnusable | kFplaySongUnusable, set by the last load
     uint64_t steps;           // instructions the driver's routines ran since the last load
+    // Step limits as this machine applies them; 0 (as fplay_unload leaves them) means the
+    // constants above. Only a harness that must run many short calls (a fuzz target) sets
+    // them lower.
+    uint32_t startup_limit;  // kFplayStartupLimit
+    uint32_t call_limit;     // kFplayCallLimit
 };
 
 // What the sound path starts from. The caller hands in SONG.DAT as it has read it (the asset
@@ -79,6 +84,11 @@ void fplay_command(int function, int argument);
 // Silence when the driver is not ready. A timer routine cut off at its step limit is not
 // entered again (the chip keeps sounding what it was given) until a music command re-arms it.
 void fplay_render(int16_t *frames, int count);
+
+// Runs the timer routine once, as fplay_render does when a tick is due, without rendering a
+// frame (for harnesses that only follow the driver): fplay_run's result, or -1 without a run
+// when the driver is not ready, busy, or its timer was stopped at the step limit.
+int fplay_tick();
 
 // Runs the processor from IP until the routine returns to address 0 (0), the processor stops
 // (1) or limit instructions have run (2). Step limits are logged: the first few with their

@@ -552,7 +552,7 @@ void cut_frame(Vm *vm, int s, uint16_t ip)
 {
     uint8_t *rec = vm->script + ACTOR_BYTES * s;
     Turn t{vm, s, rec, rd16(rec + ACTOR_IP), nullptr, 0, 0, {}};
-    t.work.begin(vm->work_left, VM_TASK_BUDGET);  // the pass runs a turn only with work left
+    t.work.begin(vm->work_left, vm->task_budget);  // the pass runs a turn only with work left
     t.load_chunk_view();
     bool out = false;  // the countdown ran out
     uint16_t p = t.ip;
@@ -632,7 +632,7 @@ void skip_actor_block(Vm *vm, int s, uint16_t *pos)
 void vm_run_tasks(Vm *vm)
 {
     if (!vm) return;
-    vm->work_left = VM_FRAME_WORK_LIMIT;
+    vm->work_left = vm->frame_work_limit;
     vm->in_pass = 1;
     for (int s = 0; s < VM_SLOTS && vm->work_left > 0; s++) {
         uint8_t *rec = actor(vm, s);

@@ -404,7 +404,7 @@ int vm_call_native_work(Vm *vm, int slot, uint16_t entry)
     c.flags = kCpu86ZF | kCpu86PF;  // CF SF OF DF clear
     c.stack_index = VM_NATIVE_STACK_WORDS;
     const int64_t allowance = vm->work_left > 0 ? vm->work_left : 0;
-    c.work.begin(allowance, VM_NATIVE_BUDGET);
+    c.work.begin(allowance, vm->native_budget);
     c.cut = false;
 
     if ((entry & 0xFFF0) == kWatch1Block || entry == kWatch1Extra) vm->stat_native_watch1++;

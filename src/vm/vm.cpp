@@ -2,10 +2,12 @@
 #include "vm/vm.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "gfx/gfx.h"
+#include "vm/native.h"
 
 int vm_create(Vm **out, const AssetSet *assets)
 {
@@ -13,6 +15,9 @@ int vm_create(Vm **out, const AssetSet *assets)
     auto *vm = static_cast<Vm *>(calloc(1, sizeof(Vm)));
     if (!vm) return -1;
     vm->assets = assets;
+    vm->frame_work_limit = VM_FRAME_WORK_LIMIT;
+    vm->task_budget = VM_TASK_BUDGET;
+    vm->native_budget = VM_NATIVE_BUDGET;
     vm->gfx = gfx_create();
     if (!vm->gfx) {
         free(vm);
@@ -32,25 +37,81 @@ void vm_destroy(Vm *vm)
 {
     if (!vm) return;
     for (uint8_t *c : vm->chunk) free(c);
+    for (uint8_t *c : vm->chunk_spare) free(c);
     gfx_destroy(vm->gfx);
     free(vm);
+}
+
+namespace {
+
+// Unpacks chunk n into a buffer of VM_CHUNK_CAPACITY bytes, a cleared spare or a new one, which
+// the chunk then owns. 0, or -1 when the chunk has no data or no buffer could be had.
+int load_chunk_into(Vm *vm, int n)
+{
+    if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
+    uint32_t packed_len = 0;
+    const uint8_t *packed = assets_chunk(vm->assets, static_cast<uint16_t>(n), &packed_len);
+    if (!packed || packed_len == 0) return -1;
+    // Every chunk gets the full capacity, so offsets the bytecode writes never need a
+    // reallocation.
+    uint8_t *buf = nullptr;
+    for (uint8_t *&spare : vm->chunk_spare)
+        if (spare) {
+            buf = spare;
+            spare = nullptr;
+            memset(buf, 0, VM_CHUNK_CAPACITY);
+            break;
+        }
+    if (!buf) buf = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
+    if (!buf) return -1;
+    size_t n_out = unpack_chunk(packed, packed_len, buf, VM_CHUNK_CAPACITY, nullptr);
+    vm->chunk[n] = buf;
+    vm->chunk_size[n] = static_cast<uint32_t>(n_out);
+    return 0;
+}
+
+}  // namespace
+
+int vm_reset(Vm *vm, const AssetSet *assets)
+{
+    if (!vm) return -1;
+    GfxContext *gfx = vm->gfx;
+    uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
+    // Every chunk buffer becomes a spare; there are never more than the chunk slots.
+    uint8_t *spare[VM_CHUNK_SLOTS];
+    memcpy(spare, vm->chunk_spare, sizeof spare);
+    for (int n = 0; n < VM_CHUNK_SLOTS; n++) {
+        if (n == VM_SCRATCH_CHUNK || !vm->chunk[n]) continue;
+        for (uint8_t *&slot : spare)
+            if (!slot) {
+                slot = vm->chunk[n];
+                break;
+            }
+    }
+    const int64_t frame_work_limit = vm->frame_work_limit;
+    const int task_budget = vm->task_budget, native_budget = vm->native_budget;
+
+    memset(vm, 0, sizeof *vm);
+    vm->assets = assets;
+    vm->frame_work_limit = frame_work_limit;
+    vm->task_budget = task_budget;
+    vm->native_budget = native_budget;
+    vm->gfx = gfx;
+    gfx_reset(gfx);
+    memcpy(vm->chunk_spare, spare, sizeof spare);
+    vm->chunk[VM_SCRATCH_CHUNK] = scratch;
+    if (scratch) memset(scratch, 0, VM_SCRATCH_SIZE);
+    vm->chunk_size[VM_SCRATCH_CHUNK] = VM_SCRATCH_SIZE;
+    if (assets)
+        for (int n = 0; n <= 6 && n < assets->chunk_count; n++) vm_load_chunk(vm, n);
+    return 0;
 }
 
 int vm_load_chunk(Vm *vm, int n)
 {
     if (!vm || !vm->assets || n < 0 || n >= VM_CHUNK_SLOTS || n >= vm->assets->chunk_count) return -1;
     if (vm->chunk[n]) return 0;  // unpacked once for the life of the VM
-    uint32_t packed_len = 0;
-    const uint8_t *packed = assets_chunk(vm->assets, static_cast<uint16_t>(n), &packed_len);
-    if (!packed || packed_len == 0) return -1;
-    // Every chunk gets the full capacity, so offsets the bytecode writes never need a
-    // reallocation.
-    auto *buf = static_cast<uint8_t *>(calloc(VM_CHUNK_CAPACITY, 1));
-    if (!buf) return -1;
-    size_t n_out = unpack_chunk(packed, packed_len, buf, VM_CHUNK_CAPACITY, nullptr);
-    vm->chunk[n] = buf;
-    vm->chunk_size[n] = static_cast<uint32_t>(n_out);
-    return 0;
+    return load_chunk_into(vm, n);
 }
 
 void vm_start_stage(Vm *vm, int stage)

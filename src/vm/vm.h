@@ -114,13 +114,21 @@ struct Vm {
     uint16_t text_attr;
     uint8_t blit_shift;
     uint8_t task_started[VM_SLOTS];
-    // Frame work watchdog: units this frame may still use (VM_FRAME_WORK_LIMIT at the start
+    // Frame work watchdog: units this frame may still use (frame_work_limit at the start
     // of each scheduler pass); outside a pass every native call or block run starts afresh.
     // The pass stops when it is used up.
     int64_t work_left;
     uint8_t in_pass;
     uint8_t frame_cut_told;  // the one message about a cut frame was printed
-    GfxContext *gfx;         // owned
+    // The limits above as this VM applies them: vm_create sets the constants, and only a
+    // harness that must run many short frames (a fuzz target) sets them lower.
+    int64_t frame_work_limit;  // VM_FRAME_WORK_LIMIT: units per frame
+    int task_budget;           // VM_TASK_BUDGET: instructions per task turn
+    int native_budget;         // VM_NATIVE_BUDGET: steps per native call
+    GfxContext *gfx;           // owned
+    // Chunk buffers vm_reset kept (owned, in any state): a chunk load takes one, cleared,
+    // before it allocates, so a harness's games allocate nothing once they have run.
+    uint8_t *chunk_spare[VM_CHUNK_SLOTS];
 };
 
 // ---- little-endian accessors -------------------------------------------------------
@@ -183,6 +191,10 @@ inline void set_var_word(Vm *vm, int off, uint16_t v)
 // ---- lifecycle (vm.cpp) ------------------------------------------------------------
 int vm_create(Vm **out, const AssetSet *assets);
 void vm_destroy(Vm *vm);
+// Brings the VM back to the state vm_create leaves on `assets`, keeping its work limits and
+// reusing its buffers: for a harness that plays many short games (a fuzz target), which would
+// otherwise spend most of its time allocating them. 0, or -1 without a VM.
+int vm_reset(Vm *vm, const AssetSet *assets);
 int vm_load_chunk(Vm *vm, int n);
 void vm_start_stage(Vm *vm, int stage);
 // Sends the main task (slot 0) to entry `entry` of chunk `chunk` (the entry table's word
@@ -201,10 +213,11 @@ void task_start(Vm *vm, int parent, int s, uint16_t entry, uint16_t bits);
 bool compare_code(uint8_t c, uint16_t a, uint16_t b);
 void skip_actor_block(Vm *vm, int s, uint16_t *pos);
 // Work units of the frame watchdog: a native call, a block run or a skip consumes
-// work_left; outside a scheduler pass it starts with the whole frame's allowance.
+// work_left; outside a scheduler pass it starts with the whole frame's allowance
+// (frame_work_limit).
 inline void vm_work_open(Vm *vm)
 {
-    if (!vm->in_pass) vm->work_left = VM_FRAME_WORK_LIMIT;
+    if (!vm->in_pass) vm->work_left = vm->frame_work_limit;
 }
 
 // One countdown per step serves a step budget and the frame's work at once: `budget` runs
@@ -216,6 +229,7 @@ struct VmWorkCountdown {
 
     void begin(int64_t allowance, int steps)
     {
+        if (steps < 1) steps = 1;  // a budget set to 0 would count down past zero for ever
         left = allowance > 0 ? allowance : 0;
         start = budget = left < steps ? static_cast<int>(left) : steps;
     }
