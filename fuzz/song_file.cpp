@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FplayMachine *m = fplay_machine();
     m->startup_limit = kStartupSteps;
     m->call_limit = kCallSteps;
-    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, data, size, nullptr, nullptr};
+    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, data, size, nullptr, nullptr, nullptr, 0};
     if (fplay_load(&files) != 0) return 0;
 
     int16_t frames[2 * kFrames];

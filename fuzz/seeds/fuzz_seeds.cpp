@@ -5,14 +5,18 @@
 //
 // Layouts: raw (each file as it is), vm_run (stage and frame bytes, then SGM1.DAT), chunks_dis,
 // chunks_unpack, chunks_gfx (one seed per chunk of an SGM1.DAT, with the target's header),
-// native (8086 code as a script chunk) and fplay (8086 code as the FM driver, entered at each
+// native (8086 code as a script chunk), recording (the file's bytes as the keys of a
+// recording) and fplay (8086 code as the FM driver, entered at each
 // of its three routines). Seeds are named seed-FILE[-N]; a run of the build rewrites them.
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/recording.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 
@@ -120,6 +124,22 @@ void seeds_file(SeedWriter *w, const std::string &layout, const std::string &nam
         Bytes seed = join({0, 0, 0, 127}, file.data(), file.size());
         seed.resize(4 + 2 * file.size(), 0);
         seeds_put(w, name, seed);
+    } else if (layout == "recording") {
+        // a recording whose frames' keys are the file's first bytes, two to a frame, so the
+        // seeds carry key patterns of every kind, each with the file's checksum
+        Recording r{};
+        r.data_checksum = static_cast<uint32_t>(crc32(0, file.data(), static_cast<uInt>(file.size())));
+        for (size_t i = 0; i + 1 < file.size() && i < 4096; i += 2)
+            recording_append(&r, static_cast<KeyBits>(file[i] | file[i + 1] << 8));
+        uint8_t *bytes = nullptr;
+        size_t size = 0;
+        if (recording_encode(&r, &bytes, &size) == 0) {
+            seeds_put(w, name + ".vxr", Bytes(bytes, bytes + size));
+            free(bytes);
+        } else {
+            w->failed++;
+        }
+        recording_free(&r);
     } else if (layout == "fplay") {
         // registers AX..DI with SP at the top of memory, segments 0, flags with IF, then IP
         // less 0x0100 at each of the driver's routines; the code follows
@@ -143,11 +163,13 @@ void seeds_file(SeedWriter *w, const std::string &layout, const std::string &nam
 
 int main(int argc, char **argv)
 {
-    const char *layouts[] = {"raw", "vm_run", "chunks_dis", "chunks_unpack", "chunks_gfx", "native", "fplay"};
+    const char *layouts[] = {"raw",        "vm_run", "chunks_dis", "chunks_unpack",
+                             "chunks_gfx", "native", "fplay",      "recording"};
     bool known = false;
     for (const char *l : layouts) known = known || (argc > 1 && strcmp(argv[1], l) == 0);
     if (argc < 3 || !known) {
-        fprintf(stderr, "usage: fuzz_seeds raw|vm_run|chunks_dis|chunks_unpack|chunks_gfx|native|fplay "
+        fprintf(stderr, "usage: fuzz_seeds raw|vm_run|chunks_dis|chunks_unpack|chunks_gfx|native|fplay|"
+                        "recording "
                         "OUTDIR FILE...\n");
         return 2;
     }

@@ -1,7 +1,10 @@
 // Look-ups on the instruction-set table, and the checks that keep the table consistent.
 #include "vm/isa.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +35,27 @@ constexpr bool text_codes_cover_every_byte()
 }
 static_assert(text_codes_cover_every_byte());
 
+// The opcodes in the order of their mnemonics, sorted at compile time: the assembler looks up
+// every statement's mnemonic, and a walk through all the rows was a quarter of its time.
+constexpr std::array<uint16_t, VM_OP_COUNT> kOpsByMnemonic = [] {
+    std::array<uint16_t, VM_OP_COUNT> order{};
+    for (int i = 0; i < VM_OP_COUNT; i++) order[i] = static_cast<uint16_t>(i);
+    std::sort(order.begin(), order.end(), [](uint16_t a, uint16_t b) {
+        return std::string_view(kVmOps[a].mnemonic) < std::string_view(kVmOps[b].mnemonic);
+    });
+    return order;
+}();
+
+constexpr bool mnemonics_unique()
+{
+    for (int i = 1; i < VM_OP_COUNT; i++)
+        if (std::string_view(kVmOps[kOpsByMnemonic[i - 1]].mnemonic) ==
+            std::string_view(kVmOps[kOpsByMnemonic[i]].mnemonic))
+            return false;
+    return true;
+}
+static_assert(mnemonics_unique(), "one opcode per mnemonic");
+
 const char *named(const VmNamedValue *rows, size_t n, uint8_t value)
 {
     for (size_t i = 0; i < n; i++)
@@ -43,9 +67,13 @@ const char *named(const VmNamedValue *rows, size_t n, uint8_t value)
 
 const VmOpInfo *vm_op_by_mnemonic(const char *mnemonic)
 {
-    for (const VmOpInfo &op : kVmOps)
-        if (strcmp(op.mnemonic, mnemonic) == 0) return &op;
-    return nullptr;
+    if (!mnemonic) return nullptr;
+    const std::string_view want(mnemonic);
+    auto at = std::lower_bound(
+        kOpsByMnemonic.begin(), kOpsByMnemonic.end(), want,
+        [](uint16_t op, std::string_view m) { return std::string_view(kVmOps[op].mnemonic) < m; });
+    if (at == kOpsByMnemonic.end() || std::string_view(kVmOps[*at].mnemonic) != want) return nullptr;
+    return &kVmOps[*at];
 }
 
 const VmBlockOpInfo *vm_block_op_by_mnemonic(const char *mnemonic)
