@@ -1,5 +1,6 @@
 # Builds the demo data directory with the kit: cmake -DVEXKIT=... -DNASM=... -DSRC=demo
-# -DOUT=folder -DDRIVER=folder-with-FPLAY.COM -P build-demo.cmake
+# -DOUT=folder -DDRIVER=folder-with-FPLAY.COM -DSONG_FORMAT=folder-with-song_format.inc
+# -P build-demo.cmake
 # The driver is the engine's test driver; the music is the demo's own (song.asm).
 set(W ${OUT}/work)
 file(MAKE_DIRECTORY ${W})
@@ -27,5 +28,5 @@ step(${VEXKIT} asm ${W}/glyphs11.vxs ${W}/glyphs11.bin)
 step(${VEXKIT} sgm1 ${OUT}/SGM1.DAT - ${W}/flow.bin ${W}/stage1.bin ${W}/stage2.bin
      ${W}/stage3.bin ${W}/stage4.bin ${W}/stage5.bin ${W}/tiles.bin ${W}/map.bin
      ${W}/sprites.bin stored:${W}/title.bin ${W}/glyphs11.bin)
-step(${NASM} -f bin -o ${OUT}/SONG.DAT ${SRC}/song.asm)
+step(${NASM} -f bin -I${SONG_FORMAT}/ -o ${OUT}/SONG.DAT ${SRC}/song.asm)
 file(COPY ${DRIVER}/FPLAY.COM DESTINATION ${OUT})

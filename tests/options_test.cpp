@@ -207,6 +207,7 @@ TEST(Options, PlayerOptionTwins)
         int fullscreen, scale, integer_scale, aspect, volume;
         const char *record, *replay, *error;
     };
+    // clang-format off
     const Case cases[] = {
         {{}, {}, 0, 1, 0, 0, 100, "", "", ""},
         {{}, {{"VEXLAN_FULLSCREEN", "1"}}, 1, 1, 0, 0, 100, "", "", ""},
@@ -217,46 +218,20 @@ TEST(Options, PlayerOptionTwins)
         {{"--scale", "3"}, {{"VEXLAN_SCALE", "2"}}, 0, 3, 0, 0, 100, "", "", ""},
         // the command line's value stands, so the twin's bad value is not even looked at
         {{"--scale", "3"}, {{"VEXLAN_SCALE", "x"}}, 0, 3, 0, 0, 100, "", "", ""},
-        {{},
-         {{"VEXLAN_SCALE", "x"}},
-         0,
-         1,
-         0,
-         0,
-         100,
-         "",
-         "",
-         "VEXLAN_SCALE=x: expected a whole number from 1 to 8"},
+        {{}, {{"VEXLAN_SCALE", "x"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_SCALE=x: expected a whole number from 1 to 8"},
         {{}, {{"VEXLAN_SCALE", ""}}, 0, 1, 0, 0, 100, "", "", ""},  // empty is unset
         {{}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 1, 100, "", "", ""},
         {{"--aspect", "1:1"}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 0, 100, "", "", ""},
         {{}, {{"VEXLAN_ASPECT", "4/3"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_ASPECT=4/3: expected 4:3 or 1:1"},
         {{}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 40, "", "", ""},
         {{"--volume", "0"}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 0, "", "", ""},
-        {{},
-         {{"VEXLAN_VOLUME", "400"}},
-         0,
-         1,
-         0,
-         0,
-         100,
-         "",
-         "",
-         "VEXLAN_VOLUME=400: expected a whole number from 0 to 100"},
+        {{}, {{"VEXLAN_VOLUME", "400"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_VOLUME=400: expected a whole number from 0 to 100"},
         {{}, {{"VEXLAN_RECORD", "a.vxr"}, {"VEXLAN_REPLAY", "b.vxr"}}, 0, 1, 0, 0, 100, "a.vxr", "b.vxr", ""},
         {{"--record", "c.vxr"}, {{"VEXLAN_RECORD", "a.vxr"}}, 0, 1, 0, 0, 100, "c.vxr", "", ""},
         // the command line's refusal is the one reported
-        {{"--volume", "x"},
-         {{"VEXLAN_SCALE", "x"}},
-         0,
-         1,
-         0,
-         0,
-         100,
-         "",
-         "",
-         "--volume x: expected a whole number from 0 to 100"},
+        {{"--volume", "x"}, {{"VEXLAN_SCALE", "x"}}, 0, 1, 0, 0, 100, "", "", "--volume x: expected a whole number from 0 to 100"},
     };
+    // clang-format on
     for (const Case &c : cases) {
         std::vector<char *> argv = {const_cast<char *>("vexlan")};
         for (const char *a : c.args) argv.push_back(const_cast<char *>(a));

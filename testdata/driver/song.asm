@@ -6,47 +6,12 @@
 ;          bass drum, snare and hi-hat on the rhythm part
 ; Effect 0 a rising five-note blip on FM 6
 ;
-; Assemble: nasm -f bin -o SONG.DAT song.asm
+; Assemble: nasm -f bin -I testdata/driver/ -o SONG.DAT song.asm
 
         bits    16
         org     0               ; every offset in the file counts from its first byte
 
-; event bytes (see fplay.asm)
-%define REST(d)         db 0x80, d
-%define PATCH(p)        db 0x81, p
-%define VOLUME(v)       db 0x82, v
-%define GATE(q)         db 0x83, q
-%define HOLD(d)         db 0x84, d
-%define PITCH(w, d)     db 0x85, (w) & 0xFF, (w) >> 8, d
-%define END             db 0xFE
-%define JUMP(label)     db 0xFF, (label - $$) & 0xFF, (label - $$) >> 8
-%define N(note, d)      db note, d
-
-; note numbers: C4 = 60, A4 = 69
-%assign octave 1
-%rep 7
-C%[octave]  equ (octave + 1) * 12
-Cs%[octave] equ (octave + 1) * 12 + 1
-D%[octave]  equ (octave + 1) * 12 + 2
-Ds%[octave] equ (octave + 1) * 12 + 3
-E%[octave]  equ (octave + 1) * 12 + 4
-F%[octave]  equ (octave + 1) * 12 + 5
-Fs%[octave] equ (octave + 1) * 12 + 6
-G%[octave]  equ (octave + 1) * 12 + 7
-Gs%[octave] equ (octave + 1) * 12 + 8
-A%[octave]  equ (octave + 1) * 12 + 9
-As%[octave] equ (octave + 1) * 12 + 10
-B%[octave]  equ (octave + 1) * 12 + 11
-%assign octave octave + 1
-%endrep
-
-; rhythm instruments: bits of register 0x10
-BD      equ 0x01
-SD      equ 0x02
-TOP     equ 0x04
-HH      equ 0x08
-TOM     equ 0x10
-RIM     equ 0x20
+%include "song_format.inc"
 
 ; lengths at about 97 ticks per second
 L1      equ 192                 ; whole note (one bar)
