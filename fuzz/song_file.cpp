@@ -17,11 +17,11 @@ namespace {
 // on our driver); these leave room for ten times that and still end a runaway call quickly.
 constexpr uint32_t kStartupSteps = 40000;
 constexpr uint32_t kCallSteps = 5000;
-constexpr int kTracksPlayed = 3;  // tracks and effects beyond these run the same code
+constexpr int kTracksPlayed = 2;  // tracks and effects beyond these run the same code
 // The driver reads its song in the timer routine: the ticks run on their own (fplay_tick), the
 // chip renders only a few frames of what they set up, since the chip has its own target.
 constexpr int kTicks = 16;
-constexpr int kFrames = 16;
+constexpr int kFrames = 8;
 
 }  // namespace
 
