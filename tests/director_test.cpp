@@ -161,7 +161,7 @@ TEST_F(DirectorTest, LongDataDirectoryIsUsedWhole)
     EXPECT_EQ(director_vm(&g_d), nullptr) << log;
     EXPECT_FALSE(director_assets(&g_d)->loaded);
     EXPECT_TRUE(has(log, "assets: SGM1.DAT was not loaded from " + mine.string() + "\n")) << log;
-    EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + mine.string() + "\n")) << log;
+    EXPECT_TRUE(has(log, "fplay: FPLAY.COM or SONG.DAT missing in " + mine.string() + "\n")) << log;
     for (const char *row : {"  SGM1.DAT     required   MISSING\n", "  FPLAY.COM    required   MISSING\n",
                             "  SONG.DAT     required   MISSING\n"})
         EXPECT_TRUE(has(log, row)) << row << log;

@@ -156,11 +156,14 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
         const char *what;
         const Bytes *com;
         const Bytes *song;
+        const char *word;  // a file that is not there is missing; one that is there is unusable
     };
     const Case cases[] = {
-        {"no SONG.DAT", &mini, nullptr},     {"no FPLAY.COM", nullptr, &song},
-        {"0-byte FPLAY.COM", &empty, &song}, {"0-byte SONG.DAT", &mini, &empty},
-        {"2 MiB FPLAY.COM", &huge, &song},
+        {"no SONG.DAT", &mini, nullptr, "missing"},
+        {"no FPLAY.COM", nullptr, &song, "missing"},
+        {"0-byte FPLAY.COM", &empty, &song, "could not be used"},
+        {"0-byte SONG.DAT", &mini, &empty, "could not be used"},
+        {"2 MiB FPLAY.COM", &huge, &song, "could not be used"},
     };
     for (const Case &k : cases) {
         fs::remove_all(dir_);
@@ -169,7 +172,8 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
         files(k.com, k.song);
         std::string log;
         EXPECT_EQ(load(&log), -1) << k.what;
-        EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "\n") << k.what;
+        EXPECT_EQ(log, std::string("fplay: FPLAY.COM or SONG.DAT ") + k.word + " in " + dir_ + "\n")
+            << k.what;
         EXPECT_EQ(fplay_machine()->ready, 0) << k.what;
     }
 
@@ -180,7 +184,7 @@ TEST_F(FplayMachineTest, MissingOrUnusableFilesGiveTheMissingMessage)
     EXPECT_EQ(sound_test::load_driver(""), -1);
     EXPECT_EQ(sound_test::load_driver(dir_ + "/nowhere"), -1);
     log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT could not be used in " + dir_ + "/nowhere\n");
+    EXPECT_EQ(log, "fplay: FPLAY.COM or SONG.DAT missing in " + dir_ + "/nowhere\n");
 }
 
 TEST_F(FplayMachineTest, OneMebibyteIsStillAFile)

@@ -58,7 +58,7 @@ TEST_F(SoundTest, StartLoadsTheDriverAndOpensTheDeviceEvenWithoutFiles)
     testing::internal::CaptureStderr();
     EXPECT_EQ(sound_test::start_sound(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/no-such-dir"), -1);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("fplay: FPLAY.COM or SONG.DAT could not be used in"), std::string::npos) << err;
+    EXPECT_NE(err.find("fplay: FPLAY.COM or SONG.DAT missing in"), std::string::npos) << err;
     EXPECT_EQ(FakeDevice::opens, 1);
     int16_t frames[2 * 64];
     std::fill(std::begin(frames), std::end(frames), int16_t(7));

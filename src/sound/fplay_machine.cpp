@@ -2,6 +2,8 @@
 // host calls the driver makes, and running its start-up, command and timer routines.
 #include "sound/fplay_machine.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +114,8 @@ int fplay_load(const SoundFiles *files)
     char com_path[1100];
     uint8_t *com = nullptr;
     size_t com_size = 0;
-    if (!file_path(com_path, sizeof com_path, data_dir, "FPLAY.COM") ||
-        read_whole_file(com_path, kFplayMaxFile, &com, &com_size) != 0 || com_size == 0) {
+    const bool com_path_fits = file_path(com_path, sizeof com_path, data_dir, "FPLAY.COM");
+    if (!com_path_fits || read_whole_file(com_path, kFplayMaxFile, &com, &com_size) != 0 || com_size == 0) {
         std::free(com);
         com = nullptr;
     }
@@ -123,7 +125,17 @@ int fplay_load(const SoundFiles *files)
     m->unusable_files = (com ? 0 : kFplayComUnusable) | (song_usable ? 0 : kFplaySongUnusable);
     if (!com || !song_usable) {
         std::free(com);
-        std::fprintf(stderr, "fplay: FPLAY.COM or SONG.DAT could not be used in %s\n", data_dir);
+        // A file that is not there keeps the word "missing"; one that is there but could not
+        // be used (empty, too large, a folder, unreadable) is not called missing, as the disk
+        // files' rows do not call it so.
+        char song_path[1100];
+        bool absent = (!com && (!com_path_fits || access(com_path, F_OK) != 0)) ||
+                      (!song_usable && file_path(song_path, sizeof song_path, data_dir, "SONG.DAT") &&
+                       access(song_path, F_OK) != 0);
+        std::fprintf(stderr,
+                     absent ? "fplay: FPLAY.COM or SONG.DAT missing in %s\n"
+                            : "fplay: FPLAY.COM or SONG.DAT could not be used in %s\n",
+                     data_dir);
         return -1;
     }
 
