@@ -322,22 +322,11 @@ t0_ssg:
         STAB    A3
         JUMP(.loop)
 
-%macro T0_DRUMS 0
-        N(BD | HH, LE)
-        N(HH, LE)
-        N(SD | HH, LE)
-        N(HH, LE)
-        N(BD | HH, LE)
-        N(BD | HH, LE)
-        N(SD | HH, LE)
-        N(HH, LE)
-%endmacro
-
 t0_drums:
         VOLUME(56)
 .loop:
 %rep 7
-        T0_DRUMS
+        BEAT_BAR LE
 %endrep
         N(BD | TOP, LQ)
         N(TOM, LE)

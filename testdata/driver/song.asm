@@ -223,24 +223,13 @@ tune_ssg:
         ARPEGGIO D4, G4, B4, D5
         JUMP(.loop)
 
-%macro DRUM_BAR 0
-        N(BD | HH, L8)
-        N(HH, L8)
-        N(SD | HH, L8)
-        N(HH, L8)
-        N(BD | HH, L8)
-        N(BD | HH, L8)
-        N(SD | HH, L8)
-        N(HH, L8)
-%endmacro
-
 tune_rhythm:
         VOLUME(60)
 .loop:
-        DRUM_BAR
-        DRUM_BAR
-        DRUM_BAR
-        DRUM_BAR
+        BEAT_BAR L8
+        BEAT_BAR L8
+        BEAT_BAR L8
+        BEAT_BAR L8
         JUMP(.loop)
 
 ; ---------------------------------------------------------------------------------------------
