@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "command_run.h"
 #include "golden_frame.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +26,6 @@ struct DemoRun {
     std::string err;
 };
 
-std::string build_dir()
-{
-    char dir[1024];
-    return program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
-}
-
 // Standard error is read; with `with_stdout` standard output too.
 DemoRun run(const std::string &program, const std::string &env, const std::string &args,
             bool with_stdout = false)
@@ -43,15 +36,8 @@ DemoRun run(const std::string &program, const std::string &env, const std::strin
         "-u VEXLAN_FRAMES -u VEXLAN_SUSTAIN -u VEXLAN_YM2608_ROM "
         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
         env + " '" + build_dir() + "/" + program + "' " + args + (with_stdout ? " 2>&1" : " 2>&1 >/dev/null");
-    DemoRun r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    CommandRun c = run_command(cmd);
+    return {c.status, c.out};
 }
 
 DemoRun play(const std::string &env, const std::string &dir = VEXLAN_DEMO_DIR)

@@ -2,7 +2,6 @@
 // exit statuses and the smoke-run controls, read from its standard error.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,7 +10,7 @@
 #include <string>
 
 #include "app/options.h"
-#include "app/paths.h"
+#include "command_run.h"
 #include "common/version.h"
 
 namespace fs = std::filesystem;
@@ -25,9 +24,7 @@ struct ProgramRun {
 
 std::string program_path()
 {
-    char dir[1024];
-    if (program_directory(dir, sizeof dir) != 0) return "";
-    return std::string(dir) + "/vexlan";
+    return build_dir() + "/vexlan";
 }
 
 // Runs `program args` in `cwd` with a clean smoke-run environment plus `env` (NAME=value ...).
@@ -40,15 +37,8 @@ ProgramRun run(const std::string &env, const std::string &args, const std::strin
                       "-u XDG_DATA_HOME XDG_DATA_DIRS=/nonexistent HOME=/nonexistent "
                       "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 " +
                       env + " '" + program + "' " + args + " 2>&1 >/dev/null";
-    ProgramRun r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.err.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    CommandRun c = run_command(cmd);
+    return {c.status, c.out};
 }
 
 int count(const std::string &text, const std::string &what)
@@ -119,13 +109,9 @@ TEST_F(ProgramTest, BadOptionsExitTwoWithTheUsage)
 TEST_F(ProgramTest, VersionPrintsTheNumberAndOpensNothing)
 {
     std::string cmd = "env -u VEXLAN_ASSETS SDL_VIDEODRIVER=dummy '" + program_path() + "' --version 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256] = {};
-    size_t n = fread(buf, 1, sizeof buf - 1, p);
-    int st = pclose(p);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
-    EXPECT_EQ(std::string(buf, n), std::string("vexlan ") + vexlan_version() + "\n");
+    CommandRun r = run_command(cmd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("vexlan ") + vexlan_version() + "\n");
 }
 
 TEST_F(ProgramTest, HostShellFailureIsStatusOne)

@@ -2,8 +2,6 @@
 // line of message, and what is left on disk.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
+#include "command_run.h"
 #include "common/number.h"
 #include "common/version.h"
 #include "sound/ym2608/script.h"
@@ -28,19 +26,10 @@ struct ToolRun {
 // With stdout_only, standard error is thrown away.
 ToolRun run_tool(const std::string &program, const std::string &args, bool stdout_only = false)
 {
-    char dir[1024];
-    std::string bin = program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
     std::string cmd =
-        "cd /tmp && '" + bin + "/" + program + "' " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
-    ToolRun r{-1, ""};
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+        "cd /tmp && '" + build_dir() + "/" + program + "' " + args + (stdout_only ? " 2>/dev/null" : " 2>&1");
+    CommandRun c = run_command(cmd);
+    return {c.status, c.out};
 }
 
 // Standard output alone, standard error thrown away.
@@ -233,18 +222,10 @@ TEST(ToolsWrite, FailedWritesSayWhereLeaveNothingAndKeepTheOldFile)
         // disk gives no signal); the file already there stays as it was.
         fs::path old = work / "old";
         write_text(old, "old contents");
-        char dirbuf[1024];
-        std::string bin = program_directory(dirbuf, sizeof dirbuf) == 0 ? std::string(dirbuf) : ".";
-        std::string line =
-            "sh -c \"trap '' XFSZ; ulimit -f 1; exec '" + bin + "/" + t.name + "' " + cmd(old) + "\" 2>&1";
-        FILE *p = popen(line.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        int st = pclose(p);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << out;
+        CommandRun full = run_command("sh -c \"trap '' XFSZ; ulimit -f 1; exec '" + build_dir() + "/" +
+                                      t.name + "' " + cmd(old) + "\" 2>&1");
+        const std::string &out = full.out;
+        EXPECT_EQ(full.status, 1) << out;
         EXPECT_NE(out.find("cannot write " + old.string()), std::string::npos) << out;
         EXPECT_EQ(read_text(old), "old contents");
         EXPECT_EQ(listing(work), (std::vector<std::string>{"old", "taken"}));

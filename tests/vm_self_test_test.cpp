@@ -2,12 +2,11 @@
 // that breaks exactly one check, with its message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "command_run.h"
 #include "vm/native.h"
 #include "vm/self_test.h"
 #include "vm_test_support.h"
@@ -150,14 +149,8 @@ struct CheckRun {
 CheckRun run_check(const std::string &dir)
 {
     std::string tool = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/../vexlan-check";
-    FILE *p = popen((tool + " " + dir + " 2>&1").c_str(), "r");
-    CheckRun r{-1, ""};
-    if (!p) return r;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    CommandRun c = run_command(tool + " " + dir + " 2>&1");
+    return {c.status, c.out};
 }
 
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes)
