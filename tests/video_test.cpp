@@ -503,6 +503,14 @@ TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
     for (int i = 368 * kFrameWidth; i < kFrameHeight * kFrameWidth; i++)
         white += box.pixels[i] == 0xFFFFFFFFu;
     EXPECT_EQ(white, 0);
+    // the font has ASCII only: the title's em dash is a '-', another character one '?', and a
+    // sequence cut off by the end of the text reads no further
+    sys_message_box_draw(&box, "Vexlan \xE2\x80\x94 disk files needed", "caf\xC3\xA9 \xE2\x80");
+    sys_clear(&want, 0x08, 0x08, 0x30);
+    sys_draw_text(&want, 20, 20, "Vexlan - disk files needed", 0xFFFF80FF);
+    sys_draw_text(&want, 20, 40, "caf? ?", 0xFFFFFFFF);
+    EXPECT_EQ(same_rows(0, 370), 0) << "UTF-8 folded to the font's characters";
+
     sys_message_box_draw(nullptr, "T", "x");
     VideoFrame none{};
     sys_message_box_draw(&none, "T", "x");
