@@ -92,9 +92,11 @@ void seeds_chunks(SeedWriter *w, const std::string &layout, const std::string &n
             seeds_put(w, seed, join({static_cast<uint8_t>(steps < 255 ? steps : 255)}, packed, len));
         } else if (layout == "chunks_dis") {
             // no extra entry, entry table read: the chunk as the kit would disassemble it, its
-            // first 1 KiB only (the entry table and the code it starts with; a longer seed
-            // makes every input of the run as long and slow, and adds little)
-            seeds_put(w, seed, join({0, 0, 0}, raw.data(), n < 1024 ? n : 1024));
+            // first 512 bytes only (the entry table and the code it starts with). The longest
+            // seed sets how long the run's inputs grow, and every input is disassembled and
+            // assembled back: 1 KiB seeds ran 460 inputs a second, 512-byte ones 1,300, with
+            // the same coverage after 30 s.
+            seeds_put(w, seed, join({0, 0, 0}, raw.data(), n < 512 ? n : 512));
         } else if (layout == "chunks_gfx") {
             // 64 argument bytes, then the chunk as image data, at most a text screen's 16 KiB:
             // once plain, once with arguments that put the drawing on screen at an odd shift

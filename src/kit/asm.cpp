@@ -8,23 +8,36 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "assets/assets.h"
 #include "vm/isa.h"
 
 namespace {
 
+// Symbols are looked up by views of the source text, so a lookup copies nothing; hashed,
+// because a source names a symbol in most operands.
+struct SymbolHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using SymbolTable = std::unordered_map<std::string, long, SymbolHash, std::equal_to<>>;
+
 struct Assembler {
     int pass = 1;
     std::vector<uint8_t> out;
-    std::map<std::string, long> symbols;
+    SymbolTable symbols;
     std::string errors;
     int error_count = 0;
     int depth = 0;
     std::string file;
     int line = 0;
     std::vector<std::string> include_dirs;
+    // Reused by every statement, so a line of source allocates nothing: the operands (views
+    // of the line, valid until the next statement) and a number's digits for strtol.
+    std::vector<std::string_view> args;
+    std::string digits;
 
     void error(const std::string &msg)
     {
@@ -34,12 +47,17 @@ struct Assembler {
     }
 };
 
-std::string trim(const std::string &s)
+bool is_space(char c)
+{
+    return isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string_view trim(std::string_view s)
 {
     size_t a = 0, b = s.size();
-    while (a < b && isspace(static_cast<unsigned char>(s[a]))) a++;
-    while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) b--;
-    return s.substr(a, b - a);
+    while (a < b && is_space(s[a])) a++;
+    while (b > a && is_space(s[b - 1])) b--;
+    return std::string_view(s.data() + a, b - a);
 }
 
 bool is_ident_char(char c)
@@ -47,36 +65,51 @@ bool is_ident_char(char c)
     return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
 }
 
-// Splits operands at commas outside quotes.
-std::vector<std::string> split_operands(const std::string &s)
+void set_symbol(Assembler *a, std::string_view name, long value)
 {
-    std::vector<std::string> parts;
-    std::string cur;
+    auto it = a->symbols.find(name);
+    if (it != a->symbols.end())
+        it->second = value;
+    else
+        a->symbols.emplace(std::string(name), value);
+}
+
+// Splits operands at commas outside quotes; a character constant such as ',' is one term.
+void split_operands(std::string_view s, std::vector<std::string_view> *parts)
+{
+    parts->clear();
+    size_t start = 0;
+    // Without quotes every comma splits: the common line, found by memchr rather than a
+    // look at every character.
+    if (s.find('"') == std::string_view::npos && s.find('\'') == std::string_view::npos) {
+        for (size_t comma; (comma = s.find(',', start)) != std::string_view::npos; start = comma + 1)
+            parts->push_back(trim(s.substr(start, comma - start)));
+        std::string_view last = trim(s.substr(start));
+        if (!last.empty() || !parts->empty()) parts->push_back(last);
+        return;
+    }
     bool quoted = false;
     for (size_t i = 0; i < s.size(); i++) {
         char c = s[i];
         if (c == '"') quoted = !quoted;
         if (c == '\'' && !quoted && i + 2 < s.size() && s[i + 2] == '\'') {
-            cur += s.substr(i, 3);
             i += 2;
             continue;
         }
         if (c == ',' && !quoted) {
-            parts.push_back(trim(cur));
-            cur.clear();
-        } else {
-            cur += c;
+            parts->push_back(trim(s.substr(start, i - start)));
+            start = i + 1;
         }
     }
-    if (!trim(cur).empty() || !parts.empty()) parts.push_back(trim(cur));
-    return parts;
+    std::string_view last = trim(s.substr(start));
+    if (!last.empty() || !parts->empty()) parts->push_back(last);
 }
 
 // Evaluates terms joined by + and -. Returns false (with an error) on bad syntax; an
 // undefined symbol reads as 0 in the first pass.
-bool eval(Assembler *a, const std::string &text, long *value)
+bool eval(Assembler *a, std::string_view text, long *value)
 {
-    std::string s = trim(text);
+    std::string_view s = trim(text);
     if (s.empty()) {
         a->error("missing operand");
         return false;
@@ -87,7 +120,7 @@ bool eval(Assembler *a, const std::string &text, long *value)
     bool expect_term = true;
     while (i < s.size()) {
         char c = s[i];
-        if (isspace(static_cast<unsigned char>(c))) {
+        if (is_space(c)) {
             i++;
             continue;
         }
@@ -104,18 +137,18 @@ bool eval(Assembler *a, const std::string &text, long *value)
             } else if (isdigit(static_cast<unsigned char>(c))) {
                 size_t j = i;
                 while (j < s.size() && isalnum(static_cast<unsigned char>(s[j]))) j++;
-                std::string num = s.substr(i, j - i);
+                a->digits.assign(s.substr(i, j - i));
                 char *endp = nullptr;
-                v = strtol(num.c_str(), &endp, 0);
+                v = strtol(a->digits.c_str(), &endp, 0);
                 if (*endp != '\0') {
-                    a->error("bad number '" + num + "'");
+                    a->error("bad number '" + a->digits + "'");
                     return false;
                 }
                 i = j;
             } else if (is_ident_char(c)) {
                 size_t j = i;
                 while (j < s.size() && is_ident_char(s[j])) j++;
-                std::string name = s.substr(i, j - i);
+                std::string_view name = s.substr(i, j - i);
                 auto it = a->symbols.find(name);
                 if (it != a->symbols.end()) {
                     v = it->second;
@@ -125,9 +158,10 @@ bool eval(Assembler *a, const std::string &text, long *value)
                         if (name == n.name) v = n.value, found = true;
                     for (const VmNamedValue &n : kVmAlus)
                         if (name == n.name) v = n.value, found = true;
-                    if (!found) {
-                        a->error("undefined symbol '" + name + "'");
-                        if (a->pass == 2) return false;
+                    // The first pass reads a later label as 0 without a word.
+                    if (!found && a->pass == 2) {
+                        a->error("undefined symbol '" + std::string(name) + "'");
+                        return false;
                     }
                 }
                 i = j;
@@ -156,7 +190,7 @@ bool eval(Assembler *a, const std::string &text, long *value)
     return true;
 }
 
-void emit_byte_operand(Assembler *a, const std::string &text)
+void emit_byte_operand(Assembler *a, std::string_view text)
 {
     long v = 0;
     if (eval(a, text, &v) && a->pass == 2 && (v < -128 || v > 255))
@@ -164,7 +198,7 @@ void emit_byte_operand(Assembler *a, const std::string &text)
     a->out.push_back(static_cast<uint8_t>(v));
 }
 
-void emit_word_operand(Assembler *a, const std::string &text)
+void emit_word_operand(Assembler *a, std::string_view text)
 {
     long v = 0;
     if (eval(a, text, &v) && a->pass == 2 && (v < -32768 || v > 65535))
@@ -177,7 +211,7 @@ void emit_word_operand(Assembler *a, const std::string &text)
 // ignored bytes are written as 0. An operand list that starts with r takes the code byte
 // from the first operand instead.
 bool emit_operands(Assembler *a, const char *mnemonic, int code, const char *spec,
-                   const std::vector<std::string> &args)
+                   const std::vector<std::string_view> &args)
 {
     VmOperand ops[8];
     int n = vm_operands(spec, ops, 8);
@@ -202,7 +236,7 @@ bool emit_operands(Assembler *a, const char *mnemonic, int code, const char *spe
     return true;
 }
 
-bool parse_string(Assembler *a, const std::string &arg, std::string *out)
+bool parse_string(Assembler *a, std::string_view arg, std::string *out)
 {
     if (arg.size() < 2 || arg.front() != '"' || arg.back() != '"') {
         a->error("expected a quoted string");
@@ -236,10 +270,10 @@ bool read_text(const std::string &path, std::string *out, FileRefusal *why)
     return true;
 }
 
-void assemble_source(Assembler *a, const std::string &name, const std::string &text, const std::string &dir);
+void assemble_source(Assembler *a, const std::string &name, std::string_view text, const std::string &dir);
 
 // A condition list: jfl/cfl target, k:c:imm, ...
-void emit_condition_list(Assembler *a, int code, const std::vector<std::string> &args)
+void emit_condition_list(Assembler *a, int code, const std::vector<std::string_view> &args)
 {
     if (args.empty()) {
         a->error("condition list needs a target");
@@ -253,34 +287,34 @@ void emit_condition_list(Assembler *a, int code, const std::vector<std::string> 
     a->out.push_back(static_cast<uint8_t>(args.size() - 1));
     emit_word_operand(a, args[0]);
     for (size_t i = 1; i < args.size(); i++) {
-        std::vector<std::string> parts;
-        std::string cur;
-        for (char c : args[i]) {
-            if (c == ':') {
-                parts.push_back(cur);
-                cur.clear();
-            } else {
-                cur += c;
-            }
+        // Three parts at the colons; a wrong count is reported, then read as the first
+        // three with "0" for any missing, so the list keeps its length.
+        std::string_view parts[3] = {"0", "0", "0"};
+        size_t count = 0, start = 0;
+        std::string_view cond = args[i];
+        for (size_t j = 0; j <= cond.size(); j++) {
+            if (j < cond.size() && cond[j] != ':') continue;
+            if (count < 3) parts[count] = cond.substr(start, j - start);
+            count++;
+            start = j + 1;
         }
-        parts.push_back(cur);
-        if (parts.size() != 3) {
-            a->error("a condition is written k:code:value");
-            parts.resize(3, "0");
-        }
-        for (const std::string &p : parts) emit_byte_operand(a, p);
+        if (count != 3) a->error("a condition is written k:code:value");
+        for (std::string_view p : parts) emit_byte_operand(a, p);
     }
 }
 
-void statement(Assembler *a, const std::string &mnemonic_in, const std::string &rest, const std::string &dir)
+void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest, const std::string &dir)
 {
     std::string mnemonic;
     for (char c : mnemonic_in) mnemonic += static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    std::vector<std::string> args = split_operands(rest);
+    // Views of this line, kept in the assembler's list: the include branch copies its file
+    // name out before another source's statements reuse the list.
+    std::vector<std::string_view> &args = a->args;
+    split_operands(rest, &args);
 
     if (mnemonic == "db" || mnemonic == "dw" || mnemonic == ".entries") {
         if (args.empty()) a->error(mnemonic + " needs at least one value");
-        for (const std::string &arg : args) {
+        for (std::string_view arg : args) {
             if (!arg.empty() && arg.front() == '"') {
                 std::string s;
                 if (mnemonic != "db")
@@ -410,64 +444,64 @@ void statement(Assembler *a, const std::string &mnemonic_in, const std::string &
         emit_operands(a, t->mnemonic, t->first, t->operands, args);
         return;
     }
-    a->error("unknown mnemonic '" + mnemonic_in + "'");
+    a->error("unknown mnemonic '" + std::string(mnemonic_in) + "'");
 }
 
-void assemble_source(Assembler *a, const std::string &name, const std::string &text, const std::string &dir)
+void assemble_source(Assembler *a, const std::string &name, std::string_view text, const std::string &dir)
 {
     a->file = name;
     a->line = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
-        if (nl == std::string::npos) nl = text.size();
-        std::string raw = text.substr(pos, nl - pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view raw = text.substr(pos, nl - pos);
         pos = nl + 1;
         a->line++;
-        // Strip the comment, minding quotes.
+        // Strip the comment, minding quotes (a line without ';' has none to strip).
         bool quoted = false;
-        for (size_t i = 0; i < raw.size(); i++) {
+        for (size_t i = raw.find(';') == std::string_view::npos ? raw.size() : 0; i < raw.size(); i++) {
             if (raw[i] == '"') quoted = !quoted;
             if (raw[i] == '\'' && !quoted && i + 2 < raw.size() && raw[i + 2] == '\'') {
                 i += 2;
                 continue;
             }
             if (raw[i] == ';' && !quoted) {
-                raw.resize(i);
+                raw = raw.substr(0, i);
                 break;
             }
         }
-        std::string s = trim(raw);
+        std::string_view s = trim(raw);
         // Labels.
         while (true) {
             size_t i = 0;
             while (i < s.size() && is_ident_char(s[i])) i++;
             if (i == 0 || i >= s.size() || s[i] != ':') break;
-            std::string label = s.substr(0, i);
+            std::string_view label = s.substr(0, i);
             if (isdigit(static_cast<unsigned char>(label[0]))) {
-                a->error("label '" + label + "' starts with a digit");
-            } else if (a->pass == 1 && a->symbols.count(label)) {
-                a->error("label '" + label + "' defined twice");
+                a->error("label '" + std::string(label) + "' starts with a digit");
+            } else if (a->pass == 1 && a->symbols.find(label) != a->symbols.end()) {
+                a->error("label '" + std::string(label) + "' defined twice");
             } else {
-                a->symbols[label] = static_cast<long>(a->out.size());
+                set_symbol(a, label, static_cast<long>(a->out.size()));
             }
             s = trim(s.substr(i + 1));
         }
         if (s.empty()) continue;
         size_t i = 0;
-        while (i < s.size() && !isspace(static_cast<unsigned char>(s[i]))) i++;
-        std::string head = s.substr(0, i);
-        std::string rest = trim(s.substr(i));
+        while (i < s.size() && !is_space(s[i])) i++;
+        std::string_view head = s.substr(0, i);
+        std::string_view rest = trim(s.substr(i));
         if (!rest.empty() && rest[0] == '=') {
             long v = 0;
-            if (eval(a, rest.substr(1), &v) || a->pass == 1) a->symbols[head] = v;
+            if (eval(a, rest.substr(1), &v) || a->pass == 1) set_symbol(a, head, v);
             continue;
         }
-        if (head.find('=') != std::string::npos) {
+        if (head.find('=') != std::string_view::npos) {
             size_t eq = s.find('=');
             long v = 0;
-            std::string name_part = trim(s.substr(0, eq));
-            if (eval(a, s.substr(eq + 1), &v) || a->pass == 1) a->symbols[name_part] = v;
+            std::string_view name_part = trim(s.substr(0, eq));
+            if (eval(a, s.substr(eq + 1), &v) || a->pass == 1) set_symbol(a, name_part, v);
             continue;
         }
         statement(a, head, rest, dir);
