@@ -58,16 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Vm *vm = h->vm;
     if (vm_reset(vm, &set) != 0) abort();
     vm_start_stage(vm, stage);
-    VmFacts facts;
     for (int f = 0; f < frames; f++) {
         size_t at = (static_cast<size_t>(f) * 2) % image_size;
         uint16_t keys = static_cast<uint16_t>(image[at] | (image[(at + 1) % image_size] << 8));
         keys &= 0x7FFF;  // a quit would only end the run early
         vm_feed_keys(vm, &keys);
         vm_step(vm);
-        vm_facts(vm, &facts);
         if (vm_title_requested(vm) && f % 4 == 3) vm_start_stage(vm, stage + 1);
     }
+    // The snapshot once, after the last frame: it reads all 256 actor slots, and taken every
+    // frame it was a tenth of the target's time.
+    VmFacts facts;
+    vm_facts(vm, &facts);
     assets_free(&set);  // the VM keeps a pointer to the emptied set until the next reset
     return 0;
 }

@@ -305,15 +305,17 @@ void emit_condition_list(Assembler *a, int code, const std::vector<std::string_v
 
 void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest, const std::string &dir)
 {
-    std::string mnemonic;
-    for (char c : mnemonic_in) mnemonic += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::string lower(mnemonic_in);
+    for (char &c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    // Compared as a view: lengths first, so most directives are ruled out without memcmp.
+    std::string_view mnemonic = lower;
     // Views of this line, kept in the assembler's list: the include branch copies its file
     // name out before another source's statements reuse the list.
     std::vector<std::string_view> &args = a->args;
     split_operands(rest, &args);
 
     if (mnemonic == "db" || mnemonic == "dw" || mnemonic == ".entries") {
-        if (args.empty()) a->error(mnemonic + " needs at least one value");
+        if (args.empty()) a->error(lower + " needs at least one value");
         for (std::string_view arg : args) {
             if (!arg.empty() && arg.front() == '"') {
                 std::string s;
@@ -347,7 +349,7 @@ void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest
     if (mnemonic == ".include" || mnemonic == ".incbin") {
         std::string path;
         if (args.size() != 1 || !parse_string(a, args[0], &path)) {
-            if (args.size() != 1) a->error(mnemonic + " takes one quoted file name");
+            if (args.size() != 1) a->error(lower + " takes one quoted file name");
             return;
         }
         std::string body;
@@ -429,18 +431,18 @@ void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest
         if (args.size() == 3 && eval(a, args[0], &n) && a->pass == 2 && (n < 0 || n > 0xEF))
             a->error("t.rep count " + std::to_string(n) + " is not 0 to 239");
     }
-    if (const VmOpInfo *op = vm_op_by_mnemonic(mnemonic.c_str())) {
+    if (const VmOpInfo *op = vm_op_by_mnemonic(lower.c_str())) {
         if (op->tail == VM_TAIL_CONDS)
             emit_condition_list(a, op->code, args);
         else
             emit_operands(a, op->mnemonic, op->code, op->operands, args);
         return;
     }
-    if (const VmBlockOpInfo *op = vm_block_op_by_mnemonic(mnemonic.c_str())) {
+    if (const VmBlockOpInfo *op = vm_block_op_by_mnemonic(lower.c_str())) {
         emit_operands(a, op->mnemonic, op->code, op->operands, args);
         return;
     }
-    if (const VmTextCodeInfo *t = vm_text_code_by_mnemonic(mnemonic.c_str())) {
+    if (const VmTextCodeInfo *t = vm_text_code_by_mnemonic(lower.c_str())) {
         emit_operands(a, t->mnemonic, t->first, t->operands, args);
         return;
     }
