@@ -11,8 +11,10 @@
 namespace {
 
 constexpr long kSoakFrames = 200000;
-constexpr long kSoakSettle = 1000;             // frames before the first sample
-constexpr long kSoakMarginBytes = 256 * 1024;  // growth allowed: a few pages of the C library
+constexpr long kSoakSettle = 1000;  // frames before the first sample
+// Growth allowed. Measured on the demo: the heap in use grows 5.6 KB and resident memory
+// 120 KB by frame 20,000 (states the game first reaches there), then neither moves to 200,000.
+constexpr long kSoakMarginBytes = 256 * 1024;
 
 // Resident bytes of this process, from /proc/self/statm (second field, in pages); -1 when
 // it cannot be read.
