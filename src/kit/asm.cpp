@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -24,6 +25,15 @@ struct SymbolHash {
 };
 using SymbolTable = std::unordered_map<std::string, long, SymbolHash, std::equal_to<>>;
 
+// A file named by .include or .incbin, as the first pass found it; the second pass takes the
+// same bytes from here instead of reading the file again.
+struct IncludedFile {
+    bool read = false;
+    FileRefusal why = kFileAccepted;  // why the first place tried refused it
+    std::string path;                 // where it was found, or the first place tried
+    std::string body;
+};
+
 struct Assembler {
     int pass = 1;
     std::vector<uint8_t> out;
@@ -34,10 +44,12 @@ struct Assembler {
     std::string file;
     int line = 0;
     std::vector<std::string> include_dirs;
-    // Reused by every statement, so a line of source allocates nothing: the operands (views
-    // of the line, valid until the next statement) and a number's digits for strtol.
+    // Reused by every statement, so a line of source allocates nothing: the operands, views
+    // of the line valid until the next statement.
     std::vector<std::string_view> args;
-    std::string digits;
+    // Keyed by the including file's folder and the name as written; a node's body stays put
+    // while the sources it includes are read.
+    std::unordered_map<std::string, IncludedFile> included;
 
     void error(const std::string &msg)
     {
@@ -105,6 +117,37 @@ void split_operands(std::string_view s, std::vector<std::string_view> *parts)
     if (!last.empty() || !parts->empty()) parts->push_back(last);
 }
 
+int digit_value(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+    return 99;
+}
+
+// A number token (letters and digits, the first a digit) read as strtol reads it with base 0:
+// 0x hex, a leading 0 octal, else decimal, saturating at LONG_MAX. False when a character is
+// left over, as in "0x", "08" or "12h".
+bool parse_number(std::string_view token, long *value)
+{
+    int base = 10;
+    size_t i = 0;
+    if (token.size() > 1 && token[0] == '0') {
+        if ((token[1] == 'x' || token[1] == 'X') && token.size() > 2 && digit_value(token[2]) < 16)
+            base = 16, i = 2;
+        else
+            base = 8;
+    }
+    long v = 0;
+    for (; i < token.size(); i++) {
+        int d = digit_value(token[i]);
+        if (d >= base) return false;
+        v = v > (LONG_MAX - d) / base ? LONG_MAX : v * base + d;
+    }
+    *value = v;
+    return true;
+}
+
 // Evaluates terms joined by + and -. Returns false (with an error) on bad syntax; an
 // undefined symbol reads as 0 in the first pass.
 bool eval(Assembler *a, std::string_view text, long *value)
@@ -137,11 +180,8 @@ bool eval(Assembler *a, std::string_view text, long *value)
             } else if (isdigit(static_cast<unsigned char>(c))) {
                 size_t j = i;
                 while (j < s.size() && isalnum(static_cast<unsigned char>(s[j]))) j++;
-                a->digits.assign(s.substr(i, j - i));
-                char *endp = nullptr;
-                v = strtol(a->digits.c_str(), &endp, 0);
-                if (*endp != '\0') {
-                    a->error("bad number '" + a->digits + "'");
+                if (!parse_number(s.substr(i, j - i), &v)) {
+                    a->error("bad number '" + std::string(s.substr(i, j - i)) + "'");
                     return false;
                 }
                 i = j;
@@ -272,6 +312,26 @@ bool read_text(const std::string &path, std::string *out, FileRefusal *why)
 
 void assemble_source(Assembler *a, const std::string &name, std::string_view text, const std::string &dir);
 
+// A relative name is looked for beside the including file, then in the include folders.
+const IncludedFile &find_included(Assembler *a, const std::string &dir, const std::string &name)
+{
+    const bool relative = name.empty() || name[0] != '/';
+    std::string key = relative ? dir + "/" + name : name;
+    auto it = a->included.find(key);
+    if (it != a->included.end()) return it->second;
+    IncludedFile f;
+    f.path = key;
+    f.read = read_text(f.path, &f.body, &f.why);
+    if (!f.read && relative)
+        for (const std::string &d : a->include_dirs)
+            if (read_text(d + "/" + name, &f.body, nullptr)) {
+                f.path = d + "/" + name;
+                f.read = true;
+                break;
+            }
+    return a->included.emplace(std::move(key), std::move(f)).first->second;
+}
+
 // A condition list: jfl/cfl target, k:c:imm, ...
 void emit_condition_list(Assembler *a, int code, const std::vector<std::string_view> &args)
 {
@@ -352,29 +412,13 @@ void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest
             if (args.size() != 1) a->error(lower + " takes one quoted file name");
             return;
         }
-        std::string body;
-        FileRefusal why = kFileAccepted;
-        bool read = false;
-        if (path.empty() || path[0] != '/') {
-            std::string first = dir + "/" + path;
-            read = read_text(first, &body, &why);
-            if (!read)
-                for (const std::string &d : a->include_dirs)
-                    if (read_text(d + "/" + path, &body, nullptr)) {
-                        first = d + "/" + path;
-                        read = true;
-                        break;
-                    }
-            path = first;
-        } else {
-            read = read_text(path, &body, &why);
-        }
-        if (!read) {
-            a->error("cannot read " + path + " (" + file_refusal_text(why) + ")");
+        const IncludedFile &f = find_included(a, dir, path);
+        if (!f.read) {
+            a->error("cannot read " + f.path + " (" + file_refusal_text(f.why) + ")");
             return;
         }
         if (mnemonic == ".incbin") {
-            a->out.insert(a->out.end(), body.begin(), body.end());
+            a->out.insert(a->out.end(), f.body.begin(), f.body.end());
             return;
         }
         if (a->depth >= 16) {
@@ -384,7 +428,7 @@ void statement(Assembler *a, std::string_view mnemonic_in, std::string_view rest
         std::string saved_file = a->file;
         int saved_line = a->line;
         a->depth++;
-        assemble_source(a, path, body, dir_of(path));
+        assemble_source(a, f.path, f.body, dir_of(f.path));
         a->depth--;
         a->file = saved_file;
         a->line = saved_line;
