@@ -163,11 +163,17 @@ int entry_count(const Dis *s)
 
 // ---- writing --------------------------------------------------------------------------
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "0x" and v in capital hex digits, at least `digits` of them.
 std::string hex(unsigned v, int digits)
 {
-    char buf[16];
-    snprintf(buf, sizeof buf, "0x%0*X", digits, v);
-    return buf;
+    int n = 1;
+    while (n < 8 && (v >> (4 * n))) n++;
+    if (n < digits) n = digits;
+    std::string text = "0x";
+    for (int i = n - 1; i >= 0; i--) text += kHexDigits[(v >> (4 * i)) & 15];
+    return text;
 }
 std::string num8(unsigned v)
 {
@@ -231,12 +237,15 @@ struct Writer {
         return line;
     }
 
+    // Written digit by digit: most of a listing is db lines.
     std::string db(uint32_t at, uint32_t len) const
     {
         std::string line = "db ";
+        line.reserve(3 + 6 * static_cast<size_t>(len));
         for (uint32_t i = 0; i < len; i++) {
             if (i) line += ", ";
-            line += hex(s->d[at + i], 2);
+            const uint8_t b = s->d[at + i];
+            line += {'0', 'x', kHexDigits[b >> 4], kHexDigits[b & 15]};
         }
         return line;
     }
