@@ -269,6 +269,45 @@ TEST(KitAsm, LabelsEntriesConstantsAndData)
     EXPECT_EQ(org, (std::vector<uint8_t>{1, 0, 0, 0, 2}));
 }
 
+// Numbers read as C reads them: 0x hex, a leading 0 octal, else decimal; too many digits
+// saturate, so they are refused as too large rather than wrapping into range.
+TEST(KitAsm, NumberForms)
+{
+    struct Case {
+        const char *word;
+        long value;  // the word assembled, when message is null
+        const char *message;
+    } cases[] = {
+        {"0x1F", 0x1F, nullptr},
+        {"0X1f", 0x1F, nullptr},
+        {"0xFFFF", 0xFFFF, nullptr},
+        {"017", 15, nullptr},
+        {"0", 0, nullptr},
+        {"00", 0, nullptr},
+        {"65535", 65535, nullptr},
+        {"08", 0, "bad number '08'"},
+        {"0x", 0, "bad number '0x'"},
+        {"0xg", 0, "bad number '0xg'"},
+        {"12h", 0, "bad number '12h'"},
+        {"1e3", 0, "bad number '1e3'"},
+        {"0x10000", 0, "operand 65536 does not fit in a word"},
+        {"99999999999999999999", 0, "operand 9223372036854775807 does not fit in a word"},
+        {"0x10000000000000001", 0, "operand 9223372036854775807 does not fit in a word"},
+    };
+    for (const Case &c : cases) {
+        std::string errors;
+        std::vector<uint8_t> got = assemble(std::string("dw ") + c.word + "\n", &errors);
+        if (c.message) {
+            EXPECT_NE(errors.find(c.message), std::string::npos) << c.word << " gave: " << errors;
+        } else {
+            EXPECT_EQ(errors, "") << c.word;
+            EXPECT_EQ(got, (std::vector<uint8_t>{static_cast<uint8_t>(c.value),
+                                                 static_cast<uint8_t>(c.value >> 8)}))
+                << c.word;
+        }
+    }
+}
+
 TEST(KitAsm, TextStreams)
 {
     std::vector<uint8_t> got =
