@@ -13,10 +13,11 @@
 
 namespace {
 
-// The test driver starts up in about 2,000 instructions and ticks in a few hundred (measured
-// on our driver); these leave room for ten times that and still end a runaway call quickly.
+// The test driver starts up in about 5,100 instructions; a tick takes 70-130, up to about
+// 1,000 right after a command and 4,900 when track 2 of the test song starts (measured on
+// our driver). These leave room for eight and twice that, and still end a runaway call quickly.
 constexpr uint32_t kStartupSteps = 40000;
-constexpr uint32_t kCallSteps = 5000;
+constexpr uint32_t kCallSteps = 10000;
 constexpr int kTracksPlayed = 2;  // tracks and effects beyond these run the same code
 // The driver reads its song in the timer routine: the ticks run on their own (fplay_tick), the
 // chip renders only a few frames of what they set up, since the chip has its own target.
