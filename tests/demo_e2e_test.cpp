@@ -16,6 +16,7 @@
 #include "assets/packing.h"
 #include "command_run.h"
 #include "golden_frame.h"
+#include "test_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -60,9 +61,7 @@ void write_bytes(const fs::path &p, const std::vector<uint8_t> &b)
 // A copy of the demo folder under the test output, for damaging.
 fs::path demo_copy(const std::string &name)
 {
-    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "demo_copies" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::path dir = fresh_test_dir("demo_copies", name);
     for (const char *f : {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"})
         fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f);
     return dir;

@@ -15,6 +15,7 @@
 #include "assets/packing.h"
 #include "common/frame.h"
 #include "scaffold/stages.h"
+#include "test_dirs.h"
 
 namespace {
 
@@ -94,10 +95,7 @@ void write_bytes(const fs::path &p, const Bytes &b)
 // A fresh folder under the test output.
 fs::path scratch(const std::string &name)
 {
-    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "director" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return fresh_test_dir("director", name);
 }
 
 // A real folder whose path is exactly `length` characters, made under base.

@@ -14,6 +14,7 @@
 
 #include "app/recording.h"
 #include "assets/assets.h"
+#include "test_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -62,10 +63,7 @@ std::vector<uint8_t> deflated(const std::vector<uint8_t> &raw)
 
 fs::path scratch(const std::string &name)
 {
-    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "recording" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return fresh_test_dir("recording", name);
 }
 
 void write_file(const fs::path &p, const std::string &text)

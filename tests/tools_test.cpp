@@ -13,6 +13,7 @@
 #include "common/number.h"
 #include "common/version.h"
 #include "sound/ym2608/script.h"
+#include "test_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,7 @@ ToolRun run_tool_stdout(const std::string &program, const std::string &args)
 
 fs::path fresh_dir(const std::string &name)
 {
-    fs::path dir = fs::path(VEXLAN_TEST_OUTPUT_DIR) / "tools" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return fresh_test_dir("tools", name);
 }
 
 void write_text(const fs::path &p, const std::string &text)
