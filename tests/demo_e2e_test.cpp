@@ -256,8 +256,11 @@ TEST(DemoEndToEnd, BadRecordingsEndTheRunWithOneLine)
     // a recording of the scaffold shooter (a folder without SGM1.DAT), and one of the demo
     fs::path empty = dir / "no-data";
     fs::create_directories(empty);
+    // Paths as named strings: GCC 12 at -O3 misreads "text" + a temporary string as an
+    // overlapping copy (-Wrestrict).
+    const std::string empty_dir = empty.string(), missing = (dir / "none.vxr").string();
     std::string scaffold = (dir / "scaffold.vxr").string();
-    DemoRun r = run("vexlan", "VEXLAN_FRAMES=30", "'" + empty.string() + "' --record '" + scaffold + "'");
+    DemoRun r = run("vexlan", "VEXLAN_FRAMES=30", "'" + empty_dir + "' --record '" + scaffold + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string good = (dir / "short.vxr").string();
     r = run("vexlan", "VEXLAN_HOLD=FIRE VEXLAN_FRAMES=30", demo + " --record '" + good + "'");
@@ -277,8 +280,7 @@ TEST(DemoEndToEnd, BadRecordingsEndTheRunWithOneLine)
          "vexlan: " + scaffold + ": made on other data\n"},
         {"not a recording", demo + " --replay '" + junk + "'", "vexlan: " + junk + ": not a recording\n"},
         {"truncated", demo + " --replay '" + cut + "'", "vexlan: " + cut + ": truncated\n"},
-        {"missing", demo + " --replay '" + (dir / "none.vxr").string() + "'",
-         "vexlan: " + (dir / "none.vxr").string() + ": cannot be opened\n"},
+        {"missing", demo + " --replay '" + missing + "'", "vexlan: " + missing + ": cannot be opened\n"},
     };
     for (const Case &c : cases) {
         DemoRun bad = run("vexlan", "VEXLAN_TRACE=1", c.args);
@@ -288,7 +290,7 @@ TEST(DemoEndToEnd, BadRecordingsEndTheRunWithOneLine)
                                                                    << bad.err;
     }
     // the scaffold recording plays back on the scaffold shooter it was made on
-    r = run("vexlan", "", "'" + empty.string() + "' --replay '" + scaffold + "'");
+    r = run("vexlan", "", "'" + empty_dir + "' --replay '" + scaffold + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("vexlan: replay ended after 30 frames"), std::string::npos) << r.err;
 
