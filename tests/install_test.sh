@@ -20,6 +20,27 @@ for tool in vexlan vexlan-check vexlan-render vexlan-shot vexkit sgm1pack opna-s
     "$prefix/bin/$tool" --version | grep -q "^$tool [0-9]" || fail "$tool --version says no version"
 done
 [ -s "$prefix/share/man/man6/vexlan.6" ] || fail "the manual page is missing"
+# the tools' page, and a page per tool that leads to it
+tools_page=$prefix/share/man/man1/vexlan-tools.1
+[ -s "$tools_page" ] || fail "the tools' manual page is missing"
+for tool in vexlan-check vexlan-render vexlan-shot vexkit sgm1pack opna-script; do
+    page=$prefix/share/man/man1/$tool.1
+    [ "$(cat "$page" 2>/dev/null)" = ".so man1/vexlan-tools.1" ] || fail "man1/$tool.1 does not lead to vexlan-tools.1"
+    name_line=$(sed -n '/^\.SH NAME/{n;p;}' "$tools_page" | sed 's/\\-/-/g')
+    case "$name_line" in *"$tool"*) ;; *) fail "vexlan-tools.1 does not name $tool" ;; esac
+done
+if command -v man >/dev/null 2>&1; then
+    MANWIDTH=80 man -l "$tools_page" >"$tmp/man.txt" 2>"$tmp/man.err" || fail "man cannot format vexlan-tools.1"
+    [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err" >&2; fail "man warns about vexlan-tools.1"; }
+fi
+
+# the metainfo software centres read, beside the desktop entry it launches
+metainfo=$prefix/share/metainfo/org.vexlan.vexlan.metainfo.xml
+[ -f "$metainfo" ] || fail "the metainfo file is missing"
+grep -q '<launchable type="desktop-id">vexlan.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch vexlan.desktop"
+appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 ||
+    { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate refuses the metainfo"; }
 [ -s "$prefix/share/doc/vexlan/README.md" ] || fail "the README is missing"
 
 desktop=$prefix/share/applications/vexlan.desktop
