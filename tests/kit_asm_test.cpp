@@ -269,8 +269,9 @@ TEST(KitAsm, LabelsEntriesConstantsAndData)
     EXPECT_EQ(org, (std::vector<uint8_t>{1, 0, 0, 0, 2}));
 }
 
-// Numbers read as C reads them: 0x hex, a leading 0 octal, else decimal; too many digits
-// saturate, so they are refused as too large rather than wrapping into range.
+// Numbers read as C reads them: 0x hex, a leading 0 octal, else decimal. A number or a sum
+// beyond a long is refused as out of range, never wrapped or saturated, so that no sum can
+// bring it back into range.
 TEST(KitAsm, NumberForms)
 {
     struct Case {
@@ -291,8 +292,20 @@ TEST(KitAsm, NumberForms)
         {"12h", 0, "bad number '12h'"},
         {"1e3", 0, "bad number '1e3'"},
         {"0x10000", 0, "operand 65536 does not fit in a word"},
-        {"99999999999999999999", 0, "operand 9223372036854775807 does not fit in a word"},
-        {"0x10000000000000001", 0, "operand 9223372036854775807 does not fit in a word"},
+        {"9223372036854775807", 0, "operand 9223372036854775807 does not fit in a word"},
+        {"9223372036854775808", 0, "number '9223372036854775808' is out of range"},
+        {"99999999999999999999", 0, "number '99999999999999999999' is out of range"},
+        {"0x10000000000000001", 0, "number '0x10000000000000001' is out of range"},
+        {"1777777777777777777777", 0, "number '1777777777777777777777' is out of range"},
+        // a saturated number would come back into range here
+        {"99999999999999999999-9223372036854775000", 0, "number '99999999999999999999' is out of range"},
+        {"0x7FFFFFFFFFFFFFFF-0x7FFFFFFFFFFFFFFE", 1, nullptr},
+        {"1+9223372036854775807", 0, "expression '1+9223372036854775807' is out of range"},
+        {"9223372036854775807+1-2", 0, "expression '9223372036854775807+1-2' is out of range"},
+        {"-9223372036854775807-2", 0, "expression '-9223372036854775807-2' is out of range"},
+        {"-9223372036854775807-1", 0, "operand -9223372036854775808 does not fit in a word"},
+        {"-9223372036854775807-1+9223372036854775807", 0xFFFF, nullptr},
+        {"- -9223372036854775807 - 9223372036854775807", 0, nullptr},
     };
     for (const Case &c : cases) {
         std::string errors;
@@ -305,6 +318,24 @@ TEST(KitAsm, NumberForms)
                                                  static_cast<uint8_t>(c.value >> 8)}))
                 << c.word;
         }
+    }
+}
+
+// Sums near the ends of a long that stay inside it are exact, whatever symbol or order brings
+// them there; the first pass, where a later label stands in as 0, refuses nothing the second
+// pass takes.
+TEST(KitAsm, SumsNearTheEndsOfALong)
+{
+    struct Case {
+        const char *src;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"m = -9223372036854775807 - 1\n dw -1 - m - 9223372036854775807\n", {0, 0}},
+        {"m = -9223372036854775807 - 1\n dw m + 9223372036854775807 + 2\n", {1, 0}},
+        {"dw 0\n x = later - 9223372036854775807 - 2\n dw x + 9223372036854775807\nlater:\n", {0, 0, 2, 0}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(assemble(c.src), c.bytes) << c.src;
     }
 }
 
@@ -337,6 +368,10 @@ TEST(KitAsm, ErrorsNameTheFileAndLine)
         {"t.rep 240, 1, 2\n", "t.vxs:1: t.rep count 240 is not 0 to 239"},
         {".include \"missing.vxs\"\n", "t.vxs:1: cannot read ./missing.vxs"},
         {"gop 1, ADD, 2 3\n", "t.vxs:1: unexpected '3' in expression"},
+        {"m = -9223372036854775807 - 1\n dw -m\n", "t.vxs:2: expression '-m' is out of range"},
+        {"x = 9223372036854775807 + 1\n", "t.vxs:1: expression '9223372036854775807 + 1' is out of range"},
+        {".org 1 - -9223372036854775807 - 1\n",
+         "t.vxs:1: expression '1 - -9223372036854775807 - 1' is out of range"},
     };
     for (const Bad &c : cases) {
         std::string errors;

@@ -125,10 +125,13 @@ int digit_value(char c)
     return 99;
 }
 
+enum NumberRead { NUMBER_OK, NUMBER_BAD, NUMBER_TOO_LARGE };
+
 // A number token (letters and digits, the first a digit) read as strtol reads it with base 0:
-// 0x hex, a leading 0 octal, else decimal, saturating at LONG_MAX. False when a character is
-// left over, as in "0x", "08" or "12h".
-bool parse_number(std::string_view token, long *value)
+// 0x hex, a leading 0 octal, else decimal. Bad when a character is left over, as in "0x", "08"
+// or "12h"; too large beyond LONG_MAX, which is refused rather than saturated, since a sum
+// could bring a saturated value back into range.
+NumberRead parse_number(std::string_view token, long *value)
 {
     int base = 10;
     size_t i = 0;
@@ -139,17 +142,20 @@ bool parse_number(std::string_view token, long *value)
             base = 8;
     }
     long v = 0;
+    bool too_large = false;
     for (; i < token.size(); i++) {
         int d = digit_value(token[i]);
-        if (d >= base) return false;
-        v = v > (LONG_MAX - d) / base ? LONG_MAX : v * base + d;
+        if (d >= base) return NUMBER_BAD;
+        if (v > (LONG_MAX - d) / base) too_large = true;
+        if (!too_large) v = v * base + d;
     }
+    if (too_large) return NUMBER_TOO_LARGE;
     *value = v;
-    return true;
+    return NUMBER_OK;
 }
 
-// Evaluates terms joined by + and -. Returns false (with an error) on bad syntax; an
-// undefined symbol reads as 0 in the first pass.
+// Evaluates terms joined by + and -. Returns false (with an error) on bad syntax or a value
+// beyond a long; an undefined symbol reads as 0 in the first pass.
 bool eval(Assembler *a, std::string_view text, long *value)
 {
     std::string_view s = trim(text);
@@ -180,8 +186,14 @@ bool eval(Assembler *a, std::string_view text, long *value)
             } else if (isdigit(static_cast<unsigned char>(c))) {
                 size_t j = i;
                 while (j < s.size() && isalnum(static_cast<unsigned char>(s[j]))) j++;
-                if (!parse_number(s.substr(i, j - i), &v)) {
-                    a->error("bad number '" + std::string(s.substr(i, j - i)) + "'");
+                std::string_view token = s.substr(i, j - i);
+                NumberRead r = parse_number(token, &v);
+                if (r == NUMBER_BAD) {
+                    a->error("bad number '" + std::string(token) + "'");
+                    return false;
+                }
+                if (r == NUMBER_TOO_LARGE) {
+                    a->error("number '" + std::string(token) + "' is out of range");
                     return false;
                 }
                 i = j;
@@ -209,7 +221,14 @@ bool eval(Assembler *a, std::string_view text, long *value)
                 a->error(std::string("unexpected '") + c + "' in expression");
                 return false;
             }
-            total += sign * v;
+            // A sum beyond a long (64 bits) is refused: wrapping or saturating would hand the
+            // range checks a value the source never meant. Said in the second pass only, where
+            // no later label stands in as 0.
+            if (sign < 0 ? __builtin_sub_overflow(total, v, &total)
+                         : __builtin_add_overflow(total, v, &total)) {
+                if (a->pass == 2) a->error("expression '" + std::string(s) + "' is out of range");
+                return false;
+            }
             sign = 1;
             expect_term = false;
         } else {
