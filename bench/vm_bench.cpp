@@ -123,6 +123,45 @@ void BM_VmFrameOf256BusyTasks(benchmark::State &state)
 }
 BENCHMARK(BM_VmFrameOf256BusyTasks)->Unit(benchmark::kMillisecond);
 
+// The background as the game scrolls it: 84 one-line scroll steps, each followed by a tile
+// refresh, in one turn a frame, over a map of 60 rows of distinct tiles. A map row is loaded
+// every 16 steps, and each refresh redraws the rows loaded in the last two.
+std::vector<uint8_t> scrolling_program()
+{
+    std::vector<uint8_t> c;
+    put_word(c, 2);
+    c.insert(c.end(), {0x32, 22, 3, 0, 0, 0});  // image slot 22 (map rows) = chunk 3
+    c.insert(c.end(), {0x32, 38, 4, 0, 0, 0});  // image slot 38 (tiles) = chunk 4
+    c.insert(c.end(), {0x2C, 0x7E, 0});         // map_rows = 60
+    put_word(c, 60);
+    c.insert(c.end(), {0x2C, 0x74, 0});  // scroll_pos = 400
+    put_word(c, 400);
+    c.push_back(0x4D);                   // the tile map filled once
+    c.insert(c.end(), {0x2C, 0x82, 0});  // scroll_speed = 1
+    put_word(c, 1);
+    uint16_t top = static_cast<uint16_t>(c.size());
+    c.push_back(0x0A);  // 84 times: scroll step, refresh
+    put_word(c, 84);
+    c.insert(c.end(), {0x4B, 0x4C, 0x0B, 0x04, 0x05});  // then yield, and again next frame
+    put_word(c, top);
+    return c;
+}
+
+void BM_VmScrollAndRefreshTurn(benchmark::State &state)
+{
+    std::vector<std::vector<uint8_t>> chunks(5);
+    chunks[2] = scrolling_program();
+    for (int i = 0; i < 60 * 30; i++) put_word(chunks[3], static_cast<uint16_t>(i % 300));
+    chunks[4].resize(300 * 96);
+    for (size_t i = 0; i < chunks[4].size(); i++) chunks[4][i] = static_cast<uint8_t>(i * 37 + (i >> 5));
+    BenchVm b(chunks);
+    vm_step(b.vm);
+    for (auto _ : state) vm_step(b.vm);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 84, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VmScrollAndRefreshTurn)->Unit(benchmark::kMicrosecond);
+
 // The worst frames bad data can ask for: 256 tasks that each never yield and repeat one
 // heavy instruction. Each frame must end at the work limit within a few milliseconds.
 enum WorstKind {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gfx/draw.h"
 #include "gfx/gfx.h"
 #include "vm/screen_ops.h"
 #include "vm_test_support.h"
@@ -322,6 +323,140 @@ TEST(VmScroll, RefreshTilesUnlessFrozen)
         EXPECT_EQ(r.vm->gfx->pixels[32 * GFX_WIDTH + 128], frozen ? 0 : 7);
         EXPECT_EQ(r.vm->gfx->tile_map[2][3], frozen ? 0x8000 : 0x4000);
     }
+}
+
+// ---- the tile refresh as frame work ----------------------------------------------------
+
+// Images for tiles 0 to 493, every number map_rows() uses; each tile differs from the next.
+std::vector<uint8_t> tile_images()
+{
+    std::vector<uint8_t> t(494 * 96);
+    for (size_t i = 0; i < t.size(); i++) t[i] = static_cast<uint8_t>(0x5A ^ (i / 96));
+    return t;
+}
+
+// The frame work the last frame used.
+int64_t work_used(const VmRig &r)
+{
+    return r.vm->frame_work_limit - r.vm->work_left;
+}
+
+TEST(VmTileWork, ARefreshIsChargedByTheTilesItRedraws)
+{
+    struct Case {
+        const char *name;
+        bool bound, frozen;
+        void (*mark)(uint16_t (*map)[GFX_MAP_COLS]);
+        int drawn;     // tiles redrawn
+        bool scanned;  // the pass over the map ran
+    };
+    const Case cases[] = {
+        {"frozen tiles cost nothing", true, true,
+         [](uint16_t(*m)[GFX_MAP_COLS]) {
+             for (int i = 0; i < GFX_MAP_ROWS * GFX_MAP_COLS; i++)
+                 m[i / GFX_MAP_COLS][i % GFX_MAP_COLS] = 0x8001;
+         },
+         0, false},
+        {"an unbound tile slot costs nothing", false, false,
+         [](uint16_t(*m)[GFX_MAP_COLS]) {
+             for (int i = 0; i < GFX_MAP_ROWS * GFX_MAP_COLS; i++)
+                 m[i / GFX_MAP_COLS][i % GFX_MAP_COLS] = 0x8001;
+         },
+         0, false},
+        {"a map with nothing marked costs the pass only", true, false,
+         [](uint16_t(*m)[GFX_MAP_COLS]) { m[3][4] = 7; }, 0, true},
+        {"cells marked now and marked once more", true, false,
+         [](uint16_t(*m)[GFX_MAP_COLS]) {
+             m[0][0] = 0x8002, m[5][7] = 0x8003, m[24][29] = 0xC004;
+             m[10][10] = 0x4005, m[11][0] = 0x4006;
+         },
+         5, true},
+        {"a tile past the slot's images is not drawn", true, false,
+         [](uint16_t(*m)[GFX_MAP_COLS]) { m[2][2] = 0x8000 | 500, m[2][3] = 0x8001; }, 1, true},
+        {"every cell marked", true, false,
+         [](uint16_t(*m)[GFX_MAP_COLS]) {
+             for (int i = 0; i < GFX_MAP_ROWS * GFX_MAP_COLS; i++)
+                 m[i / GFX_MAP_COLS][i % GFX_MAP_COLS] = 0x8001;
+         },
+         GFX_MAP_ROWS * GFX_MAP_COLS, true},
+    };
+    for (const Case &c : cases) {
+        Bytecode b;
+        // Three counted instructions; an unbound tile slot binds the images to another slot.
+        b.bind_image(c.bound ? 38 : 37, 8).store_byte(VAR_TILES_FROZEN, c.frozen).refresh_tiles().stop();
+        VmRig r(b, {{8, tile_images()}});
+        c.mark(r.vm->gfx->tile_map);
+        r.frames(1);
+        int64_t want = c.scanned ? VM_TILE_SCAN_WORK + VM_TILE_WORK * c.drawn : 0;
+        EXPECT_EQ(work_used(r) - 3, want) << c.name;
+    }
+}
+
+TEST(VmTileWork, ATurnOfManyScrollStepsFinishesInItsFrame)
+{
+    // 120 scroll steps, each followed by a refresh, in one turn: the refreshes redraw the
+    // rows the scroll loaded, and the turn ends in its frame with the higher slot run too.
+    struct Case {
+        int16_t speed;
+        uint16_t pos_after;  // scroll_pos after the fill (400) and 120 steps
+    } cases[] = {{1, 120}, {-2, 160}, {16, 320}};
+    for (const Case &c : cases) {
+        Bytecode b;
+        Label child = b.label();
+        b.bind_image(22, 8)
+            .bind_image(38, 9)
+            .store_word(VAR_MAP_ROWS, 30)
+            .store_word(VAR_SCROLL_POS, 400)
+            .fill_map()
+            .store_word(VAR_SCROLL_SPEED, static_cast<uint16_t>(c.speed))
+            .spawn_after(child, 0x0001)
+            .loop(120)
+            .scroll_step()
+            .refresh_tiles()
+            .loop_end()
+            .store_word(0xA0, 1)
+            .stop();
+        b.bind(child).store_word(0xA2, 1).stop();
+        VmRig r(b, {{8, map_rows()}, {9, tile_images()}});
+        r.frames(1);
+        EXPECT_EQ(r.var(0xA0), 1) << c.speed << ": the turn finished";
+        EXPECT_EQ(r.var(0xA2), 1) << c.speed << ": the higher slot ran in the same frame";
+        EXPECT_EQ(r.vm->stat_budget_hits, 0u) << c.speed;
+        EXPECT_EQ(r.var(VAR_SCROLL_POS), c.pos_after) << c.speed;
+        // The whole map was drawn by the first refresh after the fill: no line of it is blank.
+        const uint8_t *p = r.vm->gfx->pixels;
+        int blank_lines = 0;
+        for (int y = 0; y < GFX_HEIGHT; y++) {
+            bool any = false;
+            for (int x = GFX_MAP_LEFT; x < GFX_MAP_LEFT + 16 * GFX_MAP_COLS; x++)
+                any = any || p[y * GFX_WIDTH + x];
+            blank_lines += !any;
+        }
+        EXPECT_EQ(blank_lines, 0) << c.speed;
+        // Each refresh was charged for the rows it redrew, not for the whole map.
+        EXPECT_LT(work_used(r), VM_FRAME_WORK_LIMIT / 4) << c.speed;
+    }
+}
+
+TEST(VmTileWork, TheLimitStillCutsATurnThatRedrawsTheWholeMapOverAndOver)
+{
+    // Each pass marks every cell (0x4D) and redraws all 750 tiles: 25,504 units with its add
+    // and jump (751 + 24,751 + 2). The frame ends at its limit after 78 passes, in the 79th
+    // refresh, and the slot above waits.
+    Bytecode b;
+    Label child = b.label(), top = b.label();
+    b.bind_image(22, 8).bind_image(38, 9).store_word(VAR_MAP_ROWS, 30).spawn_after(child, 0x0001);
+    b.bind(top).fill_map().refresh_tiles().add_word(0xA0, 1).jump(top);
+    b.bind(child).store_word(0xA2, 1).stop();
+    VmRig r(b, {{8, map_rows()}, {9, tile_images()}});
+    testing::internal::CaptureStderr();
+    r.frames(1);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.var(0xA0), 78);
+    EXPECT_EQ(r.var(0xA2), 0) << "the slot above must wait";
+    EXPECT_EQ(r.vm->stat_budget_hits, 1u);
+    EXPECT_LE(r.vm->work_left, 0);
+    EXPECT_NE(log.find("vm: frame work limit reached in slot 0"), std::string::npos) << log;
 }
 
 TEST(VmScroll, FirstFrameFromTheOneFrameStep)

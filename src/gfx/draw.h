@@ -22,7 +22,8 @@ constexpr int GFX_MAP_LEFT = 80;   // pixel x of tile-map column 0
 
 void gfx_draw_tile(GfxContext *ctx, const uint8_t *src, int x, int y);
 void gfx_load_map_row(GfxContext *ctx, int row, uint16_t map_row);
-void gfx_refresh_tiles(GfxContext *ctx);
+// Redraws the map cells marked for redrawing and ages their marks; answers the tiles drawn.
+int gfx_refresh_tiles(GfxContext *ctx);
 void gfx_draw_cell(GfxContext *ctx, const uint8_t *src, size_t avail, int x, int y, int shift, uint8_t mode);
 // actors: count records of stride bytes, laid out as in common/actor_record.h;
 // chunk/chunk_size: the VM's 40 chunk slots; task_chunk: the chunk of each actor's task.

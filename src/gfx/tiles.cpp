@@ -59,23 +59,27 @@ void gfx_load_map_row(GfxContext *ctx, int row, uint16_t map_row)
         ctx->tile_map[row][c] = static_cast<uint16_t>(map[o + 2 * c] | map[o + 2 * c + 1] << 8 | 0x8000);
 }
 
-void gfx_refresh_tiles(GfxContext *ctx)
+int gfx_refresh_tiles(GfxContext *ctx)
 {
-    if (!ctx) return;
+    if (!ctx) return 0;
     const uint8_t *tiles = ctx->slot_data[GFX_TILE_SLOT];
-    if (!tiles) return;
+    if (!tiles) return 0;
     uint32_t size = ctx->slot_size[GFX_TILE_SLOT];
+    int drawn = 0;
     for (int r = 0; r < GFX_MAP_ROWS; r++)
         for (int c = 0; c < GFX_MAP_COLS; c++) {
             uint16_t v = ctx->tile_map[r][c];
             if (v < 0x4000) continue;
             uint32_t t = v & 0x1FF;
-            if (size >= 96 * t + 96 && ctx->pixels)
+            if (size >= 96 * t + 96 && ctx->pixels) {
                 draw_tile_shifted(ctx, tiles + 96 * t, GFX_MAP_LEFT + 16 * c, 16 * r, 0);
+                drawn++;
+            }
             // Bit 15 ages into bit 14, bit 14 into nothing: two refreshes, then one.
             ctx->tile_map[r][c] = static_cast<uint16_t>((v & 0x3FFF) | ((v >> 1) & 0x4000));
         }
     ctx->has_content = 1;
+    return drawn;
 }
 
 void gfx_draw_tiled(GfxContext *ctx, const uint8_t *image, size_t image_size, const uint8_t *cells,

@@ -491,10 +491,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
         case OP_NUM5: vm_op_print5(vm, s, o.w(1), o.b(3), o.w(4)); break;
         case OP_NUM8: vm_op_print8(vm, s, o.w(1), o.b(3), o.b(4), o.w(5)); break;
         case OP_SCROLL: vm_op_scroll_step(vm, s); break;
-        case OP_TILES:
-            vm_op_refresh_tiles(vm, s);
-            t.charge(VM_TILES_WORK);
-            break;
+        case OP_TILES: t.charge(vm_op_refresh_tiles(vm, s)); break;
         case OP_FILLMAP:
             vm_op_fill_map(vm, s);
             t.charge(VM_MAP_WORK);

@@ -315,10 +315,15 @@ void vm_op_scroll_step(Vm *vm, int s)
     }
 }
 
-void vm_op_refresh_tiles(Vm *vm, int s)
+// Charged by what it does: the pass over the map and the tiles it redraws. Frozen tiles or
+// an unbound tile slot draw nothing and cost nothing, and in play only the rows the scroll
+// loaded in the last two refreshes are redrawn, so a turn may scroll many times.
+int64_t vm_op_refresh_tiles(Vm *vm, int s)
 {
     (void)s;
-    if (vm->vars[VAR_TILES_FROZEN] == 0) gfx_refresh_tiles(vm->gfx);
+    uint32_t size = 0;
+    if (vm->vars[VAR_TILES_FROZEN] != 0 || !gfx_get_slot(vm->gfx, GFX_TILE_SLOT, &size)) return 0;
+    return VM_TILE_SCAN_WORK + VM_TILE_WORK * gfx_refresh_tiles(vm->gfx);
 }
 
 // Loads the 25 map rows above the current one, a screen's worth, one scroll row at a time.

@@ -37,11 +37,11 @@ int vm_op_print_text(Vm *vm, int s, uint16_t offset);                      // 0x
 void vm_op_print2(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);  // 0x48
 void vm_op_print5(Vm *vm, int s, uint16_t pos, uint8_t k, uint16_t attr);  // 0x49
 void vm_op_print8(Vm *vm, int s, uint16_t pos, uint8_t khigh, uint8_t klow,
-                  uint16_t attr);         // 0x4A
-void vm_op_scroll_step(Vm *vm, int s);    // 0x4B
-void vm_op_refresh_tiles(Vm *vm, int s);  // 0x4C
-void vm_op_fill_map(Vm *vm, int s);       // 0x4D
-void vm_op_draw_actors(Vm *vm, int s);    // 0x4E
+                  uint16_t attr);            // 0x4A
+void vm_op_scroll_step(Vm *vm, int s);       // 0x4B
+int64_t vm_op_refresh_tiles(Vm *vm, int s);  // 0x4C; answers its frame work
+void vm_op_fill_map(Vm *vm, int s);          // 0x4D
+void vm_op_draw_actors(Vm *vm, int s);       // 0x4E
 
 // The operations behind them.
 
@@ -65,12 +65,15 @@ void vm_load_map_row(Vm *vm);
 
 // Frame work of the heavier screen and sound instructions, in the units of the frame
 // watchdog (about one bytecode instruction's time: eight pixels drawn, a byte unpacked).
-// Reckoned from the operands before drawing, as upper bounds.
+// Reckoned from the operands before drawing, as upper bounds, or from what was drawn.
 constexpr int64_t VM_PICTURE_WORK = 4 * 32000;  // four planes unpacked and ORed in
-constexpr int64_t VM_TILES_WORK = 750 * 32;     // every tile: 16 rows of two 8-pixel groups
-constexpr int64_t VM_MAP_WORK = 25 * 30;        // 25 map rows loaded
-constexpr int64_t VM_SOUND_WORK = 1000;         // one command of the FM driver
-constexpr int64_t VM_CELL_WORK = 48;            // one 16 x 16 cell, up to 3 groups a row
+constexpr int64_t VM_TILE_WORK = 32;            // one tile redrawn: 16 rows of two 8-pixel groups
+// The refresh's pass over the 750 map cells, a unit a cell: an upper bound (measured, the pass
+// with no tile to draw takes about as long as 130 bytecode instructions).
+constexpr int64_t VM_TILE_SCAN_WORK = 25 * 30;
+constexpr int64_t VM_MAP_WORK = 25 * 30;  // 25 map rows loaded
+constexpr int64_t VM_SOUND_WORK = 1000;   // one command of the FM driver
+constexpr int64_t VM_CELL_WORK = 48;      // one 16 x 16 cell, up to 3 groups a row
 // Cells a grid instruction may draw from the description at `grid`.
 int64_t vm_grid_work(const Vm *vm, int s, uint16_t grid);
 // Cells the actors' sprites may draw.
