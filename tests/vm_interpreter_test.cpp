@@ -894,6 +894,84 @@ TEST(VmOwnIp, ABlockWritingItsOwnIpIsOverriddenByTheSearch)
     EXPECT_EQ(r.vm->task_state[0], TASK_STOPPED);
 }
 
+TEST(VmOwnIp, ATaskWhoseBlockFreesItKeepsTheIpAfterTheBlockAndResumesThereWhenRevived)
+{
+    // The block clears the running task's own type: the turn ends at once, and the record
+    // must still get the ip the instruction gives (the block's end, or where the one run
+    // ended), so that writing the type word back revives the task after the block.
+    struct Case {
+        const char *name;
+        uint8_t op;
+        bool operand;       // a mask or kind word follows the opcode
+        int filler;         // no-op operations after the type write (256 operations end a run)
+        bool ends_at_stop;  // the run stops after 256 operations, inside the block
+    };
+    const Case cases[] = {
+        {"0x20 on itself", OP_ONSELF, false, 0, false},
+        {"0x21 on every class match", OP_ONEACH, true, 0, false},
+        {"0x22 on the first class match", OP_ONFIRST, true, 0, false},
+        {"0x23 on every kind match", OP_ONEACHKIND, true, 0, false},
+        {"0x24 on the first kind match", OP_ONFIRSTKIND, true, 0, false},
+        {"0x4F on every hit", OP_HITALL, true, 0, false},
+        {"0x50 on the first hit", OP_HITFIRST, true, 0, false},
+        {"0x20 whose run stops before the end byte", OP_ONSELF, false, 300, true},
+        {"0x21 whose runs stop before the end byte skips to it", OP_ONEACH, true, 300, false},
+        {"0x50 whose run stops before the end byte", OP_HITFIRST, true, 300, true},
+    };
+    constexpr uint16_t kKind = 7;
+    for (const Case &c : cases) {
+        Bytecode b;
+        b.store_word(0x90, 0);  // the task is past its first ip
+        b.byte(c.op);
+        if (c.operand) b.word(c.op == OP_ONEACHKIND || c.op == OP_ONFIRSTKIND ? kKind : 0x4000);
+        uint16_t block = b.here();
+        b.a_word(ACTOR_TYPE, MOV, 0);
+        for (int i = 0; i < c.filler; i++) b.byte(44);
+        b.block_end();
+        uint16_t after = b.here();
+        b.store_word(V, 1).stop();
+        VmRig r(b);
+        // The main task (type 0x4000) is its own only match: kind 7, and a box that overlaps
+        // itself for the collision scans.
+        r.set_word(0, ACTOR_KIND, kKind);
+        r.set_word(0, ACTOR_Y, 100);
+        for (int off : {ACTOR_BOX_LEFT, ACTOR_BOX_TOP}) r.set_word(0, off, static_cast<uint16_t>(-8));
+        for (int off : {ACTOR_BOX_RIGHT, ACTOR_BOX_BOTTOM}) r.set_word(0, off, 8);
+        r.frames(1);
+        ASSERT_EQ(r.word(0, ACTOR_TYPE), 0) << c.name;
+        EXPECT_EQ(r.var(V), 0) << c.name << ": the turn ends with the freed task";
+        uint16_t want = c.ends_at_stop ? static_cast<uint16_t>(block + 5 + 255) : after;
+        EXPECT_EQ(r.word(0, ACTOR_IP), want) << c.name;
+        if (c.ends_at_stop) continue;  // it would resume among the no-op bytes
+        r.set_word(0, ACTOR_TYPE, 0x4000);
+        r.frames(1);
+        EXPECT_EQ(r.var(V), 1) << c.name << ": the revived task resumes after the block";
+        EXPECT_EQ(r.vm->task_state[0], TASK_STOPPED) << c.name;
+    }
+}
+
+TEST(VmOwnIp, ATaskFreedByEndKeepsAnAllZeroRecord)
+{
+    // The block write-back stores an ip only after block runs: a task that ends, or whose
+    // stack fails, is freed with every byte of its record zero.
+    struct Case {
+        const char *name;
+        void (*emit)(Bytecode &b);
+    } cases[] = {
+        {"0x01 after a block", [](Bytecode &b) { b.on_self().a_word(ACTOR_X, ADD, 1).block_end().end(); }},
+        {"0x09 without a return address",
+         [](Bytecode &b) { b.on_self().a_word(ACTOR_X, ADD, 1).block_end().ret(); }},
+    };
+    for (const Case &c : cases) {
+        Bytecode b;
+        b.store_word(0x90, 0);
+        c.emit(b);
+        VmRig r(b);
+        r.frames(1);
+        for (int k = 0; k < ACTOR_BYTES; k++) EXPECT_EQ(actor(r.vm, 0)[k], 0) << c.name << " byte " << k;
+    }
+}
+
 // The turn's budget counts instructions only; everything a frame does also counts toward
 // one frame limit, which legitimate loads stay far below.
 TEST(VmBudget, BlockOperationsDoNotShortenTheTurn)

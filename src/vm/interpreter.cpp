@@ -129,6 +129,14 @@ struct Turn {
     uint16_t GW(uint8_t k) const { return rd16(vm->vars + k); }
     void set_ip(uint16_t v) { ip = v; }
     void store_ip() { wr16(rec + ACTOR_IP, ip); }
+    // Where the turn goes on after a block run, stored at once: a block may clear its own
+    // task's type, which ends the turn without the write-back, and a task revived later must
+    // resume after the block, not inside its operand bytes.
+    void after_block(uint16_t pos)
+    {
+        set_ip(pos);
+        store_ip();
+    }
 
     Flow call(uint16_t target, uint16_t ret)
     {
@@ -163,7 +171,7 @@ Flow for_each_actor(Turn &t, uint16_t block, Match match)
     }
     uint16_t end = block;
     t.skip_block(&end);
-    t.set_ip(end);
+    t.after_block(end);
     return Flow::Continue;
 }
 
@@ -178,11 +186,11 @@ Flow first_actor(Turn &t, uint16_t block, Match match)
         t.charge(1);
         if (!match(j)) continue;
         t.run_block(j, &pos);
-        t.set_ip(pos);
+        t.after_block(pos);
         return Flow::Continue;
     }
     t.skip_block(&pos);
-    t.set_ip(pos);
+    t.after_block(pos);
     return Flow::Continue;
 }
 
@@ -362,7 +370,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
             t.show_ip(p);
             uint16_t pos = at(p, 1);
             t.run_block(s, &pos);
-            t.set_ip(pos);
+            t.after_block(pos);
             return Flow::Continue;
         }
         case OP_ONEACH: {
@@ -510,7 +518,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
                 wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
             }
             t.skip_block(&block);
-            t.set_ip(block);
+            t.after_block(block);
             return Flow::Continue;
         }
         case OP_HITFIRST: {
@@ -521,11 +529,11 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
                 if (!collision_candidate(vm, s, j, mask)) continue;
                 wr16(t.rec + ACTOR_HP, static_cast<uint16_t>(rd16(t.rec + ACTOR_HP) - 1));
                 t.run_block(j, &pos);
-                t.set_ip(pos);
+                t.after_block(pos);
                 return Flow::Continue;
             }
             t.skip_block(&pos);
-            t.set_ip(pos);
+            t.after_block(pos);
             return Flow::Continue;
         }
         default: break;
