@@ -14,6 +14,7 @@
 #include "app/entry.h"
 #include "app/options.h"
 #include "common/message_box.h"
+#include "test_dirs.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,8 @@ TEST(ScanArgs, ArgumentsInOrder)
         {{"--ym2608-rom", "rom.bin", "data"}, "data", 0, "rom.bin"},
         {{"data", "--ym2608-rom", "rom.bin"}, "data", 0, "rom.bin"},
         {{"--ym2608-rom", "r1", "--ym2608-rom", "r2"}, nullptr, 0, "r2"},
-        {{"--ym2608-rom", "--help"}, nullptr, 0, "--help"},        // the value is consumed whatever it is
+        {{"--ym2608-rom", "--x"}, nullptr, 0, "--x"},              // the value is consumed whatever it is
+        {{"--ym2608-rom", "--help"}, nullptr, 1, ""},              // but help is help even there
         {{"--help", "--ym2608-rom", "late.bin"}, nullptr, 1, ""},  // the scan stops at help
         {{"first", "second"}, "first", 0, ""},
         {{"", "second"}, "", 0, ""},  // an empty first candidate is not replaced
@@ -157,6 +159,56 @@ TEST(ScanArgs, PlayerOptions)
     }
 }
 
+// "--help" and "-h" ask for the usage wherever they stand, also where an option expects its
+// value: the scan stops there, so nothing after it is taken and no option keeps "--help" as a
+// file name or a number. Only those two exact words count.
+TEST(ScanArgs, HelpWinsWhereverItStands)
+{
+    struct Case {
+        std::vector<const char *> args;
+        int help;
+        const char *record;  // "" when none
+        const char *error;   // what the scan refused before it stopped ("" for nothing)
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"--scale", "--help"}, 1, "", ""},
+        {{"--aspect", "-h"}, 1, "", ""},
+        {{"--volume", "--help"}, 1, "", ""},
+        {{"--record", "--help"}, 1, "", ""},
+        {{"--replay", "-h"}, 1, "", ""},
+        {{"--ym2608-rom", "-h"}, 1, "", ""},
+        {{"--record", "out.vxr", "--help"}, 1, "out.vxr", ""},
+        {{"--scale", "", "--help"}, 1, "", "--scale: needs a value"},
+        {{"--scale", "9", "-h"}, 1, "", "--scale 9: expected a whole number from 1 to 8"},
+        {{"--fullscreen", "--help"}, 1, "", ""},
+        // the scan stops at help: a bad value after it is never looked at
+        {{"data", "-h", "--scale", "0"}, 1, "", ""},
+        {{"-h", "--record", "late.vxr"}, 1, "", ""},
+        // near misses are values like any other
+        {{"--record", "--helpx"}, 0, "--helpx", ""},
+        {{"--record", "-hx"}, 0, "-hx", ""},
+        {{"--record", "-H"}, 0, "-H", ""},
+        {{"--record", "--HELP"}, 0, "--HELP", ""},
+        {{"--record", "--x"}, 0, "--x", ""},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        std::vector<char *> argv = {const_cast<char *>("vexlan")};
+        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        AppOptions out{};
+        entry_scan_args(int(argv.size() - 1), argv.data(), &out);
+        std::string label;
+        for (const char *a : c.args) label += std::string("[") + a + "]";
+        EXPECT_EQ(out.help, c.help) << label;
+        EXPECT_STREQ(out.record_path ? out.record_path : "", c.record) << label;
+        EXPECT_EQ(out.scale, 0) << label;
+        EXPECT_STREQ(out.ym2608_rom ? out.ym2608_rom : "", "") << label;
+        EXPECT_STREQ(out.error, c.error) << label;
+    }
+}
+
 TEST(ScanArgs, UsageTextIsExact)
 {
     FILE *f = std::tmpfile();
@@ -169,7 +221,8 @@ TEST(ScanArgs, UsageTextIsExact)
     EXPECT_EQ(std::string(buf, n), "usage: vexlan [data-directory] [--ym2608-rom file]\n"
                                    "\n"
                                    "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-                                   "Vexlan disk next to this program. VXRANK.DAT and\n"
+                                   "Vexlan disk into your data folder, ~/.local/share/vexlan\n"
+                                   "($XDG_DATA_HOME/vexlan when that is set). VXRANK.DAT and\n"
                                    "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
                                    "and VEXLAN.BAT are not read.\n");
 }
@@ -670,8 +723,8 @@ TEST_F(DataPlacesTest, SearchLooksInTheDataFoldersAfterTheProgramsFolders)
         return std::string(out);
     };
     DataDirRule rule;
-    EXPECT_EQ(choose(&rule), prog.string());
-    EXPECT_EQ(rule, kDirProgramFallback) << "a writable program folder outside a build tree";
+    EXPECT_EQ(choose(&rule), user.string());
+    EXPECT_EQ(rule, kDirUserDataFallback) << "an empty program folder is not where the files go";
     touch(prog / "CMakeCache.txt");
     EXPECT_EQ(choose(&rule), user.string());
     EXPECT_EQ(rule, kDirUserDataFallback) << "the build tree is no place for the user's files";
@@ -708,6 +761,69 @@ TEST_F(DataPlacesTest, SearchLooksInTheDataFoldersAfterTheProgramsFolders)
     EXPECT_EQ(choose(&rule, "/args", "/env"), "/args");
     EXPECT_EQ(rule, kDirCommandLine);
     ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+}
+
+// Where nothing holds SGM1.DAT, the folder named is the user's data folder, the one the README
+// and the manual name, unless the player keeps files beside the program already: that folder
+// then holds a disk file, may be written to and is not the build tree.
+TEST(DataDirFallback, NamesTheUserDataFolderUnlessTheProgramsFolderHoldsTheFiles)
+{
+    const bool root = geteuid() == 0;  // root writes to a folder of mode 0555 all the same
+    enum Where { kUser, kProgram };
+    struct Case {
+        const char *name;
+        std::vector<const char *> files;  // made in the program's folder
+        std::vector<const char *> folders;
+        bool read_only, no_user_folder;
+        bool files_unreadable;  // the files made are of mode 000
+        Where where;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"empty writable folder", {}, {}, false, false, false, kUser},
+        {"holds FPLAY.COM", {"FPLAY.COM"}, {}, false, false, false, kProgram},
+        {"holds SONG.DAT", {"SONG.DAT"}, {}, false, false, false, kProgram},
+        {"holds VXRANK.DAT", {"VXRANK.DAT"}, {}, false, false, false, kProgram},
+        {"holds only other files", {"vexlan-check", "ym2608_adpcm_rom.bin", "fplay.com"}, {}, false, false, false, kUser},
+        // the search passed it by, yet the player put it there
+        {"holds an unreadable SGM1.DAT", {"SGM1.DAT"}, {}, false, false, true, kProgram},
+        {"a folder named FPLAY.COM", {}, {"FPLAY.COM"}, false, false, false, kUser},
+        {"build tree", {"CMakeCache.txt"}, {}, false, false, false, kUser},
+        {"build tree holding FPLAY.COM", {"CMakeCache.txt", "FPLAY.COM"}, {}, false, false, false, kUser},
+        {"unwritable", {}, {}, true, false, false, kUser},
+        {"unwritable holding SONG.DAT", {"SONG.DAT"}, {}, true, false, false, kUser},
+        {"no user's data folder", {}, {}, false, true, false, kProgram},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        if ((c.read_only || c.files_unreadable) && root) continue;
+        const std::filesystem::path base = fresh_test_dir("data-dir-fallback", c.name);
+        const fs::path prog = base / "bin", home = base / "home", cwd = base / "cwd";
+        fs::create_directories(prog);
+        fs::create_directories(cwd);
+        for (const char *f : c.files) {
+            touch(prog / f);
+            if (c.files_unreadable) fs::permissions(prog / f, fs::perms::none);
+        }
+        for (const char *d : c.folders) fs::create_directories(prog / d);
+        if (c.read_only) fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
+        DataPlaces places;
+        entry_data_places(&places, nullptr, "/nonexistent", c.no_user_folder ? nullptr : home.c_str());
+        const fs::path old_cwd = fs::current_path();
+        ASSERT_EQ(chdir(cwd.c_str()), 0);  // no assets/raw/VEXLAN here
+        char out[kDataDirCapacity];
+        DataDirRule rule =
+            entry_choose_data_directory(nullptr, nullptr, prog.c_str(), &places, out, sizeof out);
+        ASSERT_EQ(chdir(old_cwd.c_str()), 0);
+        fs::permissions(prog, fs::perms::owner_all);
+        if (c.where == kUser) {
+            EXPECT_EQ(std::string(out), (home / ".local/share/vexlan").string()) << c.name;
+            EXPECT_EQ(rule, kDirUserDataFallback) << c.name;
+        } else {
+            EXPECT_EQ(std::string(out), prog.string()) << c.name;
+            EXPECT_EQ(rule, kDirProgramFallback) << c.name;
+        }
+    }
 }
 
 // The options' data-folder fields reach the search.

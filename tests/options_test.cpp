@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -197,8 +198,8 @@ TEST(Options, UnattendedRunsKeepTheBoxWindowAway)
 
 }  // namespace
 
-// The player's options' twins: taken when the command line is silent, refused with the variable
-// named when malformed, and never over what the command line said.
+// The player's options' twins: taken when the command line is silent, left unused when
+// malformed, and never over what the command line said.
 TEST(Options, PlayerOptionTwins)
 {
     struct Case {
@@ -218,14 +219,15 @@ TEST(Options, PlayerOptionTwins)
         {{"--scale", "3"}, {{"VEXLAN_SCALE", "2"}}, 0, 3, 0, 0, 100, "", "", ""},
         // the command line's value stands, so the twin's bad value is not even looked at
         {{"--scale", "3"}, {{"VEXLAN_SCALE", "x"}}, 0, 3, 0, 0, 100, "", "", ""},
-        {{}, {{"VEXLAN_SCALE", "x"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_SCALE=x: expected a whole number from 1 to 8"},
+        // a twin's bad value is no refusal: the default plays (the warnings have their own test)
+        {{}, {{"VEXLAN_SCALE", "x"}}, 0, 1, 0, 0, 100, "", "", ""},
         {{}, {{"VEXLAN_SCALE", ""}}, 0, 1, 0, 0, 100, "", "", ""},  // empty is unset
         {{}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 1, 100, "", "", ""},
         {{"--aspect", "1:1"}, {{"VEXLAN_ASPECT", "4:3"}}, 0, 1, 0, 0, 100, "", "", ""},
-        {{}, {{"VEXLAN_ASPECT", "4/3"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_ASPECT=4/3: expected 4:3 or 1:1"},
+        {{}, {{"VEXLAN_ASPECT", "4/3"}}, 0, 1, 0, 0, 100, "", "", ""},
         {{}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 40, "", "", ""},
         {{"--volume", "0"}, {{"VEXLAN_VOLUME", "40"}}, 0, 1, 0, 0, 0, "", "", ""},
-        {{}, {{"VEXLAN_VOLUME", "400"}}, 0, 1, 0, 0, 100, "", "", "VEXLAN_VOLUME=400: expected a whole number from 0 to 100"},
+        {{}, {{"VEXLAN_VOLUME", "400"}}, 0, 1, 0, 0, 100, "", "", ""},
         {{}, {{"VEXLAN_RECORD", "a.vxr"}, {"VEXLAN_REPLAY", "b.vxr"}}, 0, 1, 0, 0, 100, "a.vxr", "b.vxr", ""},
         {{"--record", "c.vxr"}, {{"VEXLAN_RECORD", "a.vxr"}}, 0, 1, 0, 0, 100, "c.vxr", "", ""},
         // the command line's refusal is the one reported
@@ -250,5 +252,81 @@ TEST(Options, PlayerOptionTwins)
         EXPECT_STREQ(o.record_path ? o.record_path : "", c.record) << label;
         EXPECT_STREQ(o.replay_path ? o.replay_path : "", c.replay) << label;
         EXPECT_STREQ(o.error, c.error) << label;
+    }
+}
+
+// A twin's value the program cannot use never stops the game: one line per variable names it,
+// its value and the value played instead, and nothing is refused. The command line's value
+// stands over a twin, so a bad twin behind it is not reported.
+TEST(Options, TwinsBadValuesWarnAndPlayTheDefault)
+{
+    const std::string long_value(100, '7');
+    struct Case {
+        std::vector<const char *> args;
+        std::map<std::string, const char *> env;
+        int scale, aspect, volume;  // the values played
+        std::vector<std::string> warnings;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{}, {{"VEXLAN_SCALE", "9"}}, 1, 0, 100, {"VEXLAN_SCALE=9: expected a whole number from 1 to 8; using 1"}},
+        {{}, {{"VEXLAN_SCALE", "0"}}, 1, 0, 100, {"VEXLAN_SCALE=0: expected a whole number from 1 to 8; using 1"}},
+        {{}, {{"VEXLAN_SCALE", " 2"}}, 1, 0, 100, {"VEXLAN_SCALE= 2: expected a whole number from 1 to 8; using 1"}},
+        // 2^64 + 2 would be 2 if the digits wrapped
+        {{}, {{"VEXLAN_SCALE", "18446744073709551618"}}, 1, 0, 100,
+         {"VEXLAN_SCALE=18446744073709551618: expected a whole number from 1 to 8; using 1"}},
+        {{}, {{"VEXLAN_VOLUME", "x"}}, 1, 0, 100, {"VEXLAN_VOLUME=x: expected a whole number from 0 to 100; using 100"}},
+        {{}, {{"VEXLAN_VOLUME", "-5"}}, 1, 0, 100, {"VEXLAN_VOLUME=-5: expected a whole number from 0 to 100; using 100"}},
+        {{}, {{"VEXLAN_VOLUME", "101"}}, 1, 0, 100, {"VEXLAN_VOLUME=101: expected a whole number from 0 to 100; using 100"}},
+        {{}, {{"VEXLAN_ASPECT", "16:9"}}, 1, 0, 100, {"VEXLAN_ASPECT=16:9: expected 4:3 or 1:1; using 1:1"}},
+        {{}, {{"VEXLAN_ASPECT", "4:3 "}}, 1, 0, 100, {"VEXLAN_ASPECT=4:3 : expected 4:3 or 1:1; using 1:1"}},
+        // all three at once, one line each, in a fixed order
+        {{}, {{"VEXLAN_VOLUME", "loud"}, {"VEXLAN_SCALE", "big"}, {"VEXLAN_ASPECT", "wide"}}, 1, 0, 100,
+         {"VEXLAN_SCALE=big: expected a whole number from 1 to 8; using 1",
+          "VEXLAN_ASPECT=wide: expected 4:3 or 1:1; using 1:1",
+          "VEXLAN_VOLUME=loud: expected a whole number from 0 to 100; using 100"}},
+        // the good twins still count beside a bad one
+        {{}, {{"VEXLAN_SCALE", "3"}, {"VEXLAN_ASPECT", "4:3"}, {"VEXLAN_VOLUME", "1000"}}, 3, 1, 100,
+         {"VEXLAN_VOLUME=1000: expected a whole number from 0 to 100; using 100"}},
+        // the command line's value stands; only the twin it leaves to the environment is read
+        {{"--scale", "2", "--volume", "30"}, {{"VEXLAN_SCALE", "9"}, {"VEXLAN_VOLUME", "x"}, {"VEXLAN_ASPECT", "5:4"}},
+         2, 0, 30, {"VEXLAN_ASPECT=5:4: expected 4:3 or 1:1; using 1:1"}},
+        // a long value is cut so the line keeps the value used
+        {{}, {{"VEXLAN_SCALE", long_value.c_str()}}, 1, 0, 100,
+         {"VEXLAN_SCALE=" + long_value.substr(0, 64) + ": expected a whole number from 1 to 8; using 1"}},
+        {{}, {{"VEXLAN_SCALE", "8"}, {"VEXLAN_ASPECT", "1:1"}, {"VEXLAN_VOLUME", "0"}}, 8, 0, 0, {}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        std::vector<char *> argv = {const_cast<char *>("vexlan")};
+        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
+        argv.push_back(nullptr);
+        g_env = c.env;
+        AppOptions o{};
+        app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
+        std::string label;
+        for (const char *a : c.args) label += std::string("[") + a + "]";
+        for (const auto &[k, v] : c.env) label += " " + k + "=" + v;
+        EXPECT_STREQ(o.error, "") << label << ": a twin never refuses the run";
+        EXPECT_EQ(app_scale(&o), c.scale) << label;
+        EXPECT_EQ(app_aspect_4_3(&o), c.aspect) << label;
+        EXPECT_EQ(app_volume(&o), c.volume) << label;
+        std::vector<std::string> got(o.env_warning, o.env_warning + o.env_warning_count);
+        EXPECT_EQ(got, c.warnings) << label;
+
+        FILE *f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        app_print_env_warnings(&o, f);
+        std::rewind(f);
+        std::string printed;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) printed += char(ch);
+        std::fclose(f);
+        std::string want;
+        for (const std::string &w : c.warnings) want += "vexlan: " + w + "\n";
+        EXPECT_EQ(printed, want) << label;
+
+        // read again, the warnings are the environment's of now, not added to the old ones
+        app_options_read_env(&o, table_env);
+        EXPECT_EQ(o.env_warning_count, int(c.warnings.size())) << label;
     }
 }

@@ -51,7 +51,8 @@ int count(const std::string &text, const std::string &what)
 const char *kUsage = "usage: vexlan [data-directory] [--ym2608-rom file]\n"
                      "\n"
                      "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-                     "Vexlan disk next to this program. VXRANK.DAT and\n"
+                     "Vexlan disk into your data folder, ~/.local/share/vexlan\n"
+                     "($XDG_DATA_HOME/vexlan when that is set). VXRANK.DAT and\n"
                      "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
                      "and VEXLAN.BAT are not read.\n";
 
@@ -87,6 +88,20 @@ TEST_F(ProgramTest, HelpPrintsUsageAndOpensNothing)
     EXPECT_NE(r.err.find("vexlan: data directory: -hx\n"), std::string::npos) << r.err;
 }
 
+// Help wins wherever it stands, also as an option's value, over a bad option before it and over
+// a twin's bad value: the usage alone, status 0, and no file made of "--help".
+TEST_F(ProgramTest, HelpWinsEvenWhereAnOptionExpectsItsValue)
+{
+    for (const char *args : {"--scale --help", "--record --help", "--replay -h", "--volume 400 -h",
+                             "--bogus --help", "data --aspect --help --scale 0"}) {
+        ProgramRun r = run("VEXLAN_SCALE=9", args, scratch_.string());
+        EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
+        EXPECT_EQ(r.err, std::string(kUsage) + kAppOptionsText) << args;
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "--help"));
+    EXPECT_FALSE(fs::exists(scratch_ / "-h"));
+}
+
 // A mistyped option is refused before anything opens: it is not taken as the data folder.
 TEST_F(ProgramTest, BadOptionsExitTwoWithTheUsage)
 {
@@ -97,13 +112,43 @@ TEST_F(ProgramTest, BadOptionsExitTwoWithTheUsage)
         {"", "--versoin", "vexlan: --versoin: unknown option\n"},
         {"", "--scale 0", "vexlan: --scale 0: expected a whole number from 1 to 8\n"},
         {"", "--volume", "vexlan: --volume: needs a value\n"},
-        {"VEXLAN_ASPECT=16:9", "", "vexlan: VEXLAN_ASPECT=16:9: expected 4:3 or 1:1\n"},
+        {"", "--aspect 16:9", "vexlan: --aspect 16:9: expected 4:3 or 1:1\n"},
+        // the twin's value is no excuse for a bad command line
+        {"VEXLAN_VOLUME=50", "--volume x", "vexlan: --volume x: expected a whole number from 0 to 100\n"},
     };
     for (const Case &c : cases) {
         ProgramRun r = run(c.env, c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.err, std::string(c.line) + kUsage) << c.args;
     }
+}
+
+// A twin's bad value, left in a launcher, does not stop the game: one line names it and the
+// value used, and the run goes on to its end.
+TEST_F(ProgramTest, TwinsBadValuesAreReportedAndTheGamePlays)
+{
+    struct Case {
+        const char *env, *lines;
+    };
+    const Case cases[] = {
+        {"VEXLAN_SCALE=9", "vexlan: VEXLAN_SCALE=9: expected a whole number from 1 to 8; using 1\n"},
+        {"VEXLAN_VOLUME=x", "vexlan: VEXLAN_VOLUME=x: expected a whole number from 0 to 100; using 100\n"},
+        {"VEXLAN_ASPECT=16:9", "vexlan: VEXLAN_ASPECT=16:9: expected 4:3 or 1:1; using 1:1\n"},
+        {"VEXLAN_ASPECT=16:9 VEXLAN_SCALE=0",
+         "vexlan: VEXLAN_SCALE=0: expected a whole number from 1 to 8; using 1\n"
+         "vexlan: VEXLAN_ASPECT=16:9: expected 4:3 or 1:1; using 1:1\n"},
+    };
+    for (const Case &c : cases) {
+        ProgramRun r = run(std::string(c.env) + " VEXLAN_FRAMES=3", "/nonexistent");
+        EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
+        EXPECT_EQ(r.err.find(c.lines), 0u) << c.env << ": the lines come first\n" << r.err;
+        EXPECT_NE(r.err.find("smoke: frame limit 3\n"), std::string::npos) << c.env << "\n" << r.err;
+        EXPECT_EQ(r.err.find("usage:"), std::string::npos) << c.env;
+    }
+    // a command-line value stands over the twin, which is then not reported
+    ProgramRun r = run("VEXLAN_SCALE=9 VEXLAN_FRAMES=3", "--scale 2 /nonexistent");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("VEXLAN_SCALE"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, VersionPrintsTheNumberAndOpensNothing)
@@ -172,7 +217,10 @@ TEST_F(ProgramTest, DataDirectorySearchOrder)
     };
     const std::string stop = "VEXLAN_STOP=title ";
 
-    // nothing anywhere: the program's own directory
+    // nothing anywhere: the user's data folder (HOME is /nonexistent in these runs)
+    EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), "/nonexistent/.local/share/vexlan");
+    // the program's own folder once the player keeps a disk file there
+    touch(home / "FPLAY.COM");
     EXPECT_EQ(dir_line(run(stop, "", cwd, prog)), home.string());
     // the relative folder beneath the working directory
     touch(cwd / "assets/raw/VEXLAN/SGM1.DAT");
@@ -190,6 +238,41 @@ TEST_F(ProgramTest, DataDirectorySearchOrder)
     EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "/from/args second", cwd, prog)), "/from/args");
     EXPECT_EQ(dir_line(run(stop + "VEXLAN_ASSETS=/from/env", "'' /second", cwd, prog)), "/from/env");
     EXPECT_EQ(dir_line(run(stop, "--ym2608-rom /rom.bin /from/args", cwd, prog)), "/from/args");
+}
+
+// A program installed into a folder of programs (PREFIX/bin) with no data anywhere tells the
+// player to copy the files into the user's data folder, as the README and the manual do; once
+// the player keeps a disk file beside it, that folder is the one named.
+TEST_F(ProgramTest, InstalledProgramNamesTheUserDataFolder)
+{
+    const fs::path bin = scratch_ / "prefix/bin", home = scratch_ / "home";
+    fs::create_directories(bin);
+    fs::create_directories(home);
+    const fs::path prog = bin / "vexlan";
+    fs::copy_file(program_path(), prog);
+    fs::permissions(prog, fs::perms::owner_all);
+    const std::string env = "VEXLAN_STOP=title HOME='" + home.string() + "'";
+    struct Case {
+        const char *beside;  // a file put beside the program first, or null
+        std::string dir, line;
+    };
+    const Case cases[] = {
+        {nullptr, (home / ".local/share/vexlan").string(),
+         "(your data folder; create it if it does not exist):"},
+        {"SONG.DAT", bin.string(), "(the folder that contains this program, unless you passed a path):"},
+    };
+    for (const Case &c : cases) {
+        if (c.beside) touch(bin / c.beside);
+        ProgramRun r = run(env, "", scratch_.string(), prog.string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("vexlan: data directory: " + c.dir + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Data directory:\n" + c.dir +
+                             "\n\nCopy these files from your own Vexlan disk into "
+                             "that folder\n" +
+                             c.line + "\n"),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 TEST_F(ProgramTest, DiskFileMessage)

@@ -2,6 +2,7 @@
 // check of the user's disk files, with the messages that name what is missing.
 #include "app/entry.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +19,8 @@ namespace {
 constexpr const char *kUsage = "usage: vexlan [data-directory] [--ym2608-rom file]\n"
                                "\n"
                                "Put SGM1.DAT, FPLAY.COM, and SONG.DAT from your own\n"
-                               "Vexlan disk next to this program. VXRANK.DAT and\n"
+                               "Vexlan disk into your data folder, ~/.local/share/vexlan\n"
+                               "($XDG_DATA_HOME/vexlan when that is set). VXRANK.DAT and\n"
                                "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
                                "and VEXLAN.BAT are not read.\n";
 
@@ -41,14 +43,24 @@ void join(char *out, size_t capacity, const char *dir, const char *name)
     if (n <= 0 || size_t(n) >= capacity) out[0] = '\0';
 }
 
-// 1 when the program's folder is no place for the user's files: it is not writable, or it is
-// the build tree ("make clean" deletes it).
-int program_dir_unsuitable(const char *program_dir)
+// 1 when the program's folder is where the player keeps the disk files: a file of one of
+// their names is there already (readable or not: the search passed it by, yet the player put
+// it there), the player may write to the folder, and it is not the build tree ("make clean"
+// deletes it).
+int program_dir_holds_files(const char *program_dir)
 {
-    if (access(program_dir, W_OK) != 0) return 1;
+    static const char *const kNames[] = {"SGM1.DAT", "FPLAY.COM", "SONG.DAT", "VXRANK.DAT"};
+    int holds = 0;
+    for (const char *name : kNames) {
+        char path[1200];
+        struct stat st;
+        join(path, sizeof path, program_dir, name);
+        holds |= path[0] && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    }
+    if (!holds || access(program_dir, W_OK) != 0) return 0;
     char cache[1200];
     join(cache, sizeof cache, program_dir, "CMakeCache.txt");
-    return cache[0] && access(cache, F_OK) == 0;
+    return !(cache[0] && access(cache, F_OK) == 0);
 }
 
 constexpr const char *kDiskNames[kDiskFileCount] = {"SGM1.DAT", "FPLAY.COM", "SONG.DAT", "VXRANK.DAT"};
@@ -68,6 +80,22 @@ const char *rule_line(DataDirRule rule)
         case kDirProgramFallback: break;
     }
     return "(the folder that contains this program, unless you passed a path):";
+}
+
+// The options that take the next argument as their value.
+bool takes_value(const char *arg)
+{
+    static const char *const kNames[] = {"--ym2608-rom", "--scale",  "--aspect",
+                                         "--volume",     "--record", "--replay"};
+    for (const char *name : kNames)
+        if (std::strcmp(arg, name) == 0) return true;
+    return false;
+}
+
+// "--help" or exactly "-h": the usage, wherever it stands on the command line.
+bool asks_help(const char *arg)
+{
+    return arg && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0);
 }
 
 // Notes the first refusal only: the one the user meets first is the one to fix first.
@@ -102,14 +130,18 @@ void entry_scan_args(int argc, char **argv, AppOptions *out)
         const char *arg = argv[i];
         if (!arg) continue;
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        // Help stops the scan wherever it stands, also where an option expects its value: a
+        // player who types "--scale --help" wants the usage, and "--record --help" must not
+        // make a file of that name.
+        if (asks_help(arg) || (asks_help(value) && takes_value(arg))) {
+            out->help = 1;
+            return;
+        }
         if (std::strcmp(arg, "--ym2608-rom") == 0) {
             if (value) {
                 out->ym2608_rom = value;
                 i++;
             }
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            out->help = 1;
-            return;
         } else if (std::strcmp(arg, "--version") == 0) {
             out->version = 1;
         } else if (std::strcmp(arg, "--fullscreen") == 0) {
@@ -118,10 +150,9 @@ void entry_scan_args(int argc, char **argv, AppOptions *out)
             out->fullscreen = 0;
         } else if (std::strcmp(arg, "--integer-scale") == 0) {
             out->integer_scale = 1;
-        } else if (std::strcmp(arg, "--scale") == 0 || std::strcmp(arg, "--aspect") == 0 ||
-                   std::strcmp(arg, "--volume") == 0 || std::strcmp(arg, "--record") == 0 ||
-                   std::strcmp(arg, "--replay") == 0) {
-            // Each of these takes the next argument as its value, whatever it looks like.
+        } else if (takes_value(arg)) {
+            // Each of these takes the next argument as its value, whatever it looks like (help
+            // aside, above).
             if (!value || !value[0]) {
                 option_refused(out, arg, nullptr, "needs a value");
                 i++;
@@ -236,14 +267,16 @@ DataDirRule entry_choose_data_directory(const char *candidate, const char *asset
                 return kDirSharedData;
             }
         }
-        // Files copied into a folder the user may not write to, or into the build tree, would
-        // not stay: the message names the user's data folder instead.
-        if (places->user[0] && std::strlen(places->user) < capacity && program_dir_unsuitable(program_dir)) {
+        // The folder the README and the manual name, unless the player already keeps files
+        // beside the program: an installed program's folder (~/.local/bin) is no place for them.
+        if (places->user[0] && std::strlen(places->user) < capacity &&
+            !program_dir_holds_files(program_dir)) {
             copy_text(out, capacity, places->user);
             return kDirUserDataFallback;
         }
     }
     // SGM1.DAT is nowhere: the disk-file check will say so, naming this directory
+    // (the program's folder holds the other files, or there is no user's data folder)
     copy_text(out, capacity, program_dir);
     return kDirProgramFallback;
 }

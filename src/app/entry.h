@@ -11,7 +11,8 @@ struct MessageBoxOut;
 
 // Scans the arguments after the program name, left to right, into the command line's fields
 // of out: the data-directory candidate, help, and the value of "--ym2608-rom VALUE" (a later
-// one replaces an earlier one; a trailing "--ym2608-rom" is ignored).
+// one replaces an earlier one; a trailing "--ym2608-rom" is ignored). "--help" or "-h" sets
+// help and stops the scan wherever it stands, also in the place of an option's value.
 void entry_scan_args(int argc, char **argv, AppOptions *out);
 void entry_print_usage(FILE *to);
 
@@ -30,8 +31,9 @@ void entry_data_places(DataPlaces *out, const char *xdg_data_home, const char *x
 
 // Which rule chose the data directory; the disk-file message says it on its fifth line.
 enum DataDirRule {
-    kDirProgramFallback,  // nothing found: the program's folder (or assets/raw/VEXLAN when
-                          // the program's folder is unknown)
+    kDirProgramFallback,  // nothing found: the program's folder, which holds some of the disk
+                          // files already or there is no user's data folder (or
+                          // assets/raw/VEXLAN when the program's folder is unknown)
     kDirCommandLine,
     kDirAssetsEnv,
     kDirProgram,           // SGM1.DAT beside the program
@@ -39,20 +41,21 @@ enum DataDirRule {
     kDirRelative,          // SGM1.DAT in assets/raw/VEXLAN under the working folder
     kDirUserData,          // SGM1.DAT in the user's data folder
     kDirSharedData,        // SGM1.DAT in a shared data folder
-    kDirUserDataFallback,  // nothing found, and the program's folder is no place for the
-                           // user's files: the user's data folder
+    kDirUserDataFallback,  // nothing found: the user's data folder, where the README and the
+                           // manual tell the player to put the files
 };
 
 // The search for the data directory, first match wins: candidate, assets_env (both only when
 // non-empty), then with the program directory P (null when unknown: "assets/raw/VEXLAN" without
 // a probe): P if it holds SGM1.DAT, P/VEXLAN if that does, "assets/raw/VEXLAN" if that does,
-// then (with places) the user's data folder and each shared one, else P; but the user's data
-// folder when P is not writable or is a build tree (holds CMakeCache.txt). Writes at most
+// then (with places) the user's data folder and each shared one, else the user's data folder;
+// but P when it already holds a file named as one of the disk files, is writable and is not a
+// build tree (holds CMakeCache.txt), or when there is no user's data folder. Writes at most
 // capacity - 1 characters; returns the rule that chose.
 DataDirRule entry_choose_data_directory(const char *candidate, const char *assets_env,
                                         const char *program_dir, const DataPlaces *places, char *out,
                                         size_t capacity);
-// The same without the data folders.
+// The same without the data folders: P when nothing is found.
 void entry_search_data_directory(const char *candidate, const char *assets_env, const char *program_dir,
                                  char *out, size_t capacity);
 // The same with the options' candidate, VEXLAN_ASSETS and data folders and the running

@@ -52,6 +52,7 @@ int main(int argc, char **argv)
         vexlan_print_version(stdout, "vexlan");
         return 0;
     }
+    app_print_env_warnings(&opts, stderr);
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;

@@ -24,12 +24,12 @@ const char *non_empty(const char *v)
     return v && v[0] != '\0' ? v : nullptr;
 }
 
-// Notes the first refusal only: the one the user meets first is the one to fix first.
-void refuse(AppOptions *o, const char *what, const char *value, const char *expected)
+// A twin's value that cannot be used: the field stays unset, so its default is what plays.
+void warn_env(AppOptions *o, const char *name, const char *value, const char *expected, const char *used)
 {
-    if (o->error[0]) return;
-    std::snprintf(o->error, sizeof o->error, "%s%s%s: %s", what, value ? "=" : "", value ? value : "",
-                  expected);
+    if (o->env_warning_count >= kAppEnvWarningsMax) return;
+    std::snprintf(o->env_warning[o->env_warning_count++], kAppEnvWarningSize, "%s=%.64s: %s; using %s", name,
+                  value, expected, used);
 }
 
 }  // namespace
@@ -93,17 +93,24 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
         else if (flag_on(fullscreen))
             o->fullscreen = 1;
     }
+    o->env_warning_count = 0;
     const char *scale = non_empty(lookup("VEXLAN_SCALE"));
-    if (scale && o->scale == 0 && app_option_number(scale, 1, kAppScaleMax, &o->scale) != 0)
-        refuse(o, "VEXLAN_SCALE", scale, kAppScaleExpected);
+    if (scale && o->scale == 0 && app_option_number(scale, 1, kAppScaleMax, &o->scale) != 0) {
+        char used[12];
+        std::snprintf(used, sizeof used, "%d", app_scale(o));
+        warn_env(o, "VEXLAN_SCALE", scale, kAppScaleExpected, used);
+    }
     const char *integer_scale = lookup("VEXLAN_INTEGER_SCALE");
     if (o->integer_scale < 0 && integer_scale) o->integer_scale = flag_on(integer_scale);
     const char *aspect = non_empty(lookup("VEXLAN_ASPECT"));
     if (aspect && o->aspect_4_3 < 0 && app_option_aspect(aspect, &o->aspect_4_3) != 0)
-        refuse(o, "VEXLAN_ASPECT", aspect, kAppAspectExpected);
+        warn_env(o, "VEXLAN_ASPECT", aspect, kAppAspectExpected, app_aspect_4_3(o) ? "4:3" : "1:1");
     const char *volume = non_empty(lookup("VEXLAN_VOLUME"));
-    if (volume && o->volume < 0 && app_option_number(volume, 0, 100, &o->volume) != 0)
-        refuse(o, "VEXLAN_VOLUME", volume, kAppVolumeExpected);
+    if (volume && o->volume < 0 && app_option_number(volume, 0, 100, &o->volume) != 0) {
+        char used[12];
+        std::snprintf(used, sizeof used, "%d", app_volume(o));
+        warn_env(o, "VEXLAN_VOLUME", volume, kAppVolumeExpected, used);
+    }
     const char *record = non_empty(lookup("VEXLAN_RECORD"));
     if (!o->record_path) o->record_path = record;
     const char *replay = non_empty(lookup("VEXLAN_REPLAY"));
@@ -151,6 +158,13 @@ int app_volume(const AppOptions *o)
 DisplaySettings app_display_settings(const AppOptions *o)
 {
     return DisplaySettings{app_scale(o), app_fullscreen(o), app_integer_scale(o), app_aspect_4_3(o)};
+}
+
+void app_print_env_warnings(const AppOptions *o, FILE *to)
+{
+    if (!o) return;
+    for (int i = 0; i < o->env_warning_count && i < kAppEnvWarningsMax; i++)
+        std::fprintf(to ? to : stderr, "vexlan: %s\n", o->env_warning[i]);
 }
 
 void app_print_options(FILE *to)

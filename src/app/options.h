@@ -7,14 +7,18 @@
 #include "common/display.h"
 #include "common/keymap.h"
 
+constexpr int kAppEnvWarningsMax = 3;    // VEXLAN_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME
+constexpr int kAppEnvWarningSize = 200;  // the value is cut to 64 characters in it
+
 struct AppOptions {
     // The command line (entry_scan_args).
     const char *data_candidate;  // the first plain argument, possibly empty; null when none
-    int help;                    // "--help" or "-h" was met; the scan stopped there
+    int help;                    // "--help" or "-h" was met, also as an option's value; the
+                                 // scan stopped there
     const char *ym2608_rom;      // the value of the last "--ym2608-rom"; null when none
     int version;                 // "--version" was met
-    // Why the command line or an option's variable was refused ("--scale: expected ..."),
-    // empty when nothing was: the program prints it with the usage and exits with 2.
+    // Why the command line was refused ("--scale 9: expected ..."), empty when it was not:
+    // the program prints it with the usage and exits with 2.
     char error[160];
 
     // The player's options: the command line first, then each one's VEXLAN_ twin, then the
@@ -45,11 +49,16 @@ struct AppOptions {
     const char *xdg_data_home;  // XDG_DATA_HOME
     const char *xdg_data_dirs;  // XDG_DATA_DIRS
     const char *home;           // HOME
+    // An option's twin with a value the program cannot use ("VEXLAN_SCALE=9: expected ...;
+    // using 1"): a stale variable in a launcher must not stop a game, so the default is used
+    // and the program says so in one line each.
+    char env_warning[kAppEnvWarningsMax][kAppEnvWarningSize];
+    int env_warning_count;
 };
 
 constexpr int kAppScaleMax = 8;  // 5120 x 3200, beyond any screen of today
 
-// What a refused value should have been, after "--scale: " or "VEXLAN_SCALE=9: ".
+// What a refused value should have been, after "--scale 9: " or "VEXLAN_SCALE=9: ".
 constexpr const char *kAppScaleExpected = "expected a whole number from 1 to 8";
 constexpr const char *kAppAspectExpected = "expected 4:3 or 1:1";
 constexpr const char *kAppVolumeExpected = "expected a whole number from 0 to 100";
@@ -67,7 +76,8 @@ constexpr const char *kAppOptionsText =
     "  --version               print the version and exit\n"
     "Each has an environment twin for launchers: VEXLAN_FULLSCREEN, VEXLAN_WINDOW,\n"
     "VEXLAN_SCALE, VEXLAN_INTEGER_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME, VEXLAN_RECORD,\n"
-    "VEXLAN_REPLAY; the command line wins.\n"
+    "VEXLAN_REPLAY; the command line wins. A twin's value the program cannot use is\n"
+    "reported in one line, and the default is used.\n"
     "\n"
     "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
     "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n";
@@ -96,6 +106,8 @@ int app_aspect_4_3(const AppOptions *o);     // 0 or 1
 int app_volume(const AppOptions *o);         // 0 to 100
 // The window's start: scale, fullscreen, integer scale and aspect from the options.
 DisplaySettings app_display_settings(const AppOptions *o);
+// Prints each of the twins' warnings as one line "vexlan: ...".
+void app_print_env_warnings(const AppOptions *o, FILE *to);
 // Prints the options after the usage text (for --help).
 void app_print_options(FILE *to);
 // 1 when a message box must not open a window: VEXLAN_FAST on, or VEXLAN_STOP or
