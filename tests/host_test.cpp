@@ -60,6 +60,53 @@ TEST(HostPause, KeyAndFocusPauseAndResumeOnTheirOwn)
     }
 }
 
+// The loop as the program runs it: each poll's events, then the director updates and renders
+// when host_runs_game says so. The first frame is always drawn, so a focus loss that comes with
+// the first poll (no window manager, the disk-file box just closed) pauses over the game's
+// picture, not over a black window; later losses hold the game at once, as before.
+TEST(HostPause, TheFirstFrameIsDrawnBeforeAnyPauseHoldsTheGame)
+{
+    struct Step {
+        int pause, focus;
+        KeyBits keys;
+        int runs;    // the director updates and renders this frame
+        int paused;  // "PAUSED" is drawn over the frame
+    };
+    struct Case {
+        const char *name;
+        int smoke;
+        std::vector<Step> steps;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"focus lost in the first poll", 0, {{0, -1, 0, 1, 1}, {0, 0, 0, 0, 1}, {0, 1, 0, 1, 0}, {0, 0, 0, 1, 0}}},
+        {"pause key in the first poll", 0, {{1, 0, 0, 1, 1}, {0, 0, 0, 0, 1}, {1, 0, 0, 1, 0}}},
+        {"focus lost later", 0, {{0, 0, 0, 1, 0}, {0, 0, 0, 1, 0}, {0, -1, 0, 0, 1}, {0, 1, 0, 1, 0}}},
+        {"pause key later", 0, {{0, 0, 0, 1, 0}, {1, 0, 0, 0, 1}, {0, 0, 0, 0, 1}}},
+        {"closing the window while paused", 0, {{0, 0, 0, 1, 0}, {0, -1, 0, 0, 1}, {0, 0, kKeyQuit, 1, 1}}},
+        {"focus ignored in a smoke run", 1, {{0, -1, 0, 1, 0}, {0, -1, 0, 1, 0}, {1, 0, 0, 0, 1}}},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        AppOptions o{};
+        o.fast = c.smoke;
+        HostState h{};
+        host_init(&h, &o, 0);
+        int i = 0;
+        for (const Step &s : c.steps) {
+            HostEvents e = events(s.pause, s.focus);
+            host_apply(&h, &e);
+            int runs = host_runs_game(&h, s.keys);
+            EXPECT_EQ(runs, s.runs) << c.name << ", step " << i;
+            if (runs) host_game_drawn(&h);
+            EXPECT_EQ(host_paused(&h), s.paused) << c.name << ", step " << i;
+            i++;
+        }
+    }
+    EXPECT_EQ(host_runs_game(nullptr, 0), 1);
+    host_game_drawn(nullptr);  // no record: nothing happens
+}
+
 // Focus is not followed in smoke runs or under the dummy driver; the keys still work.
 TEST(HostPause, SmokeRunsAndTheDummyDriverIgnoreTheFocus)
 {

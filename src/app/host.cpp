@@ -66,6 +66,16 @@ int host_paused(const HostState *h)
     return h && (h->paused_by_key || h->paused_by_focus);
 }
 
+int host_runs_game(const HostState *h, KeyBits keys)
+{
+    return !host_paused(h) || (keys & kKeyQuit) || (h && !h->game_drawn);
+}
+
+void host_game_drawn(HostState *h)
+{
+    if (h) h->game_drawn = 1;
+}
+
 int host_output_volume(const HostState *h)
 {
     return !h || h->muted ? 0 : h->volume;

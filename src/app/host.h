@@ -9,6 +9,7 @@
 
 struct HostState {
     int follow_focus;     // losing the focus pauses: not in smoke runs, not under the dummy driver
+    int game_drawn;       // the director has updated and rendered at least one frame
     int paused_by_key;    // Pause or P
     int paused_by_focus;  // the window lost the focus and has not got it back
     int overlay;          // F1: the keys and the frame rate are shown
@@ -28,6 +29,13 @@ void host_init(HostState *h, const AppOptions *opts, int dummy_driver);
 int host_apply(HostState *h, const HostEvents *events);
 // 1 while the game stands still: the director does not update and the sound is paused.
 int host_paused(const HostState *h);
+// 1 when the director updates and renders this frame: not paused, or keys hold QUIT (closing
+// the window ends a paused game), or no frame has been drawn yet. A pause asked before the
+// first frame (a focus loss as the disk-file box closes) holds the game only once its
+// picture is there, not a black window.
+int host_runs_game(const HostState *h, KeyBits keys);
+// Notes that the director updated and rendered a frame.
+void host_game_drawn(HostState *h);
 // The output volume after the mix, 0 to 100 percent: 0 while muted.
 int host_output_volume(const HostState *h);
 // Counts one presented frame at now (ms ticks); the rate is updated about once a second.

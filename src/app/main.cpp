@@ -53,6 +53,7 @@ int main(int argc, char **argv)
         return 0;
     }
     app_print_env_warnings(&opts, stderr);
+    app_print_env_warnings(&opts, stderr);
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;
@@ -91,11 +92,12 @@ int main(int argc, char **argv)
         audio_set_volume(host_output_volume(&host));
         audio_set_paused(host_paused(&host));
         // while paused the game stands still (and no frame is recorded or replayed), but closing
-        // the window still ends it
-        if (!host_paused(&host) || (director.input.keys & kKeyQuit)) {
+        // the window still ends it, and the first frame is drawn before any pause holds it
+        if (host_runs_game(&host, director.input.keys)) {
             if (recording_session_frame(&recording, &director.input) != 0) break;  // the replay ended
             director_update(&director);
             director_render(&director);
+            host_game_drawn(&host);
         }
         sys_pace(&video);
         host_count_frame(&host, sys_ticks());
