@@ -53,7 +53,6 @@ int main(int argc, char **argv)
         return 0;
     }
     app_print_env_warnings(&opts, stderr);
-    app_print_env_warnings(&opts, stderr);
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;
