@@ -142,6 +142,8 @@ TEST_F(ProgramTest, TwinsBadValuesAreReportedAndTheGamePlays)
         ProgramRun r = run(std::string(c.env) + " VEXLAN_FRAMES=3", "/nonexistent");
         EXPECT_EQ(r.status, 0) << c.env << "\n" << r.err;
         EXPECT_EQ(r.err.find(c.lines), 0u) << c.env << ": the lines come first\n" << r.err;
+        EXPECT_EQ(count(r.err, ": expected "), count(c.lines, ": expected ")) << c.env << ": once each\n"
+                                                                              << r.err;
         EXPECT_NE(r.err.find("smoke: frame limit 3\n"), std::string::npos) << c.env << "\n" << r.err;
         EXPECT_EQ(r.err.find("usage:"), std::string::npos) << c.env;
     }
