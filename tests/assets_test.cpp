@@ -1,17 +1,20 @@
-// Disk file set, chunk directory, chunk packing and the packer.
+// Disk file set, chunk directory, chunk packing and the packer, and the whole-or-nothing writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "assets/assets.h"
 #include "assets/packing.h"
+#include "output_files.h"
 
 namespace {
 
@@ -447,6 +450,217 @@ TEST(PackChunk, ContainerRoundTripThroughTheDirectory)
         out.resize(unpack_chunk(c, len, out.data(), out.size(), nullptr));
         EXPECT_EQ(out, raw[k]) << "chunk " << k;
     }
+}
+
+std::string read_text(const std::string &path)
+{
+    std::string text;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) return "(missing)";
+    int c;
+    while ((c = fgetc(f)) != EOF) text.push_back(char(c));
+    fclose(f);
+    return text;
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+mode_t mode_of(const std::string &path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(AtomicWrite, PiecesArriveWholeAtTheCommitWithTheOldFilesMode)
+{
+    std::string dir = temp_dir("atomic_pieces");
+    std::string target = dir + "/out.bin";
+    write_text(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+
+    AtomicFile f{};
+    const char *why = nullptr;
+    ASSERT_EQ(assets_atomic_begin(&f, target.c_str(), &why), 0) << why;
+    // the temporary file sits in the target's folder (rename moves it within one file system)
+    ASSERT_NE(f.temp, nullptr);
+    EXPECT_EQ(std::filesystem::path(f.temp).parent_path(), std::filesystem::path(target).parent_path());
+    EXPECT_EQ(folder_listing(dir).size(), 2u);
+    EXPECT_EQ(assets_atomic_append(&f, "hello ", 6), 0);
+    EXPECT_EQ(assets_atomic_append(&f, "world", 5), 0);
+    EXPECT_EQ(assets_atomic_patch(&f, 0, "J", 1), 0);  // a header filled in at the end
+    EXPECT_EQ(f.size, 11u);
+    EXPECT_EQ(read_text(target), "old");  // nothing shows before the commit
+    ASSERT_EQ(assets_atomic_commit(&f, &why), 0) << why;
+    EXPECT_EQ(f.temp, nullptr);
+    EXPECT_EQ(read_text(target), "Jello world");
+    EXPECT_EQ(mode_of(target), 0640u);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"out.bin"});
+
+    // a new file gets the usual mode, not mkstemp's 0600
+    mode_t mask = umask(022);
+    std::string fresh = dir + "/fresh.bin";
+    ASSERT_EQ(assets_write_file_atomic(fresh.c_str(), reinterpret_cast<const uint8_t *>("x"), 1), 0);
+    umask(mask);
+    EXPECT_EQ(mode_of(fresh), 0644u);
+    // a cleared record holds nothing: abort and commit leave stdin (descriptor 0) alone
+    AtomicFile none{};
+    assets_atomic_abort(&none);
+    EXPECT_EQ(assets_atomic_commit(&none, &why), -1);
+    EXPECT_NE(fcntl(0, F_GETFD), -1) << "descriptor 0 was closed";
+}
+
+// Every way a write can fail: one reason, no temporary file left, and the old file (or the
+// thing at the name) as it was.
+TEST(AtomicWrite, FailuresLeaveNothingBehindAndTheOldFileAsItWas)
+{
+    struct Case {
+        const char *name;
+        // Runs the write against target; returns what the last step returned.
+        std::function<int(const std::string &target, const char **why)> write;
+    } cases[] = {
+        {"a folder that does not exist",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             return assets_atomic_begin(&f, (target + ".d/none/out").c_str(), why);
+         }},
+        {"a folder at the name",
+         [](const std::string &target, const char **why) {
+             std::filesystem::create_directory(target + ".d");
+             AtomicFile f{};
+             return assets_atomic_begin(&f, (target + ".d").c_str(), why);
+         }},
+        {"aborted",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             if (assets_atomic_begin(&f, target.c_str(), why) != 0) return 0;
+             assets_atomic_append(&f, "new", 3);
+             assets_atomic_abort(&f);
+             *why = "aborted";
+             return f.temp == nullptr ? -1 : 0;
+         }},
+        {"the disk fills up midway",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             if (assets_atomic_begin(&f, target.c_str(), why) != 0) return 0;
+             std::vector<uint8_t> block(4096, 7);
+             {
+                 FileSizeLimit full(6000);
+                 if (assets_atomic_append(&f, block.data(), block.size()) != 0) return 0;  // fits
+                 if (assets_atomic_append(&f, block.data(), block.size()) == 0) return 0;  // cannot
+                 if (assets_atomic_append(&f, "x", 1) == 0) return 0;  // the failure stays
+             }
+             return assets_atomic_commit(&f, why);
+         }},
+        {"a patch past the bytes written",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             if (assets_atomic_begin(&f, target.c_str(), why) != 0) return 0;
+             assets_atomic_append(&f, "abcd", 4);
+             if (assets_atomic_patch(&f, 2, "wxyz", 4) == 0) return 0;
+             return assets_atomic_commit(&f, why);
+         }},
+        {"a folder took the name during the write",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             std::string later = target + ".d";
+             if (assets_atomic_begin(&f, later.c_str(), why) != 0) return 0;
+             assets_atomic_append(&f, "abcd", 4);
+             std::filesystem::create_directory(later);
+             return assets_atomic_commit(&f, why);
+         }},
+        {"no replace over a file",
+         [](const std::string &target, const char **why) {
+             AtomicFile f{};
+             if (assets_atomic_begin(&f, target.c_str(), why) != 0) return 0;
+             assets_atomic_append(&f, "new", 3);
+             return assets_atomic_commit(&f, why, kAtomicNoReplace);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = temp_dir("atomic_failures");
+        std::string target = dir + "/out.bin";
+        write_text(target, "old contents");
+        const char *why = nullptr;
+        EXPECT_EQ(c.write(target, &why), -1);
+        ASSERT_NE(why, nullptr);
+        EXPECT_STRNE(why, "");
+        EXPECT_EQ(read_text(target), "old contents");
+        for (const std::string &name : folder_listing(dir))
+            EXPECT_TRUE(name == "out.bin" || name == "out.bin.d") << name << " left behind";
+        if (std::filesystem::is_directory(target + ".d")) {
+            EXPECT_TRUE(std::filesystem::is_empty(target + ".d"));
+        }
+    }
+}
+
+// Writing never goes through a symbolic link at the name: replacing puts a file in the link's
+// place, and a write that must not replace keeps the link. Either way the file it points to
+// (an input, say) and the place a dangling one points to are left alone.
+TEST(AtomicWrite, NeverWritesThroughASymbolicLink)
+{
+    struct Case {
+        const char *name;
+        bool dangling;
+        AtomicCommit how;
+        int result;
+    } cases[] = {
+        {"replace a link to a file", false, kAtomicReplace, 0},
+        {"replace a dangling link", true, kAtomicReplace, 0},
+        {"no replace: a link to a file", false, kAtomicNoReplace, -1},
+        {"no replace: a dangling link", true, kAtomicNoReplace, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = temp_dir("atomic_links");
+        std::string input = dir + "/SGM1.DAT", link = dir + "/out.png";
+        if (!c.dangling) write_text(input, "the game's data");
+        ASSERT_EQ(symlink("SGM1.DAT", link.c_str()), 0);
+        AtomicFile f{};
+        const char *why = nullptr;
+        ASSERT_EQ(assets_atomic_begin(&f, link.c_str(), &why), 0) << why;
+        assets_atomic_append(&f, "picture", 7);
+        EXPECT_EQ(assets_atomic_commit(&f, &why, c.how), c.result) << why;
+        EXPECT_EQ(read_text(input), c.dangling ? "(missing)" : "the game's data");
+        if (c.result == 0) {
+            EXPECT_FALSE(std::filesystem::is_symlink(link));
+            EXPECT_EQ(read_text(link), "picture");
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(link));
+        }
+        EXPECT_EQ(folder_listing(dir).size(), c.dangling ? 1u : 2u) << "a temporary file was left";
+    }
+    // and a write that must not replace takes a free name
+    std::string dir = temp_dir("atomic_links");
+    std::string fresh = dir + "/new.png";
+    AtomicFile f{};
+    ASSERT_EQ(assets_atomic_begin(&f, fresh.c_str()), 0);
+    assets_atomic_append(&f, "picture", 7);
+    EXPECT_EQ(assets_atomic_commit(&f, nullptr, kAtomicNoReplace), 0);
+    EXPECT_EQ(read_text(fresh), "picture");
+}
+
+// The temporary name must not be longer than the target's: a 255-byte name (the usual NAME_MAX)
+// is written and replaced like any other.
+TEST(AtomicWrite, TheLongestNameAFolderTakesIsWritten)
+{
+    std::string dir = temp_dir("atomic_long");
+    std::string name = longest_name(dir);
+    if (name.empty()) GTEST_SKIP() << "this file system refuses a 255-byte name";
+    std::string target = dir + "/" + name;
+    const char *why = nullptr;
+    for (const char *text : {"first", "second"}) {
+        ASSERT_EQ(assets_write_file_atomic(target.c_str(), reinterpret_cast<const uint8_t *>(text),
+                                           strlen(text), &why),
+                  0)
+            << why;
+        EXPECT_EQ(read_text(target), text);
+    }
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{name});
 }
 
 }  // namespace

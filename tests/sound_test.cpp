@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "env_guard.h"
+#include "output_files.h"
 #include "platform/audio_sdl2.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/sound.h"
+#include "sound/wav.h"
 #include "sound_test_support.h"
+#include "test_dirs.h"
 
 namespace {
 
@@ -230,6 +234,151 @@ TEST(SoundVolume, ScalesEachSampleTowardZeroWithoutClipping)
     EXPECT_EQ(buf[0], 50);
     EXPECT_EQ(buf[1], 600);
     sound_apply_volume(nullptr, 4, 10);
+}
+
+std::vector<uint8_t> read_bytes(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    std::fclose(f);
+    return bytes;
+}
+
+// The file a WAV of these frames must be, laid out field by field from the RIFF/WAVE format.
+std::vector<uint8_t> wav_file(const std::vector<int16_t> &samples, uint32_t rate)
+{
+    std::vector<uint8_t> b;
+    auto text = [&b](const char *t) {
+        for (int i = 0; i < 4; i++) b.push_back(uint8_t(t[i]));
+    };
+    auto u16 = [&b](uint32_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const uint32_t data = uint32_t(samples.size() * 2);
+    text("RIFF");
+    u32(36 + data);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(2);  // stereo
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(16);
+    text("data");
+    u32(data);
+    for (int16_t v : samples) u16(uint16_t(v));
+    return b;
+}
+
+// Samples with both signs and both ends of the range, so a byte order or sign slip shows.
+std::vector<int16_t> test_samples(size_t frames)
+{
+    std::vector<int16_t> v(frames * 2);
+    uint32_t x = 12345;
+    for (size_t i = 0; i < v.size(); i++) {
+        x = x * 1103515245u + 12345u;
+        v[i] = int16_t(x >> 16);
+    }
+    if (!v.empty()) v[0] = -32768, v[v.size() - 1] = 32767;
+    return v;
+}
+
+// However the frames arrive (one block, single frames, blocks across the writer's own buffer,
+// none at all), the file is the same bytes as the whole buffer written at once.
+TEST(WavStream, BlocksOfAnySizeGiveTheSameFileAsTheWholeBuffer)
+{
+    struct Case {
+        const char *name;
+        size_t frames;
+        std::vector<size_t> blocks;  // repeated until the frames are all given
+        uint32_t rate;
+    } cases[] = {
+        {"one block", 10000, {10000}, 44100},
+        {"single frames", 3000, {1}, 44100},
+        {"blocks across the buffer", 20000, {4095, 1, 4097, 8192}, 22050},
+        {"renderer blocks", 44100, {1024}, 44100},
+        {"no frames", 0, {1}, 44100},
+    };
+    std::filesystem::path dir = fresh_test_dir("wav", "blocks");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int16_t> samples = test_samples(c.frames);
+        const std::vector<uint8_t> want = wav_file(samples, c.rate);
+        std::string whole = (dir / "whole.wav").string(), streamed = (dir / "streamed.wav").string();
+        const char *why = nullptr;
+        ASSERT_EQ(wav_write(whole.c_str(), samples.data(), c.frames, c.rate, &why), 0) << why;
+        EXPECT_EQ(read_bytes(whole), want);
+
+        WavStream w{};
+        ASSERT_EQ(wav_stream_begin(&w, streamed.c_str(), c.rate, &why), 0) << why;
+        for (size_t done = 0, k = 0; done < c.frames; k++) {
+            size_t n = std::min(c.blocks[k % c.blocks.size()], c.frames - done);
+            ASSERT_EQ(wav_stream_append(&w, samples.data() + 2 * done, n), 0);
+            done += n;
+        }
+        EXPECT_EQ(w.frames, c.frames);
+        ASSERT_EQ(wav_stream_commit(&w, &why), 0) << why;
+        EXPECT_EQ(read_bytes(streamed), want);
+    }
+    EXPECT_EQ(folder_listing(dir), (std::vector<std::string>{"streamed.wav", "whole.wav"}));
+}
+
+// A disk that fills up halfway, a stream given up, and more frames than a WAV file can say:
+// no file is left and the one already there stays as it was.
+TEST(WavStream, AFailureMidwayLeavesNoFileAndTheOldOneAsItWas)
+{
+    std::filesystem::path dir = fresh_test_dir("wav", "failures");
+    std::string old = (dir / "old.wav").string();
+    std::vector<int16_t> samples = test_samples(1024);
+    ASSERT_EQ(wav_write(old.c_str(), samples.data(), 16), 0);
+    const std::vector<uint8_t> before = read_bytes(old);
+    const char *why = nullptr;
+
+    WavStream w{};
+    ASSERT_EQ(wav_stream_begin(&w, old.c_str(), 44100, &why), 0) << why;
+    int failed_at = -1;
+    {
+        FileSizeLimit full(64 * 1024);
+        for (int block = 0; block < 44 && failed_at < 0; block++)  // a second, 176 KB
+            if (wav_stream_append(&w, samples.data(), 1024) != 0) failed_at = block;
+    }
+    EXPECT_GT(failed_at, 0) << "the limit was not reached midway";
+    EXPECT_EQ(wav_stream_append(&w, samples.data(), 1), -1) << "the failure must stay";
+    EXPECT_EQ(wav_stream_commit(&w, &why), -1);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(read_bytes(old), before);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"old.wav"});
+
+    ASSERT_EQ(wav_stream_begin(&w, old.c_str(), 44100, &why), 0) << why;
+    ASSERT_EQ(wav_stream_append(&w, samples.data(), 1024), 0);
+    wav_stream_abort(&w);
+    EXPECT_EQ(read_bytes(old), before);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"old.wav"});
+
+    // a count beyond the 32-bit sizes is refused before a sample is read
+    ASSERT_EQ(wav_stream_begin(&w, old.c_str(), 44100, &why), 0) << why;
+    ASSERT_EQ(wav_stream_append(&w, samples.data(), 1024), 0);
+    EXPECT_EQ(wav_stream_append(&w, samples.data(), size_t(kWavFrameLimit)), -1);
+    EXPECT_EQ(wav_stream_commit(&w, &why), -1);
+    EXPECT_STREQ(why, "too long for a WAV file");
+    EXPECT_EQ(wav_write(old.c_str(), samples.data(), size_t(kWavFrameLimit) + 1, 44100, &why), -1);
+    EXPECT_STREQ(why, "too long for a WAV file");
+    EXPECT_EQ(read_bytes(old), before);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"old.wav"});
+    // a folder that is not there: nothing is begun
+    std::string nowhere = (dir / "none" / "x.wav").string();
+    EXPECT_EQ(wav_stream_begin(&w, nowhere.c_str(), 44100, &why), -1);
+    EXPECT_EQ(w.file.temp, nullptr);
 }
 
 }  // namespace

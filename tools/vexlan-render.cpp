@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <vector>
 
 #include "app/paths.h"
 #include "assets/assets.h"
@@ -21,6 +19,13 @@ namespace {
 
 const char kUsage[] = "usage: vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]\n"
                       "       TRACK 0-255 and SECONDS 0-3600, whole numbers in decimal\n";
+
+// The one line of a failed write; the exit status.
+int cannot_write(const char *path, const char *why)
+{
+    std::fprintf(stderr, "vexlan-render: cannot write %s (%s)\n", path, why ? why : "unknown reason");
+    return 1;
+}
 
 }  // namespace
 
@@ -85,27 +90,21 @@ int main(int argc, char **argv)
 
     const double seconds = double(whole_seconds);
     const size_t frames = size_t(whole_seconds) * 44100;
-    // An hour of frames takes about 635 MB; a machine without that much gets a message.
-    std::vector<int16_t> pcm;
-    try {
-        pcm.resize(frames * 2);
-    } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "vexlan-render: not enough memory for %llu s\n",
-                     (unsigned long long)whole_seconds);
-        return 1;
-    }
+    // The file is written as it is rendered, a block at a time: an hour (635 MB) needs no more
+    // memory than a second.
+    const char *why = nullptr;
+    WavStream wav{};
+    if (wav_stream_begin(&wav, positional[3], 44100, &why) != 0) return cannot_write(positional[3], why);
+    int16_t block[2 * 1024];
+    int peak = 0;
     for (size_t done = 0; done < frames;) {
         int n = int(std::min<size_t>(1024, frames - done));
-        fplay_render(pcm.data() + done * 2, n);
+        fplay_render(block, n);
+        for (int i = 0; i < 2 * n; i++) peak = std::max(peak, std::abs(int(block[i])));
+        if (wav_stream_append(&wav, block, size_t(n)) != 0) break;  // the commit says why
         done += size_t(n);
     }
-    const char *why = nullptr;
-    if (wav_write(positional[3], pcm.data(), frames, 44100, &why) != 0) {
-        std::fprintf(stderr, "vexlan-render: cannot write %s (%s)\n", positional[3], why);
-        return 1;
-    }
-    int peak = 0;
-    for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
+    if (wav_stream_commit(&wav, &why) != 0) return cannot_write(positional[3], why);
     const FplayMachine *m = fplay_machine();
     std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
                 unsigned(m->cpu.memory[kFplayTracksAddr]), int(track), seconds, unsigned(m->port_writes),

@@ -1,5 +1,5 @@
-// The one whole-file reader, and the loading of SGM1.DAT, SONG.DAT and VXRANK.DAT with the
-// split of SGM1.DAT into chunks by its directory.
+// The one whole-file reader, the whole-or-nothing writer, and the loading of SGM1.DAT,
+// SONG.DAT and VXRANK.DAT with the split of SGM1.DAT into chunks by its directory.
 #include "assets/assets.h"
 
 #include <fcntl.h>
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,52 +178,156 @@ void assets_free(AssetSet *set)
     memset(set, 0, sizeof *set);
 }
 
-int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size, const char **why)
+namespace {
+
+int atomic_fail(const char **why, const char *reason)
 {
-    auto fail = [why](const char *reason) {
-        if (why) *why = reason;
+    if (why) *why = reason;
+    return -1;
+}
+
+// rename that never replaces: renameat2's flag where the file system has it, else a hard link
+// (which fails on a taken name), else a look before renaming on file systems without either.
+int rename_no_replace(const char *from, const char *to)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+#endif
+    if (link(from, to) == 0) {
+        unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+    struct stat st;
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
         return -1;
-    };
-    if (!path || !*path || (!bytes && size)) return fail("no path");
+    }
+    return rename(from, to);
+}
+
+void atomic_release(AtomicFile *f)
+{
+    std::free(f->temp);
+    std::free(f->path);
+    *f = AtomicFile{};
+}
+
+}  // namespace
+
+int assets_atomic_begin(AtomicFile *f, const char *path, const char **why)
+{
+    if (!f) return atomic_fail(why, "no path");
+    *f = AtomicFile{};
+    if (!path || !*path) return atomic_fail(why, "no path");
     // Only a regular file is replaced: renaming over a device or a folder would take its place.
     struct stat old;
-    const bool exists = stat(path, &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return fail("not a regular file");
-    // The temporary file sits in the target's folder, so that rename stays on one file system.
+    if (stat(path, &old) == 0 && !S_ISREG(old.st_mode)) return atomic_fail(why, "not a regular file");
     const size_t length = std::strlen(path);
     const char *slash = std::strrchr(path, '/');
     const size_t dir_length = slash ? size_t(slash - path) + 1 : 0;
-    char *temp = static_cast<char *>(std::malloc(length + 16));
-    if (!temp) return fail("out of memory");
-    std::memcpy(temp, path, dir_length);
-    std::memcpy(temp + dir_length, ".", 1);
-    std::memcpy(temp + dir_length + 1, path + dir_length, length - dir_length);
-    std::memcpy(temp + length + 1, ".XXXXXX", 8);
-    int fd = mkstemp(temp);
-    if (fd < 0) {
-        const char *reason = std::strerror(errno);
-        std::free(temp);
-        return fail(reason);
+    static const char kTempName[] = ".vx-XXXXXX";
+    f->path = static_cast<char *>(std::malloc(length + 1));
+    f->temp = static_cast<char *>(std::malloc(dir_length + sizeof kTempName));
+    if (!f->path || !f->temp) {
+        atomic_release(f);
+        return atomic_fail(why, "out of memory");
     }
+    std::memcpy(f->path, path, length + 1);
+    std::memcpy(f->temp, path, dir_length);
+    std::memcpy(f->temp + dir_length, kTempName, sizeof kTempName);
+    f->fd = mkostemp(f->temp, O_CLOEXEC);
+    if (f->fd < 0) {
+        const char *reason = std::strerror(errno);
+        atomic_release(f);
+        return atomic_fail(why, reason);
+    }
+    return 0;
+}
+
+int assets_atomic_append(AtomicFile *f, const void *bytes, size_t size)
+{
+    if (!f || !f->temp) return -1;
+    if (f->failed) return -1;
+    if (!bytes && size) {
+        f->failed = "no data";
+        return -1;
+    }
+    const uint8_t *p = static_cast<const uint8_t *>(bytes);
+    for (size_t done = 0; done < size;) {
+        ssize_t n = write(f->fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            f->failed = n < 0 ? std::strerror(errno) : "nothing written";
+            return -1;
+        }
+        done += size_t(n);
+        f->size += uint64_t(n);
+    }
+    return 0;
+}
+
+int assets_atomic_patch(AtomicFile *f, uint64_t offset, const void *bytes, size_t size)
+{
+    if (!f || !f->temp) return -1;
+    if (f->failed) return -1;
+    if (!bytes || offset > f->size || size > f->size - offset) {
+        f->failed = "a patch beyond the bytes written";
+        return -1;
+    }
+    const uint8_t *p = static_cast<const uint8_t *>(bytes);
+    for (size_t done = 0; done < size;) {
+        ssize_t n = pwrite(f->fd, p + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            f->failed = n < 0 ? std::strerror(errno) : "nothing written";
+            return -1;
+        }
+        done += size_t(n);
+    }
+    return 0;
+}
+
+int assets_atomic_commit(AtomicFile *f, const char **why, AtomicCommit how)
+{
+    if (!f || !f->temp) return atomic_fail(why, "no file");
+    const char *reason = f->failed;
+    // The target may have changed since the begin: look again.
+    struct stat old;
+    const bool exists = stat(f->path, &old) == 0;
+    if (!reason && exists && !S_ISREG(old.st_mode)) reason = "not a regular file";
     // mkstemp makes the file 0600; the new file gets the old one's mode, or the usual one.
     mode_t mask = umask(0);
     umask(mask);
-    const char *reason = nullptr;
-    if (fchmod(fd, exists ? old.st_mode & 07777 : 0666 & ~mask) != 0) reason = std::strerror(errno);
-    for (size_t done = 0; !reason && done < size;) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            reason = n < 0 ? std::strerror(errno) : "nothing written";
-        else
-            done += size_t(n);
+    if (!reason && fchmod(f->fd, exists && how == kAtomicReplace ? old.st_mode & 07777 : 0666 & ~mask) != 0)
+        reason = std::strerror(errno);
+    if (!reason && fsync(f->fd) != 0) reason = std::strerror(errno);
+    if (close(f->fd) != 0 && !reason) reason = std::strerror(errno);
+    if (!reason) {
+        int moved = how == kAtomicReplace ? rename(f->temp, f->path) : rename_no_replace(f->temp, f->path);
+        if (moved != 0) reason = std::strerror(errno);
     }
-    if (!reason && fsync(fd) != 0) reason = std::strerror(errno);
-    if (close(fd) != 0 && !reason) reason = std::strerror(errno);
-    if (!reason && rename(temp, path) != 0) reason = std::strerror(errno);
-    if (reason) unlink(temp);
-    std::free(temp);
-    return reason ? fail(reason) : 0;
+    if (reason) unlink(f->temp);
+    atomic_release(f);
+    return reason ? atomic_fail(why, reason) : 0;
+}
+
+void assets_atomic_abort(AtomicFile *f)
+{
+    if (!f || !f->temp) return;
+    close(f->fd);
+    unlink(f->temp);
+    atomic_release(f);
+}
+
+int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size, const char **why)
+{
+    if (!path || !*path || (!bytes && size)) return atomic_fail(why, "no path");
+    AtomicFile f{};
+    if (assets_atomic_begin(&f, path, why) != 0) return -1;
+    assets_atomic_append(&f, bytes, size);  // a failure stays for the commit to report
+    return assets_atomic_commit(&f, why);
 }
 
 const char *assets_output_is_input(const char *out, const char *const *inputs, int count)

@@ -56,10 +56,45 @@ int file_check(const char *path, size_t limit, FileCheck *out);
 // them untouched and the reason in *why (when why is not null).
 int read_whole_file(const char *path, size_t limit, uint8_t **data, size_t *size, FileRefusal *why = nullptr);
 
-// Writes size bytes to path whole or not at all: into a new file beside it (mkstemp), renamed
-// over path once every byte is written and the file is closed. On failure the temporary file
-// is removed and an existing file at path stays as it was. Only a regular file is replaced.
-// 0, or -1 with a few words of the reason in *why (when why is not null).
+// A file written whole or not at all, a piece at a time. assets_atomic_begin makes a new
+// temporary file beside the target (".vx-XXXXXX" in its folder: short, so that every name the
+// folder takes can be a target, and on the target's file system, so that rename can move it);
+// appends go into it; assets_atomic_commit makes it durable and renames it over the target;
+// assets_atomic_abort removes it. Until the commit an existing file at the target stays as it
+// was, and a failed commit or an abort leaves nothing behind. A cleared record ({}) holds no
+// file; commit and abort both leave it cleared.
+struct AtomicFile {
+    int fd;              // the temporary file, when temp is not null
+    char *temp;          // its path (malloc), null when no file is held
+    char *path;          // the target (malloc)
+    uint64_t size;       // bytes appended
+    const char *failed;  // the first failed append's reason, null while all went well
+};
+
+// How the commit treats a file already at the target.
+enum AtomicCommit {
+    kAtomicReplace,    // a regular file there is replaced (its mode kept)
+    kAtomicNoReplace,  // anything there, even a symbolic link, makes the commit fail
+};
+
+// Refuses a target that exists but is not a regular file, then makes the temporary file.
+// 0, or -1 with the record cleared and a few words of the reason in *why (when not null).
+int assets_atomic_begin(AtomicFile *f, const char *path, const char **why = nullptr);
+// Adds size bytes at the end. 0, or -1 after a failed write; the failure stays, and the
+// commit then fails with its reason.
+int assets_atomic_append(AtomicFile *f, const void *bytes, size_t size);
+// Writes over size bytes already appended, from offset (a header whose sizes are known at the
+// end). 0, or -1 (also when the bytes reach past what was appended); the failure stays.
+int assets_atomic_patch(AtomicFile *f, uint64_t offset, const void *bytes, size_t size);
+// Gives the new file the mode of the file it replaces (else the usual one, 0666 less the
+// umask), makes it durable and renames it into place. 0, or -1 with the temporary file
+// removed and the reason in *why. The record is cleared either way.
+int assets_atomic_commit(AtomicFile *f, const char **why = nullptr, AtomicCommit how = kAtomicReplace);
+// Removes the temporary file and clears the record. f may be null or cleared.
+void assets_atomic_abort(AtomicFile *f);
+
+// Writes size bytes to path whole or not at all: begin, one append, commit. Only a regular
+// file is replaced. 0, or -1 with a few words of the reason in *why (when why is not null).
 int assets_write_file_atomic(const char *path, const uint8_t *bytes, size_t size, const char **why = nullptr);
 
 // The input that out names, or null: out exists and is the same file (device and inode) as one
