@@ -2,6 +2,8 @@
 // records and replays a run's keys.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/recording.h"
+#include "app/run_inputs.h"
 #include "assets/assets.h"
+#include "output_files.h"
 #include "test_dirs.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +74,36 @@ fs::path scratch(const std::string &name)
 void write_file(const fs::path &p, const std::string &text)
 {
     std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string read_file(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return "(missing)";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What each file under a folder holds, by its path: a listing that shows any file made,
+// removed or changed.
+std::vector<std::string> tree_state(const fs::path &dir)
+{
+    std::vector<std::string> state;
+    for (const auto &e : fs::recursive_directory_iterator(dir)) {
+        std::string line = e.path().string();
+        if (e.is_symlink())
+            line += " -> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            line += " = " + read_file(e.path());
+        state.push_back(line);
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+// The number of lines in text.
+int line_count(const std::string &text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace
@@ -304,12 +339,181 @@ TEST(RecordingSession, RefusesBadReplaysAndReportsFailedWrites)
     EXPECT_EQ(recording_session_open(&s, nullptr, other.c_str(), (dir / "nothing").c_str()), 0);
     recording_session_free(&s);
 
-    // a recording that cannot be written fails the close and leaves nothing behind
+    // a recording that cannot be written is refused at the open, leaving nothing behind
     std::string nowhere = (dir / "no-such-folder" / "run.vxr").string();
-    ASSERT_EQ(recording_session_open(&s, nowhere.c_str(), nullptr, data.c_str()), 0);
-    InputState in{kKeyFire, 0, 0};
-    recording_session_frame(&s, &in);
-    EXPECT_EQ(recording_session_close(&s), -1);
+    EXPECT_EQ(recording_session_open(&s, nowhere.c_str(), nullptr, data.c_str()), -1);
     EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(s.record_path, nullptr);
+    EXPECT_EQ(s.out.temp, nullptr);
+}
+
+// A recording never replaces a file the run reads, by whatever path, hard or symbolic link the
+// target names it; the rhythm ROM counts where the run would look for it, and only there.
+TEST(RecordingSession, RefusesATargetThatIsAFileTheRunReads)
+{
+    fs::path dir = scratch("inputs");
+    fs::path data = dir / "data", user = dir / "xdg-data" / "vexlan";
+    fs::create_directories(data);
+    fs::create_directories(user);
+    for (const char *name : {"SGM1.DAT", "SONG.DAT", "VXRANK.DAT", "FPLAY.COM", "ym2608_adpcm_rom.bin"})
+        write_file(data / name, std::string("the player's ") + name);
+    write_file(user / "ym2608_adpcm_rom.bin", "the user's rom");
+    write_file(dir / "rom.bin", "the option's rom");
+    write_file(dir / "env.bin", "the variable's rom");
+    fs::create_symlink(data / "SGM1.DAT", dir / "link-sgm1");
+    fs::create_hard_link(data / "SONG.DAT", dir / "hard-song");
+    fs::create_directory_symlink(data, dir / "data-link");
+    const std::string replay = (dir / "replay.vxr").string();
+    std::vector<uint8_t> keys = encode({kKeyFire, kKeyLeft}, recording_data_checksum(data.c_str()));
+    write_file(replay, std::string(keys.begin(), keys.end()));
+    const std::string xdg_data = (dir / "xdg-data").string(), rom = (dir / "rom.bin").string(),
+                      env = (dir / "env.bin").string();
+
+    struct Case {
+        const char *name;
+        fs::path target;
+        const char *rom_option, *rom_env;  // "o" and "e": the option's and the variable's file
+        bool refused;
+    } cases[] = {
+        {"SGM1.DAT", data / "SGM1.DAT", "", "", true},
+        {"SGM1.DAT by a symbolic link", dir / "link-sgm1", "", "", true},
+        {"SONG.DAT by a hard link", dir / "hard-song", "", "", true},
+        {"FPLAY.COM by another path", data / "." / "FPLAY.COM", "", "", true},
+        {"VXRANK.DAT through a linked folder", dir / "data-link" / "VXRANK.DAT", "", "", true},
+        {"the ROM in the data folder", data / "ym2608_adpcm_rom.bin", "", "", true},
+        {"the ROM in the user's data folder", user / "ym2608_adpcm_rom.bin", "", "", true},
+        {"the ROM the command line names", dir / "rom.bin", "o", "", true},
+        {"the ROM the variable names", dir / "env.bin", "", "e", true},
+        {"the ROM the command line names, over the variable", dir / "rom.bin", "o", "e", true},
+        {"the recording replayed", replay, "", "", true},
+        // the search stops at a named ROM: the folders' ROMs and the variable's are not read
+        {"the data folder's ROM when one is named", data / "ym2608_adpcm_rom.bin", "o", "", false},
+        {"the variable's ROM when the command line names one", dir / "env.bin", "o", "e", false},
+        {"the user's ROM when the variable names one", user / "ym2608_adpcm_rom.bin", "", "e", false},
+        {"a new file beside the data", data / "run.vxr", "", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppOptions o{};
+        o.ym2608_rom = c.rom_option[0] ? rom.c_str() : nullptr;
+        o.ym2608_rom_env = c.rom_env[0] ? env.c_str() : nullptr;
+        o.replay_path = replay.c_str();
+        o.xdg_data_home = xdg_data.c_str();
+        RunInputs reads;
+        run_inputs_collect(&reads, &o, data.c_str(), nullptr);
+        const std::vector<std::string> before = tree_state(dir);
+        const std::string target = c.target.string();
+
+        RecordingSession s{};
+        testing::internal::CaptureStderr();
+        int opened = recording_session_open(&s, target.c_str(), replay.c_str(), data.c_str(), &reads);
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.refused) {
+            EXPECT_EQ(opened, -1);
+            EXPECT_EQ(line_count(err), 1) << err;
+            EXPECT_EQ(err.rfind("vexlan: " + target + " is the input ", 0), 0u) << err;
+            EXPECT_NE(err.find("; choose another recording\n"), std::string::npos) << err;
+            EXPECT_EQ(s.out.temp, nullptr);
+            EXPECT_EQ(s.replay.keys, nullptr);
+        } else {
+            EXPECT_EQ(opened, 0) << err;
+            EXPECT_EQ(err, "");
+            recording_session_free(&s);
+        }
+        EXPECT_EQ(tree_state(dir), before) << "a file was written, changed or left behind";
+    }
+    // the screenshot's question: a name that is not there yet is no input
+    RunInputs reads;
+    run_inputs_collect(&reads, nullptr, data.c_str(), nullptr);
+    EXPECT_EQ(run_inputs_find(&reads, (data / "vexlan-20260102-030405.png").c_str()), nullptr);
+    EXPECT_STREQ(run_inputs_find(&reads, (dir / "link-sgm1").c_str()), (data / "SGM1.DAT").c_str());
+    EXPECT_EQ(run_inputs_find(nullptr, (data / "SGM1.DAT").c_str()), nullptr);
+}
+
+// A recording whose place cannot be written is refused at the open, before any frame is
+// played: one line, and nothing made anywhere.
+TEST(RecordingSession, APlaceThatCannotBeWrittenIsRefusedAtTheOpen)
+{
+    fs::path dir = scratch("unwritable");
+    fs::path locked = dir / "locked";
+    fs::create_directories(locked);
+    fs::create_directories(dir / "taken.vxr");
+    const std::string replay = (dir / "replay.vxr").string();
+    std::vector<uint8_t> keys = encode({kKeyFire}, kRecordingScaffoldChecksum);
+    write_file(replay, std::string(keys.begin(), keys.end()));
+    struct Case {
+        const char *name;
+        fs::path target;
+        bool needs_permissions;  // root writes anywhere
+    } cases[] = {
+        {"a folder that does not exist", dir / "no-such-folder" / "run.vxr", false},
+        {"a folder at the name", dir / "taken.vxr", false},
+        {"a folder that cannot be written", locked / "run.vxr", true},
+    };
+    ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_permissions && geteuid() == 0) continue;
+        const std::vector<std::string> before = tree_state(dir);
+        const std::string target = c.target.string();
+        RecordingSession s{};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(recording_session_open(&s, target.c_str(), replay.c_str(), (dir / "none").c_str()), -1);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(line_count(err), 1) << err;
+        EXPECT_EQ(err.rfind("vexlan: cannot write " + target + " (", 0), 0u) << err;
+        EXPECT_EQ(s.replay.keys, nullptr) << "the replay was kept";
+        EXPECT_EQ(tree_state(dir), before);
+    }
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+}
+
+// The temporary file is made at the open beside the target and renamed over it at the close;
+// until then the old file stays, and a run that ends without writing leaves nothing.
+TEST(RecordingSession, TheRecordingWaitsBesideTheTargetUntilTheClose)
+{
+    fs::path dir = scratch("beside");
+    std::string target = (dir / "run.vxr").string();
+    write_file(target, "an older recording");
+    RecordingSession s{};
+    ASSERT_EQ(recording_session_open(&s, target.c_str(), nullptr, (dir / "none").c_str()), 0);
+    EXPECT_EQ(folder_listing(dir).size(), 2u);
+    const KeyBits played[] = {kKeyFire, kKeyUp, 0};
+    for (KeyBits k : played) {
+        InputState in{k, 0, 0};
+        recording_session_frame(&s, &in);
+    }
+    EXPECT_EQ(read_file(target), "an older recording");
+    ASSERT_EQ(recording_session_close(&s), 0);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"run.vxr"});
+    std::string bytes = read_file(target);
+    Recording r{};
+    ASSERT_EQ(parse(std::vector<uint8_t>(bytes.begin(), bytes.end()), &r), kRecordingAccepted);
+    EXPECT_EQ(r.count, 3u);
+    recording_free(&r);
+
+    // freed without a close (the window did not open): nothing written, nothing left
+    ASSERT_EQ(recording_session_open(&s, target.c_str(), nullptr, (dir / "none").c_str()), 0);
+    recording_session_free(&s);
+    EXPECT_EQ(read_file(target), bytes);
+    EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"run.vxr"});
+
+    // the place changed during the run: the close fails in one line and leaves nothing
+    std::string later = (dir / "later.vxr").string();
+    ASSERT_EQ(recording_session_open(&s, later.c_str(), nullptr, (dir / "none").c_str()), 0);
+    fs::create_directory(later);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(recording_session_close(&s), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vexlan: cannot write " + later + " (not a regular file)\n");
     EXPECT_EQ(s.recorded.keys, nullptr);  // freed all the same
+    EXPECT_EQ(folder_listing(dir), (std::vector<std::string>{"later.vxr", "run.vxr"}));
+
+    // a 255-byte name, which the temporary name must not outgrow
+    std::string name = longest_name(dir);
+    if (name.empty()) GTEST_SKIP() << "this file system refuses a 255-byte name";
+    std::string longest = (dir / name).string();
+    ASSERT_EQ(recording_session_open(&s, longest.c_str(), nullptr, (dir / "none").c_str()), 0);
+    EXPECT_EQ(recording_session_close(&s), 0);
+    EXPECT_TRUE(fs::is_regular_file(longest));
 }

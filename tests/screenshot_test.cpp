@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/run_inputs.h"
 #include "app/screenshot.h"
 #include "kit/image.h"
 
@@ -147,6 +148,31 @@ TEST_F(Screenshot, FailuresSayWhyAndLeaveNothingBehind)
     EXPECT_EQ(screenshot_encode_png(nullptr, &png, &size), -1);
     EXPECT_EQ(png, nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+// A symbolic link at the dated name, to one of the game's files or to nothing, is a name taken:
+// the picture goes to the next name, and nothing is written through the link.
+TEST_F(Screenshot, ALinkAtTheNameIsPassedOverAndNeverWrittenThrough)
+{
+    const std::string input = dir + "/SGM1.DAT";
+    FILE *f = std::fopen(input.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("the game's data", f);
+    std::fclose(f);
+    ASSERT_EQ(symlink("SGM1.DAT", (dir + "/vexlan-20260102-030405.png").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.png", (dir + "/vexlan-20260102-030405-2.png").c_str()), 0);
+    RunInputs reads;
+    run_inputs_collect(&reads, nullptr, dir.c_str(), nullptr);
+    char path[512];
+    const char *why = nullptr;
+    ASSERT_EQ(screenshot_save(&frame, dir.c_str(), when(), path, sizeof path, &why, &reads), 0) << why;
+    EXPECT_EQ(std::string(path), dir + "/vexlan-20260102-030405-3.png");
+    std::vector<uint8_t> data = read(input);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "the game's data");
+    struct stat st;
+    EXPECT_NE(lstat((dir + "/nowhere.png").c_str(), &st), 0) << "written through the dangling link";
+    EXPECT_EQ(lstat((dir + "/vexlan-20260102-030405-2.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/run_inputs.h"
 #include "assets/assets.h"
 
 namespace {
@@ -32,6 +33,12 @@ int refuse(RecordingRefusal *why, RecordingRefusal r)
 {
     if (why) *why = r;
     return -1;
+}
+
+// The one line of a recording that cannot be written, at the start or at the end.
+void say_cannot_write(const char *path, const char *why)
+{
+    std::fprintf(stderr, "vexlan: cannot write %s (%s)\n", path, why ? why : "unknown reason");
 }
 
 uLong crc_u32(uLong crc, uint32_t v)
@@ -197,11 +204,15 @@ uint32_t recording_data_checksum(const char *dir)
 }
 
 int recording_session_open(RecordingSession *s, const char *record_path, const char *replay_path,
-                           const char *dir)
+                           const char *dir, const RunInputs *reads)
 {
     if (!s) return -1;
     *s = RecordingSession{};
     if (!record_path && !replay_path) return 0;
+    if (const char *input = record_path ? run_inputs_find(reads, record_path) : nullptr) {
+        std::fprintf(stderr, "vexlan: %s is the input %s; choose another recording\n", record_path, input);
+        return -1;
+    }
     uint32_t checksum = recording_data_checksum(dir);
     if (replay_path) {
         uint8_t *data = nullptr;
@@ -223,8 +234,16 @@ int recording_session_open(RecordingSession *s, const char *record_path, const c
             std::fprintf(stderr, "vexlan: %s: %s\n", replay_path, recording_refusal_text(why));
             return -1;
         }
-        s->replay_path = replay_path;
     }
+    // The temporary file now, so that a folder that is missing or cannot be written is known
+    // before the game starts rather than after the session is played.
+    const char *why = nullptr;
+    if (record_path && assets_atomic_begin(&s->out, record_path, &why) != 0) {
+        say_cannot_write(record_path, why);
+        recording_free(&s->replay);
+        return -1;
+    }
+    s->replay_path = replay_path;
     s->record_path = record_path;
     s->recorded.data_checksum = checksum;
     return 0;
@@ -256,9 +275,13 @@ int recording_session_close(RecordingSession *s)
         uint8_t *bytes = nullptr;
         size_t size = 0;
         const char *why = "not enough memory";
-        if (recording_encode(&s->recorded, &bytes, &size) != 0 ||
-            assets_write_file_atomic(s->record_path, bytes, size, &why) != 0) {
-            std::fprintf(stderr, "vexlan: cannot write %s (%s)\n", s->record_path, why);
+        bool written = recording_encode(&s->recorded, &bytes, &size) == 0;
+        if (written) {
+            assets_atomic_append(&s->out, bytes, size);  // a failure stays for the commit to report
+            written = assets_atomic_commit(&s->out, &why) == 0;
+        }
+        if (!written) {
+            say_cannot_write(s->record_path, why);
             result = -1;
         }
         free(bytes);
@@ -272,5 +295,6 @@ void recording_session_free(RecordingSession *s)
     if (!s) return;
     recording_free(&s->recorded);
     recording_free(&s->replay);
+    assets_atomic_abort(&s->out);  // after a commit there is nothing left to remove
     *s = RecordingSession{};
 }

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/assets.h"
 #include "common/keymap.h"
+
+struct RunInputs;
 
 // The file, all numbers little-endian:
 //   offset 0  "VXRC"                magic
@@ -72,20 +75,25 @@ struct RecordingSession {
     Recording replay;         // the keys played back
     uint32_t replayed;        // frames of replay handed to the director
     int full_reported;        // the recording reached its limit and said so
+    AtomicFile out;           // the recording's temporary file beside record_path, made at the
+                              // open so that a place it cannot be written is known before play
 };
 
-// Reads the recording to replay (when replay_path is not null) and checks it against the data
-// in dir; prepares recording when record_path is not null. 0, or -1 after one line on standard
-// error ("vexlan: FILE: truncated") with the session empty.
+// Refuses a record_path that is one of the files the run reads (reads; null: none) and reads
+// the recording to replay (when replay_path is not null), checked against the data in dir;
+// then, when recording, makes the recording's temporary file beside record_path. 0, or -1
+// after one line on standard error ("vexlan: FILE: truncated", "vexlan: cannot write FILE
+// (reason)") with the session empty and nothing written.
 int recording_session_open(RecordingSession *s, const char *record_path, const char *replay_path,
-                           const char *dir);
+                           const char *dir, const RunInputs *reads = nullptr);
 // One frame, after the input poll: when replaying, the recorded keys replace the polled ones
 // (a quit from the window or F10 stays); when recording, the keys are kept. 0, or -1 when the
 // replay has no more frames (state untouched).
 int recording_session_frame(RecordingSession *s, InputState *state);
 // The end of the run: says when the replay ran out ("vexlan: replay ended after N frames"),
-// writes the recording whole and frees the session. 0, or -1 after "vexlan: cannot write FILE
-// (reason)" on standard error.
+// writes the recording into its temporary file, renames that into place and frees the
+// session. 0, or -1 after "vexlan: cannot write FILE (reason)" on standard error, with the
+// temporary file removed.
 int recording_session_close(RecordingSession *s);
-// Frees the session without writing anything. s may be null.
+// Frees the session without writing anything; the temporary file is removed. s may be null.
 void recording_session_free(RecordingSession *s);

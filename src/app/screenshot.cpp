@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/run_inputs.h"
 #include "assets/assets.h"
 
 namespace {
@@ -128,18 +129,25 @@ int screenshot_path(const char *dir, time_t when, char *out, size_t capacity)
 }
 
 int screenshot_save(const VideoFrame *frame, const char *dir, time_t when, char *out, size_t capacity,
-                    const char **why)
+                    const char **why, const RunInputs *reads)
 {
     const char *reason = nullptr;
     uint8_t *png = nullptr;
     size_t size = 0;
     int result = -1;
+    AtomicFile file{};
     if (screenshot_encode_png(frame, &png, &size) != 0)
         reason = "the picture could not be encoded";
     else if (screenshot_path(dir, when, out, capacity) != 0)
         reason = "no free file name";
-    else if (assets_write_file_atomic(out, png, size, &reason) == 0)
-        result = 0;
+    else if (run_inputs_find(reads, out))
+        reason = "the name is a file the game reads";
+    else if (assets_atomic_begin(&file, out, &reason) == 0) {
+        assets_atomic_append(&file, png, size);  // a failure stays for the commit to report
+        // No replace: a name taken since it was found free (even by a symbolic link, dangling
+        // or not) fails the commit rather than lose what is there.
+        if (assets_atomic_commit(&file, &reason, kAtomicNoReplace) == 0) result = 0;
+    }
     std::free(png);
     if (why) *why = result == 0 ? nullptr : reason;
     return result;

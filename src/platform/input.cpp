@@ -5,7 +5,19 @@
 
 #include <SDL.h>
 
+#include <csignal>
+#include <signal.h>
+
 namespace {
+
+// Set by the handler of SIGHUP and SIGQUIT, read by the poll. A signal handler reaches no
+// record, so this one flag is the process's; setting it is all the handler does.
+volatile std::sig_atomic_t g_quit_signal = 0;
+
+void on_quit_signal(int)
+{
+    g_quit_signal = 1;
+}
 
 // The mapping's scancodes are the USB usage numbers; SDL must agree.
 static_assert(kScanA == SDL_SCANCODE_A && kScanD == SDL_SCANCODE_D && kScanM == SDL_SCANCODE_M &&
@@ -99,6 +111,7 @@ void input_poll(InputDevice *dev, InputState *state)
             }
         }
     }
+    if (g_quit_signal) state->keys |= kKeyQuit;
     int count = 0;
     const Uint8 *keyboard = SDL_GetKeyboardState(&count);
     state->keys |= input_keyboard_bits(keyboard, count);
@@ -112,4 +125,18 @@ void input_reset(InputDevice *dev)
     if (!dev) return;
     if (dev->pad && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_GameControllerClose(dev->pad);
     dev->pad = nullptr;
+}
+
+void input_catch_signals()
+{
+    static const int kSignals[] = {SIGHUP, SIGQUIT};
+    for (int sig : kSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction sa {};
+        sa.sa_handler = on_quit_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;  // a write or read under way goes on
+        sigaction(sig, &sa, nullptr);
+    }
 }

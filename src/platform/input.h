@@ -22,3 +22,8 @@ struct InputDevice {
 void input_poll(InputDevice *dev, InputState *state);
 // Closes the controller and forgets it, so the next poll starts afresh (for tests).
 void input_reset(InputDevice *dev);
+// Makes a closing terminal (SIGHUP) and SIGQUIT end the run as closing the window does: from
+// then on every poll reports a quit, so the run ends the usual way and its recording is
+// written. (SDL already does this for SIGINT and SIGTERM.) A signal the program was started
+// with ignored (nohup) stays ignored. Call it before anything is written.
+void input_catch_signals();

@@ -1,0 +1,32 @@
+// The files one run of the program reads, in one list, so that nothing the program writes (the
+// recording, an F12 screenshot) ever replaces one of them.
+#pragma once
+
+#include <cstddef>
+
+#include "app/entry.h"
+
+struct AppOptions;
+
+// SGM1.DAT, SONG.DAT, VXRANK.DAT and FPLAY.COM in the data folder; every place of the rhythm
+// ROM search (the program's folder, the data folder, the user's and the shared data folders);
+// the rhythm ROM named by the command line or VEXLAN_YM2608_ROM; the recording replayed.
+constexpr int kRunInputsBuilt = 4 + 3 + kDataPlacesShared;
+constexpr int kRunInputsMax = kRunInputsBuilt + 3;
+constexpr size_t kRunInputPathCapacity = kDataDirCapacity + 32;  // a folder and a file name
+
+struct RunInputs {
+    const char *path[kRunInputsMax];  // into built, or the options' own strings
+    int count;
+    char built[kRunInputsBuilt][kRunInputPathCapacity];
+};
+
+// The list for a run with these options on the data folder dir, with the program's folder
+// program_dir (null when unknown). Files that are not there are listed all the same: whether
+// a path names an input is asked when something is about to be written.
+void run_inputs_collect(RunInputs *r, const AppOptions *o, const char *dir, const char *program_dir);
+// The same with the running program's folder.
+void run_inputs_collect(RunInputs *r, const AppOptions *o, const char *dir);
+// The input that out would replace (the same file, whatever path, hard or symbolic link names
+// it: the device and inode compared), or null. r may be null: nothing is an input.
+const char *run_inputs_find(const RunInputs *r, const char *out);
