@@ -16,6 +16,7 @@
 #include "common/frame.h"
 #include "scaffold/stages.h"
 #include "test_dirs.h"
+#include "vm/vm.h"
 
 namespace {
 
@@ -224,6 +225,52 @@ TEST_F(DirectorTest, UnusableSgm1IsReportedAndTheScaffoldPlays)
     EXPECT_NE(director_vm(&g_d), nullptr) << log;
     EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
     EXPECT_FALSE(has(log, kBoxTitle)) << log;
+}
+
+// A copy that fails the self-test still plays on the VM, and the program says so in one line
+// naming SGM1.DAT; the native emulator's own fault lines from the test stay unsaid.
+TEST_F(DirectorTest, CopyFailingTheSelfTestPlaysWithOneLine)
+{
+    AssetSet demo{};
+    ASSERT_EQ(assets_load(&demo, VEXLAN_DEMO_DIR), 0);
+    std::vector<Bytes> chunks;
+    for (uint16_t k = 0; k < demo.chunk_count; k++) {
+        uint32_t len = 0;
+        const uint8_t *p = assets_chunk(&demo, k, &len);
+        Bytes out(262144);
+        out.resize(unpack_chunk(p, len, out.data(), out.size(), nullptr));
+        chunks.push_back(out);
+    }
+    assets_free(&demo);
+    ASSERT_GE(chunks.size(), 7u);
+    ASSERT_GE(chunks[2].size(), 0x7000u);
+    chunks[2][0x6F2E] = 0x0F;  // an unknown opcode where the self-test's mover starts
+    std::vector<Bytes> packed;
+    for (const Bytes &c : chunks) packed.push_back(assets_pack_chunk(c.data(), c.size()));
+
+    fs::path dir = scratch("fails_self_test");
+    copy_demo_files(dir, {"FPLAY.COM", "SONG.DAT"});
+    write_bytes(dir / "SGM1.DAT", assets_build_container(packed));
+    std::string log = init_on(dir.string());
+    ASSERT_NE(director_vm(&g_d), nullptr) << log;
+    EXPECT_TRUE(has(log, "\nvexlan: SGM1.DAT fails the self-test: mover 100,10; the game may not play as it "
+                         "should\n"))
+        << log;
+    EXPECT_EQ(log.find("self-test"), log.rfind("self-test")) << "one line\n" << log;
+    EXPECT_FALSE(has(log, "vm: native")) << log;
+    EXPECT_TRUE(has(log, "vexlan: SGM1.DAT, FPLAY.COM, and SONG.DAT found\n")) << log;
+    ::testing::internal::CaptureStderr();
+    step(kKeyFire);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_d.state, kStatePlay);
+    EXPECT_EQ(g_d.vm->task_chunk[0], 2) << "stage 1 starts";
+
+    // The demo's own copy passes and says nothing of the self-test.
+    fs::path good = scratch("passes_self_test");
+    copy_demo_files(good, {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"});
+    log = init_on(good.string());
+    EXPECT_NE(director_vm(&g_d), nullptr) << log;
+    EXPECT_FALSE(has(log, "self-test")) << log;
 }
 
 // A music driver that is there but does not start, or a driver file that cannot be loaded, is

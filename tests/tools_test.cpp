@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "assets/assets.h"
+#include "assets/packing.h"
 #include "command_run.h"
 #include "common/number.h"
 #include "common/version.h"
@@ -444,4 +446,81 @@ TEST(ToolsInfo, ReadmeNamesEveryTool)
             << "README.md's Tools section does not list " << name;
     }
     EXPECT_GE(tools, 6);
+}
+
+// vexlan-check's verdict, the program's own: its line just above the last, and the exit
+// status 0 only for a copy whose stages play and that passes the self-test.
+TEST(ToolsCheck, VerdictLineAndStatusForEachKindOfCopy)
+{
+    std::ifstream in(fs::path(VEXLAN_DEMO_DIR) / "SGM1.DAT", std::ios::binary);
+    const std::vector<uint8_t> demo((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(demo.size(), 64u) << "the demo data is built by the build (target vexlan_demo)";
+    AssetSet set{};
+    ASSERT_EQ(assets_load(&set, VEXLAN_DEMO_DIR), 0);
+    ASSERT_GE(set.chunk_count, 7);
+    std::vector<std::vector<uint8_t>> chunks;
+    for (uint16_t k = 0; k < set.chunk_count; k++) {
+        uint32_t len = 0;
+        const uint8_t *p = assets_chunk(&set, k, &len);
+        std::vector<uint8_t> c(262144);
+        c.resize(unpack_chunk(p, len, c.data(), c.size(), nullptr));
+        chunks.push_back(c);
+    }
+    const uint32_t chunk3 = set.chunk_offset[3];
+    assets_free(&set);
+    auto repacked = [&](auto change) {
+        std::vector<std::vector<uint8_t>> c = chunks, packed;
+        change(c);
+        for (const auto &raw : c) packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
+        return assets_build_container(packed);
+    };
+    std::vector<uint8_t> entry1_zeroed = demo;
+    std::fill(entry1_zeroed.begin() + 4, entry1_zeroed.begin() + 8, 0);
+
+    struct Case {
+        const char *name;
+        bool present;
+        std::vector<uint8_t> sgm1;
+        const char *verdict;
+        int status;
+        const char *also;  // another line it prints, or null
+    };
+    const Case cases[] = {
+        {"demo", true, demo, "the game plays", 0, "self-test passed\n"},
+        {"missing",
+         false,
+         {},
+         "the scaffold shooter plays: SGM1.DAT is missing",
+         1,
+         "SGM1.DAT: not loaded\n"},
+        {"empty", true, {}, "the scaffold shooter plays: SGM1.DAT unusable (empty)", 1, nullptr},
+        // Cut where chunk 3 starts: the directory's entry 3 points at the end and ends it.
+        {"cut_at_stage_2", true, std::vector<uint8_t>(demo.begin(), demo.begin() + chunk3),
+         "the scaffold shooter plays: SGM1.DAT has no playable stage in chunk 3", 1, "self-test passed\n"},
+        {"one_entry", true, entry1_zeroed,
+         "the scaffold shooter plays: SGM1.DAT has no playable stage in chunk 2", 1,
+         "self-test failed (check 1)\n"},
+        {"mover_altered", true, repacked([](auto &c) { c[2][0x6F2E + 2] = 41; }),
+         "the game plays, but SGM1.DAT fails the self-test: mover 102,12", 1, "vm self-test: mover 102,12\n"},
+    };
+    for (const Case &c : cases) {
+        fs::path dir = fresh_dir(std::string("check_") + c.name);
+        for (const char *f : {"FPLAY.COM", "SONG.DAT"}) fs::copy_file(fs::path(VEXLAN_DEMO_DIR) / f, dir / f);
+        if (c.present) {
+            std::ofstream out(dir / "SGM1.DAT", std::ios::binary);
+            out.write(reinterpret_cast<const char *>(c.sgm1.data()),
+                      static_cast<std::streamsize>(c.sgm1.size()));
+        }
+        ToolRun r = run_tool("vexlan-check", "'" + dir.string() + "'");
+        const std::string last =
+            c.status == 0 ? "this copy will play\n" : "this copy will not play as it is\n";
+        const std::string tail = std::string("verdict: ") + c.verdict + "\n" + last;
+        EXPECT_EQ(r.out.size() >= tail.size() ? r.out.substr(r.out.size() - tail.size()) : r.out, tail)
+            << c.name << "\n"
+            << r.out;
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.out;
+        if (c.also) {
+            EXPECT_NE(r.out.find(c.also), std::string::npos) << c.name << ": " << c.also << "\n" << r.out;
+        }
+    }
 }

@@ -93,6 +93,37 @@ TEST(VmSelfTest, AWrongMoverReportsCodeFour)
     EXPECT_NE(r.err.find("vm: native 6F2E unknown opcode 0F at 6F2E\n"), std::string::npos) << r.err;
 }
 
+// The checks without printing: the failing check's words come back, cut to the room given.
+TEST(VmSelfTest, RunGivesTheWordsAndPrintsNothing)
+{
+    VmRig short1(game(39999));
+    VmRig good(game());
+    struct Case {
+        const char *name;
+        Vm *vm;
+        size_t capacity;
+        int code;
+        const char *words;
+    } cases[] = {
+        {"short chunk 1", short1.vm, VM_SELF_TEST_LINE_CAPACITY, 1, "chunk 1 size 39999"},
+        {"cut to the room", short1.vm, 8, 1, "chunk 1"},
+        {"no VM", nullptr, VM_SELF_TEST_LINE_CAPACITY, 1, "chunk 2 missing (0)"},
+        {"passes", good.vm, VM_SELF_TEST_LINE_CAPACITY, 0, ""},
+    };
+    for (const Case &c : cases) {
+        char words[VM_SELF_TEST_LINE_CAPACITY];
+        memset(words, 'x', sizeof words);
+        testing::internal::CaptureStderr();
+        int code = vm_self_test_run(c.vm, nullptr, words, c.capacity);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_STREQ(words, c.words) << c.name;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vm_self_test_run(short1.vm, nullptr, nullptr, 0), 1) << "no room for the words";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Checks 2, 3 and 5 test the engine itself; broken engine parts prove their reports.
 void run_twice(Vm *vm)
 {
@@ -172,8 +203,10 @@ void make_data_dir(const std::string &dir, size_t chunk1)
     std::filesystem::create_directories(dir);
     std::vector<std::vector<uint8_t>> packed;
     auto chunks = game(chunk1);
-    for (int k = 0; k < 3; k++) {
-        std::vector<uint8_t> raw = chunks.count(k) ? chunks[k] : std::vector<uint8_t>{0x04};
+    // Chunks 3 to 6 are stages of one yield each, so that the program plays the copy.
+    for (int k = 0; k < 7; k++) {
+        std::vector<uint8_t> stage = {0x02, 0x00, 0x04};
+        std::vector<uint8_t> raw = chunks.count(k) ? chunks[k] : k >= 3 ? stage : std::vector<uint8_t>{0x04};
         packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
     }
     write_file(dir + "/SGM1.DAT", assets_build_container(packed));
@@ -188,23 +221,29 @@ TEST(VexlanCheck, ReportsAPlayableCopyAndAFailingSelfTest)
     make_data_dir(good, 40000);
     CheckRun r = run_check(good);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("SGM1.DAT: 3 chunks"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SGM1.DAT: 7 chunks"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("unpacked 40000"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("self-test passed"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("fplay: 3 tracks"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("rhythm ROM: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("verdict: the game plays\n"), std::string::npos) << r.out;
 
     std::string bad = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/check-short";
     make_data_dir(bad, 39999);
     r = run_check(bad);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("vm self-test: chunk 1 size 39999"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("verdict: the game plays, but SGM1.DAT fails the self-test: chunk 1 size 39999\n"),
+              std::string::npos)
+        << r.out;
 
     std::string none = std::string(VEXLAN_TEST_OUTPUT_DIR) + "/check-empty";
     std::filesystem::create_directories(none);
     r = run_check(none);
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("SGM1.DAT               missing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("verdict: the scaffold shooter plays: SGM1.DAT is missing\n"), std::string::npos)
+        << r.out;
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 //   vexlan-check DATA_DIR [--ym2608-rom FILE]
 //
 // Lists the disk files, the SGM1.DAT chunk directory, runs the VM self-test, loads the
-// music driver and reports the rhythm ROM. Exit status 0 when everything needed is there
-// and the self-test passes, 1 otherwise (2 for a bad command line).
+// music driver, reports the rhythm ROM and gives the program's own verdict on the copy.
+// Exit status 0 when everything needed is there, the game's stages play and the self-test
+// passes, 1 otherwise (2 for a bad command line).
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/entry.h"
 #include "app/paths.h"
+#include "app/verdict.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "common/version.h"
@@ -86,8 +89,11 @@ int main(int argc, char **argv)
         if (size < 0 && f.required) ok = false;
     }
 
+    DiskFiles files;
+    disk_files_check(&files, dir);
     AssetSet set{};
-    if (assets_load(&set, dir) == 0) {
+    const bool loaded = assets_load(&set, dir) == 0;
+    if (loaded) {
         printf("SGM1.DAT: %u chunks\n", set.chunk_count);
         static uint8_t buf[VM_CHUNK_CAPACITY];
         for (uint16_t k = 0; k < set.chunk_count; k++) {
@@ -96,24 +102,25 @@ int main(int argc, char **argv)
             size_t unpacked = packed ? unpack_chunk(packed, len, buf, sizeof buf, nullptr) : 0;
             printf("  chunk %2u: packed %u, unpacked %zu\n", k, len, unpacked);
         }
-        Vm *vm = nullptr;
-        if (vm_create(&vm, &set) == 0) {
-            fflush(stdout);
-            int code = vm_self_test(vm);  // a failing check prints its own line
-            if (code == 0)
-                printf("self-test passed\n");
-            else
-                printf("self-test failed (check %d)\n", code);
-            if (code != 0) ok = false;
-            vm_destroy(vm);
-        } else {
-            printf("self-test not run: the VM could not be created\n");
-            ok = false;
-        }
     } else {
         printf("SGM1.DAT: not loaded\n");
-        ok = false;
     }
+    // The program's own verdict, with the engine's fault lines let through to standard error.
+    fflush(stdout);
+    Verdict verdict;
+    verdict_judge(&verdict, &set, &files, 0, nullptr);
+    if (loaded) {
+        if (verdict.self_test == 0) {
+            printf("self-test passed\n");
+        } else if (verdict.self_test > 0) {
+            vm_self_test_report(verdict.check);
+            printf("self-test failed (check %d)\n", verdict.self_test);
+        } else {
+            printf("self-test not run%s\n",
+                   verdict.kind == kVerdictVmFailed ? ": the VM could not be created" : "");
+        }
+    }
+    if (verdict.kind != kVerdictPlays) ok = false;
 
     if (rom) opna_set_rom_path(rom);
     fflush(stdout);
@@ -148,6 +155,9 @@ int main(int argc, char **argv)
         }
     }
 
+    char verdict_words[160];
+    verdict_text(&verdict, verdict_words, sizeof verdict_words);
+    printf("verdict: %s\n", verdict_words);
     printf("%s\n", ok ? "this copy will play" : "this copy will not play as it is");
     assets_free(&set);
     return ok ? 0 : 1;

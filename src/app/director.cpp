@@ -9,8 +9,8 @@
 #include "app/diagnostics.h"
 #include "app/entry.h"
 #include "app/paths.h"
+#include "app/verdict.h"
 #include "assets/assets.h"
-#include "assets/packing.h"
 #include "gfx/debug_boxes.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
@@ -28,22 +28,6 @@ constexpr uint32_t kGameOverPixel = 0xFFFF4040;
 constexpr uint32_t kHudSecondPixel = 0xFFC0C0C0;
 
 constexpr const char *kSubtitle = "Plays your own disk files";
-
-// The first of the stage chunks 2 to 6 that cannot start a stage, or 0 when all five can. A
-// stage chunk must unpack to at least the word that is its main task's entry, and that entry
-// must lie inside it. A file that fails this is not the game's container, or lost its stages:
-// a VM on it would draw nothing but the HUD for ever.
-unsigned first_unplayable_stage(const AssetSet *set)
-{
-    std::vector<uint8_t> chunk(VM_CHUNK_CAPACITY);
-    for (unsigned c = 2; c <= 6; c++) {
-        uint32_t len = 0;
-        const uint8_t *packed = assets_chunk(set, static_cast<uint16_t>(c), &len);
-        size_t size = packed ? unpack_chunk(packed, len, chunk.data(), chunk.size(), nullptr) : 0;
-        if (size < 2 || static_cast<size_t>(chunk[0] | chunk[1] << 8) >= size) return c;
-    }
-    return 0;
-}
 
 // What start-up made of the driver files, for the disk-file check.
 unsigned driver_disk_flags(bool ready)
@@ -276,18 +260,13 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     } else {
         std::fprintf(stderr, "assets: loaded SGM1 (%u chunks, %zu bytes) from %s\n", d->assets.chunk_count,
                      d->assets.sgm1_size, d->data_dir);
-        unsigned bad = first_unplayable_stage(&d->assets);
-        if (bad) {
-            std::fprintf(stderr,
-                         "assets: SGM1.DAT has no playable stage in chunk %u, using the "
-                         "scaffold director\n",
-                         bad);
-            disk_flags |= kDiskSgm1Damaged;
-        } else if (vm_create(&d->vm, &d->assets) != 0) {
-            d->vm = nullptr;
-            std::fprintf(stderr, "vm: create failed, using the scaffold director\n");
-        }
     }
+    // The same verdict as vexlan-check's: the VM plays only a copy whose stages can start, and
+    // a copy that fails the self-test is named in one line and played all the same.
+    Verdict verdict;
+    verdict_judge(&verdict, &d->assets, &files, kVerdictQuiet, &d->vm);
+    verdict_log(&verdict);
+    if (verdict.kind == kVerdictNoStage) disk_flags |= kDiskSgm1Damaged;
 
     disk_files_apply_flags(&files, disk_flags);
     disk_files_log(&files, d->data_dir);

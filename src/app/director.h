@@ -52,8 +52,8 @@ struct Director {
     DebugBox boxes[kDirectorBoxCapacity];
 };
 
-// Loads the disk data, starts the sound and the VM (or chooses the scaffold shooter, also for
-// an SGM1.DAT without playable stages), checks the disk files (the message through box, null
+// Loads the disk data, starts the sound and the VM or the scaffold shooter by the copy's
+// verdict (app/verdict.h, the one vexlan-check gives), checks the disk files (the message through box, null
 // for standard error only) and enters the title. Cannot fail. d is zero-filled or a director
 // of an earlier director_init, whose disk data and VM are let go of and whose frame is kept;
 // the frame is allocated when there is none. opts null reads as all options off. rule is how

@@ -2,6 +2,7 @@
 // mover routine run through the native emulator, and the aim step, each failure naming its check.
 #include "vm/self_test.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -24,29 +25,47 @@ void one_frame(Vm *vm, const VmSelfTestParts *p)
     p->run_tasks(vm);
 }
 
+// The failing check's words into line; its code is returned by the caller.
+[[gnu::format(printf, 4, 5)]] int fail(char *line, size_t capacity, int code, const char *format, ...)
+{
+    if (line && capacity) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(line, capacity, format, args);
+        va_end(args);
+    }
+    return code;
+}
+
 }  // namespace
 
 int vm_self_test(Vm *vm)
 {
-    static const VmSelfTestParts kOwn = {vm_run_tasks, vm_call_native, aim_step};
-    return vm_self_test_with(vm, &kOwn);
+    return vm_self_test_with(vm, nullptr);
+}
+
+void vm_self_test_report(const char *words)
+{
+    fprintf(stderr, "vm self-test: %s\n", words ? words : "");
 }
 
 int vm_self_test_with(Vm *vm, const VmSelfTestParts *p)
 {
-    if (!p) return vm_self_test(vm);
-    if (!vm) {
-        fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", 0u);
-        return 1;
-    }
-    if (!vm->chunk[2] || vm->chunk_size[2] < kMinChunk2) {
-        fprintf(stderr, "vm self-test: chunk 2 missing (%u)\n", vm->chunk_size[2]);
-        return 1;
-    }
-    if (vm->chunk_size[1] < kMinChunk1) {
-        fprintf(stderr, "vm self-test: chunk 1 size %u\n", vm->chunk_size[1]);
-        return 1;
-    }
+    char line[VM_SELF_TEST_LINE_CAPACITY];
+    int code = vm_self_test_run(vm, p, line, sizeof line);
+    if (code != 0) vm_self_test_report(line);
+    return code;
+}
+
+int vm_self_test_run(Vm *vm, const VmSelfTestParts *p, char *line, size_t capacity)
+{
+    static const VmSelfTestParts kOwn = {vm_run_tasks, vm_call_native, aim_step};
+    if (!p) p = &kOwn;
+    if (line && capacity) line[0] = 0;
+    if (!vm) return fail(line, capacity, 1, "chunk 2 missing (%u)", 0u);
+    if (!vm->chunk[2] || vm->chunk_size[2] < kMinChunk2)
+        return fail(line, capacity, 1, "chunk 2 missing (%u)", vm->chunk_size[2]);
+    if (vm->chunk_size[1] < kMinChunk1) return fail(line, capacity, 1, "chunk 1 size %u", vm->chunk_size[1]);
 
     // The delay: a store behind a one-frame delay lands in the second frame, not the first.
     uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
@@ -61,15 +80,10 @@ int vm_self_test_with(Vm *vm, const VmSelfTestParts *p)
     set_actor_word(vm, 0, ACTOR_IP, 0);
     vm->task_chunk[0] = VM_SCRATCH_CHUNK;
     one_frame(vm, p);
-    if (var_word(vm, kResultVar) != 0) {
-        fprintf(stderr, "vm self-test: delay ran early\n");
-        return 2;
-    }
+    if (var_word(vm, kResultVar) != 0) return fail(line, capacity, 2, "delay ran early");
     one_frame(vm, p);
-    if (var_word(vm, kResultVar) != 0x1234) {
-        fprintf(stderr, "vm self-test: delay value %04X\n", var_word(vm, kResultVar));
-        return 3;
-    }
+    if (var_word(vm, kResultVar) != 0x1234)
+        return fail(line, capacity, 3, "delay value %04X", var_word(vm, kResultVar));
 
     // The mover: the game's routine adds the 8.8 velocity to the position.
     memset(vm->actors, 0, sizeof vm->actors);
@@ -82,10 +96,7 @@ int vm_self_test_with(Vm *vm, const VmSelfTestParts *p)
     p->call_native(vm, 1, kMoverEntry);
     int16_t x = static_cast<int16_t>(actor_word(vm, 1, ACTOR_X));
     int16_t y = static_cast<int16_t>(actor_word(vm, 1, ACTOR_Y));
-    if (x != 101 || y != 12) {
-        fprintf(stderr, "vm self-test: mover %d,%d\n", x, y);
-        return 4;
-    }
+    if (x != 101 || y != 12) return fail(line, capacity, 4, "mover %d,%d", x, y);
 
     // The aim: from (0, 0) toward (80, 40) a heading of 0 turns by one step.
     memset(actor(vm, 2), 0, ACTOR_BYTES);
@@ -94,9 +105,7 @@ int vm_self_test_with(Vm *vm, const VmSelfTestParts *p)
     set_var_word(vm, 0x9A, 80);
     set_var_word(vm, 0x9C, 40);
     uint16_t h = p->aim_step(vm, 2, 80, 40);
-    if (h != 0x0000 && h != 0x0100 && h != 0xFF00) {
-        fprintf(stderr, "vm self-test: aim stepped by %d to %04X\n", static_cast<int16_t>(h), h);
-        return 5;
-    }
+    if (h != 0x0000 && h != 0x0100 && h != 0xFF00)
+        return fail(line, capacity, 5, "aim stepped by %d to %04X", static_cast<int16_t>(h), h);
     return 0;
 }
