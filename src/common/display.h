@@ -17,12 +17,14 @@ struct DisplayRect {
 
 // The picture's shape before scaling: 640 x 400 with square pixels, 640 x 480 for 4:3.
 int display_picture_height(const DisplaySettings *s);
-// The window size the settings open with: scale x 640 by scale x the picture's height.
+// The window size the settings open with: scale x 640 by scale x the picture's height, the
+// same rule as the picture at whole-number scale, so a --scale 2 window is filled at 4:3 too.
 void display_window_size(const DisplaySettings *s, int *w, int *h);
 // Where the picture goes in an output of out_w x out_h pixels, centred with black bars around.
-// Without integer scaling it is as large as fits with its shape kept. With integer scaling each
-// frame pixel is n columns wide and, with square pixels, n rows tall; with 4:3 it is
-// round(1.2 n) rows tall (exactly 4:3 when n is a multiple of 5, 1:1 at n = 1 and 2, within 7%
-// above), for the largest n that fits. An output smaller than the 1x picture gets the fitted
-// picture, as no whole number fits. An empty output gives an empty rectangle.
+// Without integer scaling it is as large as fits with its shape kept. With integer scaling it
+// is n x 640 by n x the picture's height for the largest whole n that fits: each frame pixel
+// is n columns wide, and n rows tall with square pixels; with 4:3 the 400 lines fill n x 480
+// rows (1.2 n rows a line on average, each line a whole number of rows only when n is a
+// multiple of 5), which keeps the picture exactly 4:3 at every n. An output smaller than the 1x picture gets the
+// fitted picture, as no whole number fits. An empty output gives an empty rectangle.
 DisplayRect display_dest_rect(const DisplaySettings *s, int out_w, int out_h);
