@@ -1,12 +1,15 @@
 // The host frame and its overlay drawing, the pacing rule, and the window under SDL's
 // dummy driver and under a real X server.
+#include "png_io.h"
 #include "x11_rerun.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,66 @@ TEST_F(Frame, CodesWithoutAGlyphDrawAQuestionMark)
         sys_draw_text(&g_vf, 200, 200, t, kInk);
         EXPECT_EQ(cell(200, 200, kInk), question) << "code " << int(uint8_t(t[0]));
     }
+}
+
+// Lower-case letters drawn as the rows a person designed them, given here as pictures.
+std::vector<uint8_t> columns_of(const char *const rows[7])
+{
+    std::vector<uint8_t> cols(5, 0);
+    for (int r = 0; r < 7; r++)
+        for (int k = 0; k < 5; k++)
+            if (rows[r][k] == '#') cols[k] |= uint8_t(1 << r);
+    return cols;
+}
+
+TEST_F(Frame, CasedTextDrawsLowerCaseLettersOfTheirOwn)
+{
+    struct Case {
+        char c;
+        const char *rows[7];
+    };
+    const Case cases[] = {
+        {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+        {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+        {'g', {".....", ".....", ".####", "#...#", ".####", "....#", ".###."}},
+        {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+        {'p', {".....", ".....", "####.", "#...#", "####.", "#....", "#...."}},
+        {'z', {".....", ".....", "#####", "...#.", "..#..", ".#...", "#####"}},
+    };
+    for (const Case &c : cases) {
+        sys_clear(&g_vf, 0, 0, 0);
+        char text[2] = {c.c, 0};
+        sys_draw_text_cased(&g_vf, 100, 50, text, kInk);
+        std::vector<uint8_t> want = columns_of(c.rows);
+        EXPECT_EQ(cell(100, 50, kInk), want) << "glyph " << c.c;
+        int lit = 0;
+        for (uint8_t b : want) lit += __builtin_popcount(b);
+        EXPECT_EQ(count_not(0x000000FF), lit) << "ink outside the 5 x 7 cell for " << c.c;
+    }
+    // every letter: its own glyph, unlike its capital and every other letter, inside 7 rows
+    std::vector<std::vector<uint8_t>> seen;
+    for (char c = 'a'; c <= 'z'; c++) {
+        const uint8_t *lower = sys_glyph(uint8_t(c), 1), *upper = sys_glyph(uint8_t(c - 0x20), 1);
+        std::vector<uint8_t> cols(lower, lower + 5);
+        EXPECT_NE(cols, std::vector<uint8_t>(upper, upper + 5)) << c << " draws as its capital";
+        for (uint8_t b : cols) EXPECT_EQ(b & 0x80, 0) << c << ": ink below the 7 rows";
+        for (size_t i = 0; i < seen.size(); i++)
+            EXPECT_NE(cols, seen[i]) << c << " looks like " << char('a' + i);
+        seen.push_back(cols);
+        const uint8_t *plain = sys_glyph(uint8_t(c), 0);
+        EXPECT_EQ(std::vector<uint8_t>(plain, plain + 5), std::vector<uint8_t>(upper, upper + 5))
+            << "the overlay font keeps " << c << " a capital";
+    }
+    // everything but the lower-case letters draws as sys_draw_text draws it
+    const char *same = "/HOME/.LOCAL_1 ?{~}\t\xFF\nX";
+    sys_clear(&g_vf, 0, 0, 0);
+    sys_draw_text(&g_vf, 3, 5, same, kInk);
+    auto plain = snapshot();
+    sys_clear(&g_vf, 0, 0, 0);
+    sys_draw_text_cased(&g_vf, 3, 5, same, kInk);
+    EXPECT_EQ(snapshot(), plain);
+    sys_draw_text_cased(nullptr, 0, 0, "a", kInk);
+    sys_draw_text_cased(&g_vf, 0, 0, nullptr, kInk);
 }
 
 TEST_F(Frame, TextClipsAtTheRightAndLeftEdges)
@@ -475,11 +538,11 @@ TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
     std::string text = "SGM1.DAT: not found\n" + long_line + "\n\nlast";
     sys_message_box_draw(&box, "Vexlan", text.c_str());
     sys_clear(&want, 0x08, 0x08, 0x30);
-    sys_draw_text(&want, 20, 20, "Vexlan", 0xFFFF80FF);
-    sys_draw_text(&want, 20, 40, "SGM1.DAT: not found", 0xFFFFFFFF);
-    sys_draw_text(&want, 20, 50, long_line.substr(0, kBoxColumns).c_str(), 0xFFFFFFFF);
-    sys_draw_text(&want, 20, 60, long_line.substr(kBoxColumns).c_str(), 0xFFFFFFFF);
-    sys_draw_text(&want, 20, 80, "last", 0xFFFFFFFF);  // after the empty line
+    sys_draw_text_cased(&want, 20, 20, "Vexlan", 0xFFFF80FF);
+    sys_draw_text_cased(&want, 20, 40, "SGM1.DAT: not found", 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 50, long_line.substr(0, kBoxColumns).c_str(), 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 60, long_line.substr(kBoxColumns).c_str(), 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 80, "last", 0xFFFFFFFF);  // after the empty line
     EXPECT_EQ(same_rows(0, 370), 0) << "title and text lines";
     int prompt = 0;
     for (int i = 370 * kFrameWidth; i < kFrameHeight * kFrameWidth; i++)
@@ -490,9 +553,9 @@ TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
     std::string exact(kBoxColumns, 'A');
     sys_message_box_draw(&box, nullptr, (exact + "\nB").c_str());
     sys_clear(&want, 0x08, 0x08, 0x30);
-    sys_draw_text(&want, 20, 20, "Vexlan", 0xFFFF80FF);
-    sys_draw_text(&want, 20, 40, exact.c_str(), 0xFFFFFFFF);
-    sys_draw_text(&want, 20, 50, "B", 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 20, "Vexlan", 0xFFFF80FF);
+    sys_draw_text_cased(&want, 20, 40, exact.c_str(), 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 50, "B", 0xFFFFFFFF);
     EXPECT_EQ(same_rows(0, 370), 0);
 
     // far more lines than fit: none reach the prompt's rows
@@ -507,8 +570,8 @@ TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
     // sequence cut off by the end of the text reads no further
     sys_message_box_draw(&box, "Vexlan \xE2\x80\x94 disk files needed", "caf\xC3\xA9 \xE2\x80");
     sys_clear(&want, 0x08, 0x08, 0x30);
-    sys_draw_text(&want, 20, 20, "Vexlan - disk files needed", 0xFFFF80FF);
-    sys_draw_text(&want, 20, 40, "caf? ?", 0xFFFFFFFF);
+    sys_draw_text_cased(&want, 20, 20, "Vexlan - disk files needed", 0xFFFF80FF);
+    sys_draw_text_cased(&want, 20, 40, "caf? ?", 0xFFFFFFFF);
     EXPECT_EQ(same_rows(0, 370), 0) << "UTF-8 folded to the font's characters";
 
     sys_message_box_draw(nullptr, "T", "x");
@@ -516,6 +579,37 @@ TEST(MessageBoxInWindow, LinesAreDrawnWrappedWithThePrompt)
     sys_message_box_draw(&none, "T", "x");
     sys_frame_free(&box);
     sys_frame_free(&want);
+}
+
+// Paths in the box keep their case: each character's cell is the cased font's glyph, and a
+// lower-case letter is not its capital. The box is written to the test output as a PNG.
+TEST(MessageBoxInWindow, PathsKeepTheirCase)
+{
+    VideoFrame box{};
+    ASSERT_EQ(sys_frame_alloc(&box), 0);
+    const std::string path = "/home/Ann/.local/share/vexlan";
+    sys_message_box_draw(&box, "Vexlan - disk files needed",
+                         ("Copy SGM1.DAT, FPLAY.COM and SONG.DAT into\n" + path).c_str());
+    auto cell = [&](int x, int y) {
+        std::vector<uint8_t> cols(5, 0);
+        for (int k = 0; k < 5; k++)
+            for (int r = 0; r < 7; r++)
+                if (box.pixels[(y + r) * kFrameWidth + x + k] == 0xFFFFFFFFu) cols[k] |= uint8_t(1 << r);
+        return cols;
+    };
+    for (size_t i = 0; i < path.size(); i++) {
+        const uint8_t *want = sys_glyph(uint8_t(path[i]), 1);
+        EXPECT_EQ(cell(20 + 6 * int(i), 50), std::vector<uint8_t>(want, want + 5))
+            << "character " << i << " '" << path[i] << "'";
+    }
+    // "h" of "home" and "A" of "Ann" as drawn: the one not a capital, the other one
+    const uint8_t *capital_h = sys_glyph('H', 1), *capital_a = sys_glyph('A', 1);
+    EXPECT_NE(cell(20 + 6 * 1, 50), std::vector<uint8_t>(capital_h, capital_h + 5));
+    EXPECT_EQ(cell(20 + 6 * 6, 50), std::vector<uint8_t>(capital_a, capital_a + 5));
+    std::filesystem::create_directories(VEXLAN_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(png_io::write_rgba_words(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/message_box_path.png",
+                                         box.pixels, kFrameWidth, kFrameHeight));
+    sys_frame_free(&box);
 }
 
 // The window's pixels at 1000 x 700 (a resized window): fitted, a one-pixel stroke becomes 1
@@ -681,6 +775,135 @@ TEST(XWindowStart, ScaleSizesTheWindowAndFullscreenFillsTheScreen)
 }  // namespace
 
 namespace {
+
+// The window's icon is the project's: the pixels compiled in, as SDL's surface reads them,
+// are the 64 x 64 PNG make-icon drew from the same source.
+TEST(WindowIcon, CompiledInPixelsAreTheIconsPng)
+{
+    std::vector<uint8_t> png;
+    int w = 0, h = 0;
+    ASSERT_TRUE(png_io::read_rgba(std::string(VEXLAN_ICON_DIR) + "/vexlan-64.png", &png, &w, &h));
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 64);
+    SDL_Surface *icon = sys_window_icon_surface();
+    ASSERT_NE(icon, nullptr) << SDL_GetError();
+    ASSERT_EQ(icon->w, 64);
+    ASSERT_EQ(icon->h, 64);
+    int differing = 0, opaque = 0, clear = 0;
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++) {
+            Uint32 px;
+            std::memcpy(&px, static_cast<const uint8_t *>(icon->pixels) + y * icon->pitch + x * 4, 4);
+            Uint8 rgba[4];
+            SDL_GetRGBA(px, icon->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+            differing += std::memcmp(rgba, &png[size_t(y * 64 + x) * 4], 4) != 0;
+            opaque += rgba[3] == 255;
+            clear += rgba[3] == 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(opaque, 64 * 64 * 9 / 10) << "the drawing fills the square";
+    EXPECT_GT(clear, 0) << "its rounded corners are see-through";
+    SDL_FreeSurface(icon);
+}
+
+// A --scale 2 window with 4:3 and whole-number scaling, on a real X server: the picture fills
+// the 1280 x 960 window, each frame column is two screen columns, the 400 lines are spread
+// over the 960 rows in order (2 or 3 rows each), nearest-neighbour (every screen pixel is one
+// frame pixel's colour), and a circle drawn for 4:3 is as wide as it is tall. The window is
+// written to the test output as a PNG.
+TEST(XWindowAspect, FourThreeWholeNumberPictureFillsTheScaledWindow)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        x11_rerun("XWindowAspect.*", "1600x1200x24", "");
+        return;
+    }
+    constexpr int kW = 1280, kH = 960;
+    DisplaySettings s{2, 0, 1, 1};
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 1, &s), 0);
+    int w = 0, h = 0;
+    for (int tries = 0; tries < 100; tries++) {
+        SDL_PumpEvents();
+        SDL_GetRendererOutputSize(g_video.renderer, &w, &h);
+        if (w == kW && h == kH) break;
+        SDL_Delay(10);
+    }
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    auto read_window = []() {
+        std::vector<uint32_t> px(size_t(kW) * kH);
+        EXPECT_EQ(
+            SDL_RenderReadPixels(g_video.renderer, nullptr, SDL_PIXELFORMAT_RGBA8888, px.data(), kW * 4), 0)
+            << SDL_GetError();
+        return px;
+    };
+    ASSERT_EQ(sys_frame_alloc(&g_vf), 0);
+    // every frame pixel its own colour: x in red and the top of blue, y in green and the rest
+    for (int y = 0; y < kFrameHeight; y++)
+        for (int x = 0; x < kFrameWidth; x++)
+            g_vf.pixels[y * kFrameWidth + x] = uint32_t(x & 0xFF) << 24 | uint32_t(y & 0xFF) << 16 |
+                                               uint32_t((x >> 8) << 4 | (y >> 8)) << 8 | 0xFF;
+    sys_present(&g_video, &g_vf);
+    std::vector<uint32_t> px = read_window();
+    int wrong_column = 0, backwards = 0, not_a_frame_pixel = 0, prev_y = -1;
+    std::vector<int> rows_of_line(kFrameHeight, 0);
+    for (int sy = 0; sy < kH; sy++) {
+        int line = -1;
+        for (int sx = 0; sx < kW; sx++) {
+            uint32_t p = px[size_t(sy) * kW + sx];
+            int x = int(p >> 24) | int((p >> 12) & 0xF) << 8;
+            int y = int((p >> 16) & 0xFF) | int((p >> 8) & 0xF) << 8;
+            if (x >= kFrameWidth || y >= kFrameHeight) {
+                not_a_frame_pixel++;
+                continue;
+            }
+            wrong_column += x != sx / 2;
+            if (line < 0) line = y;
+            backwards += y != line;  // one frame line across the whole screen row
+        }
+        if (line < 0) continue;
+        backwards += line < prev_y;
+        prev_y = line;
+        rows_of_line[size_t(line)]++;
+    }
+    EXPECT_EQ(not_a_frame_pixel, 0) << "black bars or blended pixels";
+    EXPECT_EQ(wrong_column, 0) << "a frame column is not two screen columns";
+    EXPECT_EQ(backwards, 0);
+    int shown = 0, off = 0;
+    for (int n : rows_of_line) {
+        shown += n > 0;
+        off += n < 2 || n > 3;
+    }
+    EXPECT_EQ(shown, kFrameHeight) << "every line on the screen";
+    EXPECT_EQ(off, 0) << "a line not 2 or 3 rows tall (2.4 on average)";
+
+    // a circle on the 4:3 screen: 240 pixels across and 200 lines tall in the frame
+    sys_clear(&g_vf, 0x10, 0x10, 0x38);
+    for (int y = 0; y < kFrameHeight; y++)
+        for (int x = 0; x < kFrameWidth; x++) {
+            double dx = (x + 0.5 - 320) / 120.0, dy = (y + 0.5 - 200) / 100.0;
+            if (dx * dx + dy * dy <= 1.0) g_vf.pixels[y * kFrameWidth + x] = 0xFFE040FF;
+        }
+    sys_draw_text(&g_vf, 8, 8, "4:3, INTEGER SCALE 2: 1280 X 960", 0xFFFFFFFF);
+    sys_present(&g_video, &g_vf);
+    px = read_window();
+    int left = kW, right = -1, top = kH, bottom = -1;
+    for (int sy = 0; sy < kH; sy++)
+        for (int sx = 0; sx < kW; sx++)
+            if (px[size_t(sy) * kW + sx] >> 8 == 0xFFE040) {
+                left = std::min(left, sx);
+                right = std::max(right, sx);
+                top = std::min(top, sy);
+                bottom = std::max(bottom, sy);
+            }
+    EXPECT_EQ(right - left + 1, 480);
+    EXPECT_NEAR(bottom - top + 1, 480, 3) << "the circle is as tall as it is wide";
+    std::filesystem::create_directories(VEXLAN_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(png_io::write_rgba_words(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/window_4_3_scale2.png",
+                                         px.data(), kW, kH));
+    sys_frame_free(&g_vf);
+    sys_shutdown(&g_video);
+}
 
 // The box drawn in the window when the system's cannot be shown: the lines reach the screen,
 // and a key press ends the wait (pushed here before the call, so it returns at once).

@@ -74,11 +74,47 @@ const uint8_t kFont[64][5] = {
     {0x04, 0x02, 0x01, 0x02, 0x04},   // 0x5E '^'
     {0x40, 0x40, 0x40, 0x40, 0x40},   // 0x5F '_'
 };
+
+// Lower-case letters in the same 5 x 7 style, for text whose case matters (the message box's
+// paths): the x-height is rows 2 to 6, ascenders reach row 0, and as the cell has no row below
+// the capitals' baseline the descenders of g, j, p, q and y end on row 6 with their bowls
+// raised to rows 2 to 4.
+const uint8_t kLowerCase[26][5] = {
+    {0x20, 0x54, 0x54, 0x54, 0x78},   // 0x61 'a'
+    {0x7F, 0x48, 0x44, 0x44, 0x38},   // 0x62 'b'
+    {0x38, 0x44, 0x44, 0x44, 0x20},   // 0x63 'c'
+    {0x38, 0x44, 0x44, 0x48, 0x7F},   // 0x64 'd'
+    {0x38, 0x54, 0x54, 0x54, 0x18},   // 0x65 'e'
+    {0x08, 0x7E, 0x09, 0x01, 0x02},   // 0x66 'f'
+    {0x08, 0x54, 0x54, 0x54, 0x3C},   // 0x67 'g'
+    {0x7F, 0x08, 0x04, 0x04, 0x78},   // 0x68 'h'
+    {0x00, 0x44, 0x7D, 0x40, 0x00},   // 0x69 'i'
+    {0x20, 0x40, 0x44, 0x3D, 0x00},   // 0x6A 'j'
+    {0x7F, 0x10, 0x28, 0x44, 0x00},   // 0x6B 'k'
+    {0x00, 0x41, 0x7F, 0x40, 0x00},   // 0x6C 'l'
+    {0x7C, 0x04, 0x18, 0x04, 0x78},   // 0x6D 'm'
+    {0x7C, 0x08, 0x04, 0x04, 0x78},   // 0x6E 'n'
+    {0x38, 0x44, 0x44, 0x44, 0x38},   // 0x6F 'o'
+    {0x7C, 0x14, 0x14, 0x14, 0x08},   // 0x70 'p'
+    {0x08, 0x14, 0x14, 0x14, 0x7C},   // 0x71 'q'
+    {0x7C, 0x08, 0x04, 0x04, 0x08},   // 0x72 'r'
+    {0x48, 0x54, 0x54, 0x54, 0x24},   // 0x73 's'
+    {0x04, 0x3F, 0x44, 0x40, 0x20},   // 0x74 't'
+    {0x3C, 0x40, 0x40, 0x20, 0x7C},   // 0x75 'u'
+    {0x1C, 0x20, 0x40, 0x20, 0x1C},   // 0x76 'v'
+    {0x3C, 0x40, 0x30, 0x40, 0x3C},   // 0x77 'w'
+    {0x44, 0x28, 0x10, 0x28, 0x44},   // 0x78 'x'
+    {0x0C, 0x50, 0x50, 0x50, 0x3C},   // 0x79 'y'
+    {0x44, 0x64, 0x54, 0x4C, 0x44},   // 0x7A 'z'
+};
 // clang-format on
 
-const uint8_t *glyph_for(uint8_t c)
+const uint8_t *glyph_for(uint8_t c, bool lower_case)
 {
-    if (c >= 'a' && c <= 'z') c = uint8_t(c - 0x20);
+    if (c >= 'a' && c <= 'z') {
+        if (lower_case) return kLowerCase[c - 'a'];
+        c = uint8_t(c - 0x20);
+    }
     if (c < 0x20 || c > 0x5F) c = '?';
     return kFont[c - 0x20];
 }
@@ -127,7 +163,9 @@ void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16
         for (int col = x0; col < x1; col++) frame->pixels[row * kFrameWidth + col] = pixel;
 }
 
-void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel)
+namespace {
+
+void draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel, bool lower_case)
 {
     if (!frame || !frame->pixels || !text) return;
     int16_t pen_x = x, pen_y = y;
@@ -138,10 +176,27 @@ void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, ui
             pen_y = int16_t(pen_y + 8);
             continue;
         }
-        const uint8_t *glyph = glyph_for(c);
+        const uint8_t *glyph = glyph_for(c, lower_case);
         for (int k = 0; k < 5; k++)
             for (int r = 0; r < 7; r++)
                 if (glyph[k] >> r & 1) plot(frame->pixels, pen_x + k, pen_y + r, pixel);
         pen_x = int16_t(pen_x + 6);
     }
+}
+
+}  // namespace
+
+void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel)
+{
+    draw_text(frame, x, y, text, pixel, false);
+}
+
+void sys_draw_text_cased(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel)
+{
+    draw_text(frame, x, y, text, pixel, true);
+}
+
+const uint8_t *sys_glyph(uint8_t c, int lower_case)
+{
+    return glyph_for(c, lower_case != 0);
 }

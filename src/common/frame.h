@@ -24,3 +24,8 @@ void sys_draw_rect(VideoFrame *frame, int16_t x, int16_t y, int16_t width, int16
 // 5 x 7 glyphs on a 6-pixel advance; a newline goes back to x and 8 rows down.
 // Lower case draws as capitals, codes without a glyph as "?".
 void sys_draw_text(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel);
+// The same with lower-case letters of their own, for text whose case matters (file paths).
+void sys_draw_text_cased(VideoFrame *frame, int16_t x, int16_t y, const char *text, uint32_t pixel);
+// The five column bytes (bit 0 the top row) drawn for code c: by sys_draw_text_cased when
+// lower_case is 1, by sys_draw_text when it is 0.
+const uint8_t *sys_glyph(uint8_t c, int lower_case);

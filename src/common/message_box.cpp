@@ -52,7 +52,7 @@ void sys_message_box_draw(VideoFrame *frame, const char *title, const char *text
     sys_clear(frame, 0x08, 0x08, 0x30);
     char line[kBoxColumns + 1];
     fold_text(line, sizeof line, title);
-    sys_draw_text(frame, kLeft, kTop, line, 0xFFFF80FF);
+    sys_draw_text_cased(frame, kLeft, kTop, line, 0xFFFF80FF);
     int y = kTop + 2 * kLine, n = 0;
     bool wrapped = false;  // the last line ended full: its newline starts no empty line
     for (const char *p = text;; p++) {
@@ -60,7 +60,7 @@ void sys_message_box_draw(VideoFrame *frame, const char *title, const char *text
         if (!end) p = fold_utf8(p, &line[n++]);
         if ((end && !(wrapped && n == 0)) || n == kBoxColumns) {
             line[n] = '\0';
-            if (y <= kLastRow) sys_draw_text(frame, kLeft, int16_t(y), line, 0xFFFFFFFF);
+            if (y <= kLastRow) sys_draw_text_cased(frame, kLeft, int16_t(y), line, 0xFFFFFFFF);
             y += kLine;
         }
         if (end || n == kBoxColumns) {

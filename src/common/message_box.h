@@ -22,5 +22,6 @@ void sys_message_box(const MessageBoxOut *out, const char *title, const char *te
 constexpr int kBoxColumns = 100;  // characters a line before it wraps: 600 of the 640 pixels
 constexpr const char *kBoxPrompt = "PRESS A KEY TO GO ON";
 // Draws the box into the frame: the title, the text (wrapped at kBoxColumns, lines beyond the
-// frame dropped) and the prompt at the bottom, white on dark blue. Null texts as above.
+// frame dropped) and the prompt at the bottom, white on dark blue, with lower-case letters of
+// their own (paths are case-sensitive). Null texts as above.
 void sys_message_box_draw(VideoFrame *frame, const char *title, const char *text);

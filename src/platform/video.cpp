@@ -1,5 +1,5 @@
-// The SDL window: start and stop, frame pacing, presentation of the host frame, full screen,
-// and the message box in a window.
+// The SDL window: start and stop, its icon, frame pacing, presentation of the host frame,
+// full screen, and the message box in a window.
 #include "platform/video.h"
 
 #include <SDL.h>
@@ -9,6 +9,7 @@
 
 #include "common/message_box.h"
 #include "platform/audio_sdl2.h"
+#include "window_icon_pixels.h"  // generated from data/vexlan-icon.txt by scripts/make-icon
 
 namespace {
 
@@ -52,6 +53,15 @@ void sys_show_box_in_window(SysVideo *video, const char *title, const char *text
     sys_frame_free(&frame);
 }
 
+SDL_Surface *sys_window_icon_surface()
+{
+    // SDL only reads the pixels (SDL_SetWindowIcon converts them into a surface of its own)
+    void *pixels = const_cast<uint8_t *>(kWindowIconPixels);
+    return SDL_CreateRGBSurfaceWithFormatFrom(pixels, kWindowIconSize, kWindowIconSize, 32,
+                                              kWindowIconSize * 4,
+                                              SDL_PIXELFORMAT_RGBA32);  // R, G, B, A bytes in memory
+}
+
 const char *sys_video_driver()
 {
     const char *driver = SDL_GetCurrentVideoDriver();
@@ -93,6 +103,12 @@ int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings
     if (!video->window) {
         std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
         return -1;
+    }
+    // the task bar and the window switcher show it; without it the window is only less easy
+    // to find, so a failure costs nothing more
+    if (SDL_Surface *icon = sys_window_icon_surface()) {
+        SDL_SetWindowIcon(video->window, icon);
+        SDL_FreeSurface(icon);
     }
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (!fast) flags |= SDL_RENDERER_PRESENTVSYNC;

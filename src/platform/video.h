@@ -8,6 +8,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 // The host shell's window side, owned by the entry for the run.
 struct SysVideo {
@@ -20,8 +21,8 @@ struct SysVideo {
 };
 
 // Starts SDL (video and game controller, then audio on its own, whose failure only costs the
-// sound) and opens the resizable window with a renderer (vertical sync unless fast) and a
-// streaming texture. Returns 0, or -1 after logging the failed call.
+// sound) and opens the resizable window with the program's icon, a renderer (vertical sync
+// unless fast) and a streaming texture. Returns 0, or -1 after logging the failed call.
 // A null title reads "Vexlan"; null display settings are a 1x window with square pixels.
 int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display = nullptr);
 // Destroys texture, renderer and window, and quits SDL.
@@ -42,6 +43,11 @@ void sys_show_box_window(void *ctx, const char *title, const char *text);
 // button is pressed or the window is closed (which stays queued to end the game). Nothing
 // without a window.
 void sys_show_box_in_window(SysVideo *video, const char *title, const char *text);
+
+// The program's icon as the window gets it: a new 64 x 64 surface over the pixels compiled in
+// (drawn from data/vexlan-icon.txt at build time), which the caller frees; null when SDL
+// cannot make one.
+SDL_Surface *sys_window_icon_surface();
 
 // The name of the running video driver ("x11", "dummy" ...), or "" before sys_init.
 const char *sys_video_driver();
