@@ -2,11 +2,15 @@
 // and what is drawn over a copy of the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/host.h"
 #include "app/options.h"
+#include "png_io.h"
 
 namespace {
 
@@ -238,6 +242,168 @@ TEST(HostDraw, TextGoesOverACopyAndTheGameFrameIsUntouched)
     host_draw_over(nullptr, &game, &out);
     sys_frame_free(&game);
     sys_frame_free(&out);
+}
+
+// Notes: drawn for two seconds from the note's time and gone after, on any tick count.
+TEST(HostNote, ShowsForTwoSecondsThenGoes)
+{
+    struct Case {
+        const char *name;
+        uint32_t noted;  // host_note's now
+        uint32_t first;  // the first frame counted after it
+    };
+    const Case cases[] = {
+        {"at start-up", 5000, 5016},
+        {"across the tick counter's wrap", 0xFFFFFC00u, 0xFFFFFC10u},
+        {"before any frame: from the first frame", 0, 7000},
+    };
+    for (const Case &c : cases) {
+        HostState h = attended();
+        if (c.noted) host_count_frame(&h, c.noted);
+        host_note(&h, "STATE SAVED", c.noted);
+        EXPECT_EQ(host_draws_over(&h), 1) << c.name;
+        EXPECT_STREQ(h.note, "STATE SAVED") << c.name;
+        uint32_t start = c.noted ? c.noted : c.first;
+        host_count_frame(&h, c.first);
+        host_count_frame(&h, start + kHostNoteMs - 1);
+        EXPECT_EQ(host_draws_over(&h), 1) << c.name << ": still there 1 ms before its end";
+        host_count_frame(&h, start + kHostNoteMs);
+        EXPECT_EQ(host_draws_over(&h), 0) << c.name << ": gone at two seconds";
+        EXPECT_STREQ(h.note, "") << c.name;
+    }
+    // a new note replaces the old and starts its own two seconds; an empty one clears
+    HostState h = attended();
+    host_count_frame(&h, 1000);
+    host_note(&h, "ONE", 1000);
+    host_count_frame(&h, 2500);
+    host_note(&h, "TWO", 2500);
+    host_count_frame(&h, 3600);
+    EXPECT_STREQ(h.note, "TWO");
+    host_count_frame(&h, 4500);
+    EXPECT_STREQ(h.note, "");
+    host_note(&h, "THREE", 4500);
+    host_note(&h, "", 4500);
+    EXPECT_EQ(host_draws_over(&h), 0);
+    host_note(&h, nullptr, 4500);
+    host_note(nullptr, "X", 1);
+}
+
+// F9 notes what it did, from the last counted frame's time.
+TEST(HostNote, MuteSaysMutedAndSoundOn)
+{
+    HostState h = attended();
+    host_count_frame(&h, 10000);
+    struct Step {
+        int presses;
+        const char *note;
+        int volume;
+    };
+    const Step steps[] = {{1, kHostNoteMuted, 0},
+                          {1, kHostNoteSoundOn, 100},
+                          {2, kHostNoteSoundOn, 100},
+                          {3, kHostNoteMuted, 0}};
+    for (const Step &st : steps) {
+        HostEvents e = events(0, 0, 0, st.presses);
+        host_apply(&h, &e);
+        EXPECT_STREQ(h.note, st.note) << st.presses << " presses";
+        EXPECT_EQ(host_output_volume(&h), st.volume);
+    }
+    EXPECT_EQ(std::string(kHostNoteMuted), "MUTED");
+    EXPECT_EQ(std::string(kHostNoteSoundOn), "SOUND ON");
+    host_count_frame(&h, 10000 + kHostNoteMs);
+    EXPECT_EQ(host_draws_over(&h), 0);
+    HostEvents other = events(1, 0, 1);
+    host_apply(&h, &other);
+    EXPECT_STREQ(h.note, "") << "only F9 notes";
+}
+
+// A long path keeps its end after "...", within the frame; characters the font lacks draw "?",
+// a UTF-8 sequence as one.
+TEST(HostNote, LongTextIsCutAtTheFrontToFit)
+{
+    struct Case {
+        std::string text, want;
+    };
+    std::string name = "/vexlan-20260102-030405.png";
+    std::string long_path = "/home/player/" + std::string(200, 'd') + name;
+    std::string fits(kHostNoteColumns, 'x');
+    const Case cases[] = {
+        {"MUTED", "MUTED"},
+        {fits, fits},
+        {fits + "y", "..." + fits.substr(4) + "y"},
+        {long_path, "..." + long_path.substr(long_path.size() - (kHostNoteColumns - 3))},
+        {"/home/j\xC3\xBCrgen/Bilder/a.png", "/home/j?rgen/Bilder/a.png"},
+        {"tab\there\nnew\x7F", "tab?here?new?"},
+        {"cut \xE2\x80", "cut ?"},
+    };
+    for (const Case &c : cases) {
+        HostState h = attended();
+        host_note(&h, c.text.c_str(), 100);
+        EXPECT_EQ(std::string(h.note), c.want) << c.text.size() << " bytes";
+        EXPECT_LE(std::strlen(h.note), size_t(kHostNoteColumns));
+    }
+    HostState h = attended();
+    host_note(&h, long_path.c_str(), 100);
+    EXPECT_NE(std::string(h.note).find(name), std::string::npos) << "the file's name stays";
+}
+
+// The note goes into the copy at the bottom, inside the frame and clear of "PAUSED".
+TEST(HostNote, DrawnAtTheBottomOverACopyBesidePaused)
+{
+    VideoFrame game{}, out{}, paused_only{};
+    ASSERT_EQ(sys_frame_alloc(&game), 0);
+    ASSERT_EQ(sys_frame_alloc(&out), 0);
+    ASSERT_EQ(sys_frame_alloc(&paused_only), 0);
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) game.pixels[i] = 0x336699FFu;
+    std::vector<uint32_t> before(game.pixels, game.pixels + kFrameWidth * kFrameHeight);
+    HostState h = attended();
+    HostEvents p = events(1, 0);
+    host_apply(&h, &p);
+    host_draw_over(&h, &game, &paused_only);
+    std::string path = "/home/player/" + std::string(300, 'p') + "/vexlan-20260102-030405.png";
+    host_note(&h, path.c_str(), 100);
+    host_draw_over(&h, &game, &out);
+    EXPECT_EQ(std::vector<uint32_t>(game.pixels, game.pixels + kFrameWidth * kFrameHeight), before);
+    int top = kFrameHeight, bottom = -1, left = kFrameWidth, right = -1, white = 0;
+    for (int y = 0; y < kFrameHeight; y++)
+        for (int x = 0; x < kFrameWidth; x++) {
+            uint32_t px = out.pixels[y * kFrameWidth + x];
+            if (px == paused_only.pixels[y * kFrameWidth + x]) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            white += px == 0xFFFFFFFFu;
+        }
+    EXPECT_GT(top, 220) << "the note keeps clear of PAUSED in the middle";
+    EXPECT_LT(bottom, kFrameHeight - 1) << "the box ends inside the frame";
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, kFrameWidth - 1);
+    EXPECT_GT(white, 300) << "a hundred characters of text";
+    // the last glyph is the "g" of ".png", drawn as the font's capital: its cell's right column
+    // is the text's rightmost lit one, its top row the text's top (the capitals light row 0)
+    const uint8_t *g = sys_glyph('g', 0);
+    int gx = -1, gy = kFrameHeight;
+    for (int y = 221; y < kFrameHeight; y++)
+        for (int x = 0; x < kFrameWidth; x++)
+            if (out.pixels[y * kFrameWidth + x] == 0xFFFFFFFFu) {
+                gx = std::max(gx, x - 4);
+                gy = std::min(gy, y);
+            }
+    ASSERT_GE(gx, 0);
+    ASSERT_LE(gy + 7, kFrameHeight);
+    std::vector<uint8_t> cols(5, 0);
+    for (int k = 0; k < 5; k++)
+        for (int r = 0; r < 7; r++)
+            if (out.pixels[(gy + r) * kFrameWidth + gx + k] == 0xFFFFFFFFu) cols[k] |= uint8_t(1 << r);
+    EXPECT_EQ(cols, std::vector<uint8_t>(g, g + 5));
+
+    std::filesystem::create_directories(VEXLAN_TEST_OUTPUT_DIR);
+    EXPECT_TRUE(png_io::write_rgba_words(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/host_note.png", out.pixels,
+                                         kFrameWidth, kFrameHeight));
+    sys_frame_free(&game);
+    sys_frame_free(&out);
+    sys_frame_free(&paused_only);
 }
 
 }  // namespace

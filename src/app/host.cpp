@@ -1,4 +1,5 @@
-// Pause, overlay, mute and frame-rate rules, and the text drawn over a copy of the game's frame.
+// Pause, overlay, mute, frame-rate and note rules, and the text drawn over a copy of the game's
+// frame.
 #include "app/host.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ constexpr uint32_t kOverDim = 0xA0A0A0FF;         // the overlay's heading line
 constexpr int kGlyphAdvance = 6, kGlyphRows = 7;  // sys_draw_text's 5 x 7 font, pixels
 constexpr int kOverlayStep = 10;                  // rows from one overlay line to the next
 constexpr int kOverlayKeyColumns = 17;            // the keys' column, in characters
+constexpr int kNoteY = kFrameHeight - 16;         // the note's text row: its box ends 5 rows above
+                                                  // the bottom, far below "PAUSED" in the middle
 
 struct OverlayLine {
     const char *keys, *action;
@@ -40,6 +43,13 @@ void text_box(VideoFrame *out, int x, int y, int columns, int lines, int step)
                   int16_t((lines - 1) * step + kGlyphRows + 8), kOverBack);
 }
 
+// When a note shown at now goes: 0 stands for "no frame counted yet", so it is never the end.
+uint32_t note_end(uint32_t now)
+{
+    uint32_t end = now + kHostNoteMs;  // wraps with the tick counter
+    return end ? end : 1;
+}
+
 }  // namespace
 
 void host_init(HostState *h, const AppOptions *opts, int dummy_driver)
@@ -57,7 +67,10 @@ int host_apply(HostState *h, const HostEvents *events)
     if (events->pause & 1) h->paused_by_key = !h->paused_by_key;
     if (h->follow_focus && events->focus) h->paused_by_focus = events->focus < 0;
     if (events->overlay & 1) h->overlay = !h->overlay;
-    if (events->mute & 1) h->muted = !h->muted;
+    if (events->mute & 1) {
+        h->muted = !h->muted;
+        host_note(h, h->muted ? kHostNoteMuted : kHostNoteSoundOn, h->now);
+    }
     return events->screenshot > 0 ? events->screenshot : 0;
 }
 
@@ -84,6 +97,11 @@ int host_output_volume(const HostState *h)
 void host_count_frame(HostState *h, uint32_t now)
 {
     if (!h) return;
+    h->now = now;
+    if (h->note[0] && h->note_until == 0)
+        h->note_until = note_end(now);                         // noted before the first frame
+    else if (h->note[0] && int32_t(now - h->note_until) >= 0)  // wraps with the tick counter
+        h->note[0] = '\0';
     if (h->fps_since == 0) {
         h->fps_since = now ? now : 1;
         h->fps_frames = 0;
@@ -98,9 +116,38 @@ void host_count_frame(HostState *h, uint32_t now)
     }
 }
 
+void host_note(HostState *h, const char *text, uint32_t now)
+{
+    if (!h) return;
+    h->note[0] = '\0';
+    if (!text || !text[0]) return;
+    // one character a glyph: control codes and each UTF-8 sequence become one "?"
+    char folded[kHostNoteColumns + 1];
+    size_t total = 0;  // characters in the text; folded keeps the last kHostNoteColumns of them
+    auto *u = reinterpret_cast<const unsigned char *>(text);
+    for (size_t i = 0; u[i]; i++) {
+        char c = char(u[i]);
+        if (u[i] < 0x20 || u[i] >= 0x7F) c = '?';
+        if (u[i] >= 0xC0)
+            while ((u[i + 1] & 0xC0) == 0x80) i++;  // never past the terminator
+        folded[total % kHostNoteColumns] = c;
+        total++;
+    }
+    // the end of a long text tells most (a path's file name): "..." and its last characters
+    constexpr size_t kCols = kHostNoteColumns;
+    size_t start = total > kCols ? total - (kCols - 3) : 0, kept = 0;
+    if (total > kCols) {
+        std::memcpy(h->note, "...", 3);
+        kept = 3;
+    }
+    for (size_t i = start; i < total; i++) h->note[kept++] = folded[i % kCols];
+    h->note[kept] = '\0';
+    h->note_until = now == 0 ? 0 : note_end(now);
+}
+
 int host_draws_over(const HostState *h)
 {
-    return host_paused(h) || (h && h->overlay);
+    return host_paused(h) || (h && (h->overlay || h->note[0]));
 }
 
 void host_draw_over(const HostState *h, const VideoFrame *game, VideoFrame *out)
@@ -123,6 +170,12 @@ void host_draw_over(const HostState *h, const VideoFrame *game, VideoFrame *out)
             sys_draw_text(out, kX + kOverlayKeyColumns * kGlyphAdvance, y, kOverlayLines[i].action,
                           kOverText);
         }
+    }
+    if (h->note[0]) {
+        int columns = int(std::strlen(h->note));
+        int x = (kFrameWidth - (columns * kGlyphAdvance - 1)) / 2;
+        text_box(out, x, kNoteY, columns, 1, kOverlayStep);
+        sys_draw_text(out, int16_t(x), int16_t(kNoteY), h->note, kOverText);
     }
     if (host_paused(h)) {
         const char *text = "PAUSED";

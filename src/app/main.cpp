@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/host.h"
 #include "app/options.h"
+#include "app/paths.h"
 #include "app/recording.h"
 #include "app/screenshot.h"
 #include "common/version.h"
@@ -20,15 +21,20 @@
 
 namespace {
 
-// F12: the game's frame as the player saw it before any overlay, into the pictures folder.
-void app_take_screenshot(const VideoFrame *frame, const AppOptions *opts)
+// F12: the game's frame as the player saw it before any overlay, into the pictures folder;
+// the path (or the failure) is also noted on the screen.
+void app_take_screenshot(const VideoFrame *frame, const AppOptions *opts, HostState *host)
 {
-    char path[4096];
+    char path[4096], folder[4096];
     const char *why = nullptr;
-    if (screenshot_save(frame, opts->pictures, std::time(nullptr), path, sizeof path, &why) == 0)
+    paths_pictures_folder(opts->pictures, opts->xdg_config_home, opts->home, folder, sizeof folder);
+    if (screenshot_save(frame, folder, std::time(nullptr), path, sizeof path, &why) == 0) {
         std::printf("vexlan: screenshot: %s\n", path);
-    else
+        host_note(host, path, sys_ticks());
+    } else {
         std::fprintf(stderr, "vexlan: screenshot not written: %s\n", why ? why : "unknown reason");
+        host_note(host, kHostNoteShotFailed, sys_ticks());
+    }
     std::fflush(stdout);
 }
 
@@ -87,7 +93,8 @@ int main(int argc, char **argv)
     VideoFrame shown{};  // the frame with "PAUSED" or the overlay over it, allocated when first needed
     while (!director_should_quit(&director)) {
         input_poll(&input, &director.input);
-        for (int n = host_apply(&host, &input.host); n > 0; n--) app_take_screenshot(&director.video, &opts);
+        for (int n = host_apply(&host, &input.host); n > 0; n--)
+            app_take_screenshot(&director.video, &opts, &host);
         audio_set_volume(host_output_volume(&host));
         audio_set_paused(host_paused(&host));
         // while paused the game stands still (and no frame is recorded or replayed), but closing

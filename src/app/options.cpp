@@ -117,6 +117,7 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     if (!o->replay_path) o->replay_path = replay;
     o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
     o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
+    o->xdg_config_home = non_empty(lookup("XDG_CONFIG_HOME"));
     o->home = non_empty(lookup("HOME"));
     o->pictures = non_empty(lookup("XDG_PICTURES_DIR"));
     o->sdl_driver = non_empty(lookup("SDL_VIDEODRIVER"));

@@ -46,9 +46,10 @@ struct AppOptions {
     int sustain;                 // VEXLAN_SUSTAIN on: the VM keeps the ship's actors alive
     // Where the user's data folders are (the XDG base-directory variables); null when unset
     // or empty.
-    const char *xdg_data_home;  // XDG_DATA_HOME
-    const char *xdg_data_dirs;  // XDG_DATA_DIRS
-    const char *home;           // HOME
+    const char *xdg_data_home;    // XDG_DATA_HOME
+    const char *xdg_data_dirs;    // XDG_DATA_DIRS
+    const char *xdg_config_home;  // XDG_CONFIG_HOME: where the user's user-dirs.dirs is
+    const char *home;             // HOME
     // An option's twin with a value the program cannot use ("VEXLAN_SCALE=9: expected ...;
     // using 1"): a stale variable in a launcher must not stop a game, so the default is used
     // and the program says so in one line each.
