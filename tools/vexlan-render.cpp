@@ -1,8 +1,11 @@
 // vexlan-render DATA_DIR TRACK SECONDS OUT.wav [--ym2608-rom FILE]
 // Loads the FM driver from a data directory the way the program does, plays one music
 // track and writes it as a 44,100 Hz 16-bit stereo WAV file, faster than real time.
+#include <signal.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,29 @@ int cannot_write(const char *path, const char *why)
 {
     std::fprintf(stderr, "vexlan-render: cannot write %s (%s)\n", path, why ? why : "unknown reason");
     return 1;
+}
+
+// Set by SIGINT, SIGTERM or SIGHUP while the file is written: an hour's render stopped
+// halfway removes its temporary file (hundreds of megabytes) rather than leave it behind.
+volatile std::sig_atomic_t g_stopped = 0;
+
+void on_stop(int)
+{
+    g_stopped = 1;
+}
+
+void catch_stops()
+{
+    static const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int sig : kSignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;  // nohup
+        struct sigaction sa {};
+        sa.sa_handler = on_stop;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(sig, &sa, nullptr);
+    }
 }
 
 }  // namespace
@@ -94,15 +120,21 @@ int main(int argc, char **argv)
     // memory than a second.
     const char *why = nullptr;
     WavStream wav{};
+    catch_stops();
     if (wav_stream_begin(&wav, positional[3], 44100, &why) != 0) return cannot_write(positional[3], why);
     int16_t block[2 * 1024];
     int peak = 0;
-    for (size_t done = 0; done < frames;) {
+    for (size_t done = 0; done < frames && !g_stopped;) {
         int n = int(std::min<size_t>(1024, frames - done));
         fplay_render(block, n);
         for (int i = 0; i < 2 * n; i++) peak = std::max(peak, std::abs(int(block[i])));
         if (wav_stream_append(&wav, block, size_t(n)) != 0) break;  // the commit says why
         done += size_t(n);
+    }
+    if (g_stopped) {
+        wav_stream_abort(&wav);
+        std::fprintf(stderr, "vexlan-render: stopped by a signal; %s not written\n", positional[3]);
+        return 1;
     }
     if (wav_stream_commit(&wav, &why) != 0) return cannot_write(positional[3], why);
     const FplayMachine *m = fplay_machine();
