@@ -71,6 +71,10 @@ TEST(ToolsOpnaScript, ParserTakesPlainNumbersOnlyAndCapsTheSamples)
         {"g 1\ng -1\n", 2, 0},
         {"g +5\n", 1, 0},
         {"g 4294967295\n", 1, 0},
+        // numbers that would wrap to a small value in 64 bits
+        {"g 18446744073709551617\n", 1, 0},
+        {"w 10000000000000000 00\n", 1, 0},
+        {"w 0 100000000000000000000000000000000000000000000000001\n", 1, 0},
         {"g " + std::to_string(hour + 1) + "\n", 1, 0},
         {"g " + half_text + "\ng " + half_text + "\ng 2\n", 3, 0},
         {"g 0x10\n", 1, 0},
@@ -427,6 +431,85 @@ TEST(ToolsInfo, HelpAndVersionGoToStandardOutputWithStatusZero)
         EXPECT_EQ(bad.status, 2) << tool << "\n" << bad.out;
         EXPECT_EQ(bad.out, "") << tool << ": the usage of a bad command line went to standard output";
     }
+}
+
+namespace {
+
+// A command line of the program or a tool that prints to standard output (or, for the
+// program's usage, to standard error), as written in a shell after the program's path.
+struct Listing {
+    const char *program;
+    std::string args;
+    bool usage_on_stderr = false;
+};
+
+std::vector<Listing> listings(const fs::path &dir)
+{
+    write_text(dir / "in.regs", "w 0 29\nw 1 80\ng 3328\n");
+    const std::string d = dir.string() + "/";
+    const std::string demo = std::string("'") + VEXLAN_DEMO_DIR + "'";
+    const std::string sgm1 = demo.substr(0, demo.size() - 1) + "/SGM1.DAT'";
+    std::vector<Listing> all = {
+        {"vexkit", "isa"},
+        {"vexkit", "dis " + sgm1 + " --chunk 2"},
+        {"vexkit", "dis " + sgm1 + " --chunk 1 --no-table"},
+        {"vexlan-check", demo},
+        {"vexlan-render", demo + " 0 1 " + d + "o.wav"},
+        {"vexlan-shot", demo + " 1 2 " + d + "o.ppm"},
+        {"opna-script", d + "in.regs " + d + "o.wav"},
+        {"vexlan", "--version"},
+        {"vexlan", "--help", true},
+    };
+    for (const char *tool :
+         {"opna-script", "sgm1pack", "vexkit", "vexlan-check", "vexlan-render", "vexlan-shot"})
+        for (const char *args : {"--help", "--version"}) all.push_back({tool, args});
+    return all;
+}
+
+}  // namespace
+
+// Output that cannot be written is a failure: on a full device every listing, usage and version
+// ends with 1 and one line naming standard output (standard error for the program's usage, of
+// which nothing can be said); written to a file, the same command lines end with 0.
+TEST(ToolsOutput, AFailedWriteToStandardOutputExitsOneWithOneLine)
+{
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "skipped: /dev/full is not there to fill";
+    fs::path dir = fresh_dir("full");
+    for (const Listing &l : listings(dir)) {
+        const std::string name = l.program;
+        SCOPED_TRACE(name + " " + l.args);
+        if (!fs::exists(build_dir() + "/" + name)) {
+            std::printf("skipped: %s is not built\n", l.program);
+            continue;
+        }
+        const std::string run = "cd /tmp && env -u VEXLAN_ASSETS SDL_VIDEODRIVER=dummy '" + build_dir() +
+                                "/" + name + "' " + l.args;
+        fs::path saved = dir / "out.txt";
+        if (l.usage_on_stderr) {
+            CommandRun full = run_command(run + " 2>/dev/full");
+            EXPECT_EQ(full.status, 1) << full.out;
+            EXPECT_EQ(full.out, "");
+            CommandRun ok = run_command(run + " 2>'" + saved.string() + "'");
+            EXPECT_EQ(ok.status, 0) << ok.out;
+        } else {
+            // standard error into the pipe, standard output onto the full device; one line under
+            // the tool's name (the sound stubs say things of their own)
+            CommandRun full = run_command(run + " 2>&1 >/dev/full");
+            EXPECT_EQ(full.status, 1) << full.out;
+            EXPECT_EQ(tool_lines(full.out, name), 1) << full.out;
+            const std::string line = name + ": cannot write standard output (";
+            const bool known_reason =
+                full.out.find(line + "No space left on device)\n") != std::string::npos ||
+                full.out.find(line + "output cut short)\n") != std::string::npos;
+            EXPECT_TRUE(known_reason) << full.out;
+            CommandRun ok = run_command(run + " 2>/dev/null >'" + saved.string() + "'");
+            EXPECT_EQ(ok.status, 0) << ok.out;
+        }
+        EXPECT_GT(fs::file_size(saved), 10u);
+    }
+    // A short output fails at its last flush, which says why.
+    CommandRun version = run_command("'" + build_dir() + "/vexkit' --version 2>&1 >/dev/full");
+    EXPECT_EQ(version.out, "vexkit: cannot write standard output (No space left on device)\n");
 }
 
 // The README's Tools section names every tool the build makes (tools/NAME.cpp).

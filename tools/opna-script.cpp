@@ -100,7 +100,7 @@ int write_demo(const char *path, const char **why)
 
 }  // namespace
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "opna-script", kUsage)) return 0;
     if (argc == 3 && std::strcmp(argv[1], "--write-demo") == 0) {
@@ -183,4 +183,10 @@ int main(int argc, char **argv)
                 (unsigned long long)script.samples, frames.size() / 2, double(frames.size() / 2) / 44100.0,
                 peak, wav_path);
     return 0;
+}
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
+int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "opna-script", run(argc, argv));
 }

@@ -55,7 +55,7 @@ static bool refuse_input(const char *out, const char *const *inputs, int count)
     return input != nullptr;
 }
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "sgm1pack", kUsage)) return 0;
     if (argc == 4 && strcmp(argv[1], "--chunk") == 0) {
@@ -74,4 +74,10 @@ int main(int argc, char **argv)
         packed.push_back(assets_pack_chunk(raw.data(), raw.size()));
     }
     return write_file(argv[1], assets_build_container(packed)) == 0 ? 0 : 1;
+}
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
+int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "sgm1pack", run(argc, argv));
 }

@@ -191,7 +191,7 @@ int run_isa(int argc, char **argv)
 
 }  // namespace
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "vexkit", kUsage)) return 0;
     if (argc < 2) return usage();
@@ -254,4 +254,10 @@ int main(int argc, char **argv)
         return write_file(argv[2], assets_build_container(packed));
     }
     return usage();
+}
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
+int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "vexkit", run(argc, argv));
 }

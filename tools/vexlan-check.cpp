@@ -53,7 +53,15 @@ const char *rom_name = "ym2608_adpcm_rom.bin";
 
 }  // namespace
 
+static int run(int argc, char **argv);
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
 int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "vexlan-check", run(argc, argv));
+}
+
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "vexlan-check", kUsage)) return 0;
     const char *dir = nullptr;

@@ -55,7 +55,15 @@ void catch_stops()
 
 }  // namespace
 
+static int run(int argc, char **argv);
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
 int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "vexlan-render", run(argc, argv));
+}
+
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "vexlan-render", kUsage)) return 0;
     const char *positional[4] = {};

@@ -35,7 +35,7 @@ void draw_boxes(const Vm *vm, uint32_t *frame)
 
 }  // namespace
 
-int main(int argc, char **argv)
+static int run(int argc, char **argv)
 {
     if (vexlan_tool_info(argc, argv, "vexlan-shot", kUsage)) return 0;
     uint64_t stage = 0, frames = 0, keys = 0;
@@ -91,4 +91,10 @@ int main(int argc, char **argv)
     vm_destroy(vm);
     assets_free(&set);
     return 0;
+}
+
+// Whatever the run printed must have reached standard output, or the run did not succeed.
+int main(int argc, char **argv)
+{
+    return vexlan_finish_output(stdout, "vexlan-shot", run(argc, argv));
 }

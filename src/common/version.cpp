@@ -1,6 +1,7 @@
 // The program's version, handed in by the build for this file alone.
 #include "common/version.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifndef VEXLAN_VERSION
@@ -30,4 +31,19 @@ int vexlan_tool_info(int argc, char **argv, const char *name, const char *usage)
     }
     if (version) vexlan_print_version(stdout, name);
     return version;
+}
+
+int vexlan_finish_output(FILE *stream, const char *name, int status)
+{
+    if (!stream) return status;
+    errno = 0;
+    const bool flushed = std::fflush(stream) == 0;
+    const int reason = errno;
+    if (flushed && !std::ferror(stream)) return status;
+    // An earlier write that failed left no reason behind: the C library drops the buffer it could
+    // not write, and errno has moved on since.
+    std::fprintf(stderr, "%s: cannot write %s (%s)\n", name ? name : "vexlan",
+                 stream == stderr ? "standard error" : "standard output",
+                 !flushed && reason ? std::strerror(reason) : "output cut short");
+    return status != 0 ? status : 1;
 }
