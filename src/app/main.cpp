@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     if (opts.help) {
         entry_print_usage(stderr);
         app_print_options(stderr);
-        return 0;
+        return vexlan_finish_output(stderr, "vexlan", 0);
     }
     if (opts.error[0]) {
         std::fprintf(stderr, "vexlan: %s\n", opts.error);
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     }
     if (opts.version) {
         vexlan_print_version(stdout, "vexlan");
-        return 0;
+        return vexlan_finish_output(stdout, "vexlan", 0);
     }
     app_print_env_warnings(&opts, stderr);
     if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
