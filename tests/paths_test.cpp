@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/options.h"
 #include "app/paths.h"
 #include "test_dirs.h"
 
@@ -101,6 +102,32 @@ TEST(UserDirs, WithoutAHomeOrRoomOnlyAbsoluteValuesThatFit)
     EXPECT_STREQ(small, "");
     EXPECT_EQ(paths_user_dirs_pictures(nullptr, 10, "/h", out, sizeof out), -1);
     EXPECT_EQ(paths_user_dirs_pictures(absolute.data(), absolute.size(), "/h", nullptr, 10), -1);
+}
+
+// The options read the three places the folder is worked out from, once; empty is unset.
+TEST(UserDirs, OptionsReadTheVariablesTheFolderComesFrom)
+{
+    struct Case {
+        const char *config_home, *pictures, *home;
+    };
+    static Case current;
+    const Case cases[] = {{"/c", "/p", "/h"}, {"", "", ""}, {nullptr, nullptr, nullptr}};
+    for (const Case &c : cases) {
+        current = c;
+        AppOptions o{};
+        app_options_read_env(&o, [](const char *name) -> const char * {
+            if (std::string(name) == "XDG_CONFIG_HOME") return current.config_home;
+            if (std::string(name) == "XDG_PICTURES_DIR") return current.pictures;
+            if (std::string(name) == "HOME") return current.home;
+            return nullptr;
+        });
+        auto same = [](const char *got, const char *want) {
+            return want && want[0] ? got && std::string(got) == want : got == nullptr;
+        };
+        EXPECT_TRUE(same(o.xdg_config_home, c.config_home));
+        EXPECT_TRUE(same(o.pictures, c.pictures));
+        EXPECT_TRUE(same(o.home, c.home));
+    }
 }
 
 class PicturesFolder : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include "png_io.h"
 #include "x11_rerun.h"
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -804,6 +805,34 @@ TEST(WindowIcon, CompiledInPixelsAreTheIconsPng)
     EXPECT_GT(opaque, 64 * 64 * 9 / 10) << "the drawing fills the square";
     EXPECT_GT(clear, 0) << "its rounded corners are see-through";
     SDL_FreeSurface(icon);
+}
+
+// On a real X server the window carries the icon for task bars and switchers (the
+// _NET_WM_ICON property, read with xprop when it is installed).
+TEST(XWindowIcon, TheWindowCarriesTheIcon)
+{
+    if (!x11_rerun_is_child()) {
+        if (!x11_rerun_available()) GTEST_SKIP() << "skipped: xvfb-run not installed";
+        if (std::system("command -v xprop >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "skipped: xprop not installed";
+        x11_rerun("XWindowIcon.*", "1024x768x24", "");
+        return;
+    }
+    ASSERT_EQ(sys_init(&g_video, "Vexlan", 1), 0);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(g_video.window, &info), SDL_TRUE) << SDL_GetError();
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    SDL_PumpEvents();
+    std::string cmd = "xprop -id " + std::to_string(static_cast<unsigned long>(info.info.x11.window)) +
+                      " _NET_WM_ICON 2>&1 | head -n 1";
+    FILE *run = popen(cmd.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    char line[256] = "";
+    if (!std::fgets(line, sizeof line, run)) line[0] = '\0';
+    pclose(run);
+    EXPECT_NE(std::string(line).find("Icon (64 x 64)"), std::string::npos) << line;
+    sys_shutdown(&g_video);
 }
 
 // A --scale 2 window with 4:3 and whole-number scaling, on a real X server: the picture fills
