@@ -2,7 +2,14 @@
 // milestones under held keys, the self-test, a golden trace, and damaged copies of the data.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/recording.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "command_run.h"
 #include "golden_frame.h"
+#include "output_files.h"
 #include "test_dirs.h"
 
 namespace fs = std::filesystem;
@@ -294,11 +303,176 @@ TEST(DemoEndToEnd, BadRecordingsEndTheRunWithOneLine)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("vexlan: replay ended after 30 frames"), std::string::npos) << r.err;
 
-    // a recording that cannot be written: the run plays, then says so and ends with 1
+    // a recording that cannot be written is refused before the game starts: one line, 1
     std::string nowhere = (dir / "no-such-folder" / "run.vxr").string();
-    r = run("vexlan", "VEXLAN_FRAMES=10", demo + " --record '" + nowhere + "'");
+    r = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_FRAMES=10", demo + " --record '" + nowhere + "'");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_NE(r.err.find("vexlan: cannot write " + nowhere + " ("), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("smoke: title"), std::string::npos) << "the game started\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir / "no-such-folder"));
+}
+
+// What each file in a folder holds, by name: shows any file made, removed or changed.
+std::vector<std::string> folder_state(const fs::path &dir)
+{
+    std::vector<std::string> state;
+    for (const std::string &name : folder_listing(dir)) {
+        fs::path p = dir / name;
+        if (fs::is_symlink(p))
+            state.push_back(name + " -> " + fs::read_symlink(p).string());
+        else {
+            std::vector<uint8_t> b = read_bytes(p);
+            state.push_back(name + " = " + std::string(b.begin(), b.end()));
+        }
+    }
+    return state;
+}
+
+// The program refuses to record over a file it reads, whatever names it, before the game
+// starts: one line, status 1, and every file as it was.
+TEST(DemoEndToEnd, ARecordingNeverReplacesAFileTheRunReads)
+{
+    fs::path dir = demo_copy("record-inputs");
+    write_bytes(dir / "VXRANK.DAT", {'s', 'c', 'o', 'r', 'e', 's'});
+    write_bytes(dir / "rom.bin", {'r', 'o', 'm'});
+    write_bytes(dir / "keys.vxr", {'k', 'e', 'y', 's'});
+    fs::create_symlink("FPLAY.COM", dir / "driver-link");
+    const std::string d = "'" + dir.string() + "/";
+    struct Case {
+        const char *name;
+        std::string env, args;
+    } cases[] = {
+        {"SGM1.DAT", "", d + "' --record " + d + "SGM1.DAT'"},
+        {"SONG.DAT by another path", "", d + "' --record " + d + "./SONG.DAT'"},
+        {"FPLAY.COM by a link", "", d + "' --record " + d + "driver-link'"},
+        {"VXRANK.DAT", "", d + "' --record " + d + "VXRANK.DAT'"},
+        {"the ROM the command line names", "",
+         d + "' --ym2608-rom " + d + "rom.bin' --record " + d + "rom.bin'"},
+        {"the ROM the variable names", "VEXLAN_YM2608_ROM=" + d + "rom.bin'",
+         d + "' --record " + d + "rom.bin'"},
+        {"the recording replayed", "", d + "' --replay " + d + "keys.vxr' --record " + d + "keys.vxr'"},
+    };
+    const std::vector<std::string> before = folder_state(dir);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoRun r = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_FRAMES=10 " + c.env, c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const size_t at = r.err.find(" is the input ");
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(" is the input ", at + 1), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; choose another recording\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("smoke: title"), std::string::npos) << "the game started\n" << r.err;
+        EXPECT_EQ(folder_state(dir), before);
+    }
+}
+
+namespace {
+
+// The program started on the demo with standard error in a pipe, so that a test can signal
+// it while it plays.
+struct PlayingProgram {
+    pid_t pid = -1;
+    int err = -1;
+    std::string text;  // standard error so far
+};
+
+PlayingProgram start_playing(const std::string &shell_prefix, const std::string &args)
+{
+    PlayingProgram p;
+    int fds[2];
+    if (pipe(fds) != 0) return p;
+    // exec all the way down, so that the pid is the program's own
+    std::string cmd = "cd /tmp && " + shell_prefix +
+                      "exec env -u VEXLAN_ASSETS -u VEXLAN_STOP -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN "
+                      "-u VEXLAN_YM2608_ROM SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VEXLAN_FAST=1 "
+                      "VEXLAN_TRACE=1 VEXLAN_HOLD=FIRE '" +
+                      build_dir() + "/vexlan' '" + VEXLAN_DEMO_DIR + "' " + args;
+    p.pid = fork();
+    if (p.pid == 0) {
+        dup2(fds[1], 2);
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        close(fds[0]);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    p.err = fds[0];
+    return p;
+}
+
+// Reads standard error until `seen` is in it (true) or the program has closed it (false); a
+// minute at most.
+bool read_until(PlayingProgram *p, const std::string &seen)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    char buf[4096];
+    while (p->text.find(seen) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pollfd pfd{p->err, POLLIN, 0};
+        if (poll(&pfd, 1, 200) <= 0) continue;
+        ssize_t n = read(p->err, buf, sizeof buf);
+        if (n <= 0) return false;
+        p->text.append(buf, size_t(n));
+    }
+    return true;
+}
+
+// Reads to the end and waits for the program: its exit status, or -1 when a signal ended it.
+int finish(PlayingProgram *p)
+{
+    read_until(p, std::string(1, '\0'));  // nothing prints a zero byte: reads until closed
+    if (p->pid > 0 && waitpid(p->pid, nullptr, WNOHANG) == 0) {
+        kill(p->pid, SIGKILL);  // still running after the minute: it never ended
+    }
+    int status = 0;
+    if (p->pid > 0) waitpid(p->pid, &status, 0);
+    close(p->err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A closing terminal (SIGHUP) and SIGQUIT end the run as SIGTERM and closing the window do:
+// status 0 and the recording written with the frames played. A hangup the program was started
+// without (nohup) goes on being ignored.
+TEST(DemoEndToEnd, HangupAndQuitSignalsEndTheRunWithItsRecording)
+{
+    struct Case {
+        const char *name;
+        int sig;
+        bool ignored;  // started with the signal ignored
+    } cases[] = {
+        {"SIGHUP", SIGHUP, false},
+        {"SIGQUIT", SIGQUIT, false},
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP under nohup", SIGHUP, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = fresh_test_dir("signals", c.name);
+        const std::string rec = (dir / "run.vxr").string();
+        PlayingProgram p = start_playing(c.ignored ? "trap '' HUP; " : "", "--record '" + rec + "'");
+        ASSERT_GT(p.pid, 0);
+        bool playing = read_until(&p, "frame=120 ");
+        if (playing) kill(p.pid, c.sig);
+        if (playing && c.ignored) {
+            // still playing 120 frames later; then ended the usual way
+            EXPECT_TRUE(read_until(&p, "frame=240 ")) << p.text;
+            kill(p.pid, SIGTERM);
+        }
+        int status = finish(&p);
+        ASSERT_TRUE(playing) << p.text;
+        EXPECT_EQ(status, 0) << p.text;
+        std::vector<uint8_t> bytes = read_bytes(rec);
+        Recording r{};
+        RecordingRefusal why = kRecordingAccepted;
+        ASSERT_EQ(recording_parse(bytes.data(), bytes.size(), &r, &why), 0) << recording_refusal_text(why);
+        EXPECT_GE(r.count, c.ignored ? 240u : 120u);
+        recording_free(&r);
+        EXPECT_EQ(folder_listing(dir), std::vector<std::string>{"run.vxr"});
+    }
 }
 
 // Frames of `vexlan-shot` on the demo (tests/data/demo_*.ppm.gz; VEXLAN_UPDATE_GOLDEN=1

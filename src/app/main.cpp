@@ -11,6 +11,7 @@
 #include "app/options.h"
 #include "app/paths.h"
 #include "app/recording.h"
+#include "app/run_inputs.h"
 #include "app/screenshot.h"
 #include "common/version.h"
 #include "platform/audio_sdl2.h"
@@ -23,12 +24,13 @@ namespace {
 
 // F12: the game's frame as the player saw it before any overlay, into the pictures folder;
 // the path (or the failure) is also noted on the screen.
-void app_take_screenshot(const VideoFrame *frame, const AppOptions *opts, HostState *host)
+void app_take_screenshot(const VideoFrame *frame, const AppOptions *opts, HostState *host,
+                         const RunInputs *reads)
 {
     char path[4096], folder[4096];
     const char *why = nullptr;
     paths_pictures_folder(opts->pictures, opts->xdg_config_home, opts->home, folder, sizeof folder);
-    if (screenshot_save(frame, folder, std::time(nullptr), path, sizeof path, &why) == 0) {
+    if (screenshot_save(frame, folder, std::time(nullptr), path, sizeof path, &why, reads) == 0) {
         std::printf("vexlan: screenshot: %s\n", path);
         host_note(host, path, sys_ticks());
     } else {
@@ -63,8 +65,11 @@ int main(int argc, char **argv)
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;
     entry_resolve_data_directory(&opts, dir, sizeof dir, &rule);
+    input_catch_signals();  // before the recording's temporary file is made
+    RunInputs reads;        // nothing the run writes replaces one of these
+    run_inputs_collect(&reads, &opts, dir);
     RecordingSession recording{};  // refusals end the run before the window opens
-    if (recording_session_open(&recording, opts.record_path, opts.replay_path, dir) != 0) return 1;
+    if (recording_session_open(&recording, opts.record_path, opts.replay_path, dir, &reads) != 0) return 1;
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
@@ -94,7 +99,7 @@ int main(int argc, char **argv)
     while (!director_should_quit(&director)) {
         input_poll(&input, &director.input);
         for (int n = host_apply(&host, &input.host); n > 0; n--)
-            app_take_screenshot(&director.video, &opts, &host);
+            app_take_screenshot(&director.video, &opts, &host, &reads);
         audio_set_volume(host_output_volume(&host));
         audio_set_paused(host_paused(&host));
         // while paused the game stands still (and no frame is recorded or replayed), but closing
