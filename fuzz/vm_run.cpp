@@ -15,9 +15,10 @@
 
 namespace {
 
-// The demo's frames take about 25,000 units each, 50,000 at most in play (measured on our
-// demo): most run whole, and a runaway frame costs 1.5% of the game's limit.
-constexpr int64_t kFrameWork = 30000;
+// The demo's frames take about 3,600 units each, at most 6,000 in 99 of 100 (measured on our
+// demo, its tile refresh charged by the tiles it redraws): most run whole, and a runaway frame
+// costs 0.3% of the game's limit.
+constexpr int64_t kFrameWork = 6000;
 
 struct Harness {
     AssetSet set;  // the input's SGM1.DAT; the VM borrows it

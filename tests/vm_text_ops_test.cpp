@@ -459,6 +459,39 @@ TEST(VmTileWork, TheLimitStillCutsATurnThatRedrawsTheWholeMapOverAndOver)
     EXPECT_NE(log.find("vm: frame work limit reached in slot 0"), std::string::npos) << log;
 }
 
+TEST(VmDrawWork, SpritesAndGlyphsAreChargedForTheirPassesAndRecords)
+{
+    // The sprites read all 256 actor records twice even when none is drawn, and a glyph
+    // definition copies up to 255 records: both are frame work, so a loop of them is bounded.
+    struct Case {
+        const char *name;
+        void (*emit)(Bytecode &b);
+        int counted;   // instructions the program counts
+        int64_t work;  // besides them
+    };
+    const Case cases[] = {
+        {"sprites with nothing to draw", [](Bytecode &b) { b.draw_actors(); }, 1, VM_SPRITES_PASS_WORK},
+        {"sprites of a live 2 x 3 actor",
+         [](Bytecode &b) {
+             b.on_first_class(0x4000).a_word(ACTOR_SPRITE_W, MOV, 0x0302).block_end().draw_actors();
+         },
+         2, 2 + VM_SPRITES_PASS_WORK + 6 * VM_CELL_WORK},  // the search: one slot tried, one operation
+        {"five glyphs", [](Bytecode &b) { b.bind_image(3, 8).define_glyphs(3, 0, 5, 0x7621); }, 2, 5},
+        {"glyphs past the slot's eight records",
+         [](Bytecode &b) { b.bind_image(3, 8).define_glyphs(3, 6, 5, 0x7621); }, 2, 2},
+        {"glyphs from an unbound slot",
+         [](Bytecode &b) { b.bind_image(3, 8).define_glyphs(4, 0, 5, 0x7621); }, 2, 0},
+    };
+    for (const Case &c : cases) {
+        Bytecode b;
+        c.emit(b);
+        b.stop();
+        VmRig r(b, {{8, std::vector<uint8_t>(8 * 32, 0x3C)}});
+        r.frames(1);
+        EXPECT_EQ(work_used(r) - c.counted, c.work) << c.name;
+    }
+}
+
 TEST(VmScroll, FirstFrameFromTheOneFrameStep)
 {
     // 0x4D then one step of the first frame: the map row loaded for the line at the top.

@@ -449,7 +449,9 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
             t.charge(VM_PICTURE_WORK);
             break;
         case OP_BIND: vm_op_bind_image(vm, s, o.b(1), o.b(2)); break;
-        case OP_GLYPHS: vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)); break;
+        case OP_GLYPHS:
+            t.charge(VM_GLYPH_WORK * vm_op_define_glyphs(vm, s, o.b(1), o.b(2), o.b(3), o.w(4)));
+            break;
         case OP_GRIDSHIFT: vm_op_grid_shifted(vm, s, o.w(1), o.w(3), o.b(5)); break;
         case OP_GRIDFIXED: vm_op_grid_fixed(vm, s, o.b(1), o.b(2), o.w(3)); break;
         case OP_GRID: vm_op_grid(vm, s, o.w(1), o.w(3)); break;
@@ -505,7 +507,7 @@ inline Flow execute(Turn &t, uint8_t op, const Operands<Direct> &o)
             t.charge(VM_MAP_WORK);
             break;
         case OP_SPRITES:
-            t.charge(vm_sprites_work(vm));
+            t.charge(VM_SPRITES_PASS_WORK + vm_sprites_work(vm));
             vm_op_draw_actors(vm, s);
             break;
         case OP_HITALL: {  // collision scan: the block runs on every hit, each costing the scanner 1 hp

@@ -69,17 +69,18 @@ void vm_op_bind_image(Vm *vm, int s, uint8_t slot, uint8_t chunk)
     vm->vars[slot + 1] = 0;
 }
 
-void vm_op_define_glyphs(Vm *vm, int s, uint8_t k, uint8_t first, uint8_t count, uint16_t code)
+int vm_op_define_glyphs(Vm *vm, int s, uint8_t k, uint8_t first, uint8_t count, uint16_t code)
 {
     (void)s;
     uint32_t size = 0;
     const uint8_t *data = gfx_get_slot(vm->gfx, G(vm, k), &size);
-    if (!data || count == 0) return;
+    if (!data || count == 0) return 0;
     for (uint32_t i = 0; i < count; i++) {
         uint32_t at = 32 * (first + i);
-        if (at + 32 > size) return;
+        if (at + 32 > size) return static_cast<int>(i);
         gfx_define_glyph(vm->gfx, static_cast<uint16_t>(code + i), data + at, 32);
     }
+    return count;
 }
 
 void vm_draw_tiled(Vm *vm, int actor, uint16_t offset, uint16_t address, int shift, int mode)

@@ -9,8 +9,8 @@ struct Vm;
 
 void vm_op_picture(Vm *vm, int s, uint16_t w1);                     // 0x31
 void vm_op_bind_image(Vm *vm, int s, uint8_t slot, uint8_t chunk);  // 0x32
-void vm_op_define_glyphs(Vm *vm, int s, uint8_t k, uint8_t first, uint8_t count,
-                         uint16_t code);                                                 // 0x33
+int vm_op_define_glyphs(Vm *vm, int s, uint8_t k, uint8_t first, uint8_t count,
+                        uint16_t code);  // 0x33; answers the glyphs defined
 void vm_op_grid_shifted(Vm *vm, int s, uint16_t address, uint16_t grid, uint8_t shift);  // 0x34
 void vm_op_grid_fixed(Vm *vm, int s, uint8_t kx, uint8_t ky, uint16_t grid);             // 0x35
 void vm_op_grid(Vm *vm, int s, uint16_t address, uint16_t grid);                         // 0x36
@@ -74,6 +74,10 @@ constexpr int64_t VM_TILE_SCAN_WORK = 25 * 30;
 constexpr int64_t VM_MAP_WORK = 25 * 30;  // 25 map rows loaded
 constexpr int64_t VM_SOUND_WORK = 1000;   // one command of the FM driver
 constexpr int64_t VM_CELL_WORK = 48;      // one 16 x 16 cell, up to 3 groups a row
+constexpr int64_t VM_GLYPH_WORK = 1;      // one glyph defined: 32 bytes copied
+// The sprites' two passes over the 256 actor records, reckoning and drawing, a unit a record
+// for both (measured: about 100 bytecode instructions' time when nothing is drawn).
+constexpr int64_t VM_SPRITES_PASS_WORK = 256;
 // Cells a grid instruction may draw from the description at `grid`.
 int64_t vm_grid_work(const Vm *vm, int s, uint16_t grid);
 // Cells the actors' sprites may draw.
