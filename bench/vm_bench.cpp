@@ -171,12 +171,15 @@ enum WorstKind {
     kFirstHitBlocks,     // 0x50 over 256 overlapping actors, a 255-operation block
     kTallFills,          // 0x3C of 255 bytes x 65,535 lines
     kTallShiftedBlits,   // 0x3A shifted, 96 bytes x 65,535 lines
+    kCleanRefreshes,     // 0x4C over a bound tile slot with nothing marked: the map pass only
+    kEmptySprites,       // 0x4E with no sprite to draw: the actor table's passes only
 };
 
 std::vector<uint8_t> worst_program(WorstKind kind)
 {
     std::vector<uint8_t> c;
     put_word(c, 2);
+    if (kind == kCleanRefreshes) c.insert(c.end(), {0x32, 38, 3, 0, 0, 0});  // tiles = chunk 3
     // 255 spawns after slot 0, all into `body` (patched below), class 0x0001
     c.push_back(0x0A);
     put_word(c, 255);
@@ -212,6 +215,8 @@ std::vector<uint8_t> worst_program(WorstKind kind)
             c.insert(c.end(), {0x32, 0x10, 3, 0, 0, 0});  // image slot 16 = chunk 3
             c.insert(c.end(), {0x3A, 0x00, 0x00, 3, 96, 0, 0xFF, 0xFF, 0x10, 0, 0, 0x0F, 0x0F});
             break;
+        case kCleanRefreshes: c.push_back(0x4C); break;
+        case kEmptySprites: c.push_back(0x4E); break;
     }
     c.push_back(0x05);
     put_word(c, body);
@@ -246,7 +251,7 @@ void BM_VmWorstMalformedFrame(benchmark::State &state)
 }
 BENCHMARK(BM_VmWorstMalformedFrame)
     ->ArgName("kind")
-    ->DenseRange(kScanEndlessBlocks, kTallShiftedBlits)
+    ->DenseRange(kScanEndlessBlocks, kEmptySprites)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
