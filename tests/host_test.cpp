@@ -380,9 +380,10 @@ TEST(HostNote, DrawnAtTheBottomOverACopyBesidePaused)
     EXPECT_GT(left, 0);
     EXPECT_LT(right, kFrameWidth - 1);
     EXPECT_GT(white, 300) << "a hundred characters of text";
-    // the last glyph is the "g" of ".png", drawn as the font's capital: its cell's right column
-    // is the text's rightmost lit one, its top row the text's top (the capitals light row 0)
-    const uint8_t *g = sys_glyph('g', 0);
+    // the last glyph is the "g" of ".png" in lower case (a path keeps its case): its cell's
+    // right column is the text's rightmost lit one, its top row the text's top (the digits of
+    // the date light row 0)
+    const uint8_t *g = sys_glyph('g', 1);
     int gx = -1, gy = kFrameHeight;
     for (int y = 221; y < kFrameHeight; y++)
         for (int x = 0; x < kFrameWidth; x++)

@@ -175,7 +175,8 @@ void host_draw_over(const HostState *h, const VideoFrame *game, VideoFrame *out)
         int columns = int(std::strlen(h->note));
         int x = (kFrameWidth - (columns * kGlyphAdvance - 1)) / 2;
         text_box(out, x, kNoteY, columns, 1, kOverlayStep);
-        sys_draw_text(out, int16_t(x), int16_t(kNoteY), h->note, kOverText);
+        // a note may be a path, and paths are case-sensitive: its letters keep their case
+        sys_draw_text_cased(out, int16_t(x), int16_t(kNoteY), h->note, kOverText);
     }
     if (host_paused(h)) {
         const char *text = "PAUSED";
