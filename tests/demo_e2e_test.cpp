@@ -55,18 +55,6 @@ DemoRun play(const std::string &env, const std::string &dir = VEXLAN_DEMO_DIR)
     return run("vexlan", env, "'" + dir + "'");
 }
 
-std::vector<uint8_t> read_bytes(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_bytes(const fs::path &p, const std::vector<uint8_t> &b)
-{
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // A copy of the demo folder under the test output, for damaging.
 fs::path demo_copy(const std::string &name)
 {

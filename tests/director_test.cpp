@@ -81,18 +81,6 @@ TEST_F(DirectorTest, InitEntersTitleInScaffoldMode)
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-Bytes read_bytes(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_bytes(const fs::path &p, const Bytes &b)
-{
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // A fresh folder under the test output.
 fs::path scratch(const std::string &name)
 {

@@ -236,17 +236,6 @@ TEST(SoundVolume, ScalesEachSampleTowardZeroWithoutClipping)
     sound_apply_volume(nullptr, 4, 10);
 }
 
-std::vector<uint8_t> read_bytes(const std::string &path)
-{
-    std::vector<uint8_t> bytes;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    std::fclose(f);
-    return bytes;
-}
-
 // The file a WAV of these frames must be, laid out field by field from the RIFF/WAVE format.
 std::vector<uint8_t> wav_file(const std::vector<int16_t> &samples, uint32_t rate)
 {

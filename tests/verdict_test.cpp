@@ -26,18 +26,6 @@ namespace {
 
 constexpr size_t kMover = 0x6F2E;  // the self-test's mover routine in chunk 2
 
-Bytes read_bytes(const fs::path &p)
-{
-    std::ifstream f(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void write_bytes(const fs::path &p, const Bytes &b)
-{
-    std::ofstream f(p, std::ios::binary);
-    f.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // The demo's chunks unpacked, and a container rebuilt from them.
 std::vector<Bytes> demo_chunks()
 {
