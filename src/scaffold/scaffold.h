@@ -37,12 +37,18 @@ struct Foe {
     uint8_t counted;  // belongs to the current wave
 };
 
+// What a foe is made from (the fields mean what they mean in Foe). A stage table's spawn
+// entries are these too: foe_spawn places the foe at x, a stage at x_base plus a random value
+// below x_range when x_range is not 0. Fields left out of an initialiser are 0.
 struct FoeTemplate {
-    int16_t x, y, hp, vx, vy, ax, ay;
-    uint16_t angle;
-    int16_t dangle, radius, e, f, g, h;
-    uint16_t flags;
-    uint8_t type, counted;
+    int16_t x = 0, x_range = 0, x_base = 0, y = 0;
+    int16_t hp = 0;
+    int16_t vx = 0, vy = 0, ax = 0, ay = 0;  // 8.8
+    uint16_t angle = 0;
+    int16_t dangle = 0, radius = 0;
+    int16_t e = 0, f = 0, g = 0, h = 0;  // hitbox edges; all 0: (-8, 8, -8, 8)
+    uint16_t flags = 0;
+    uint8_t type = 0, counted = 0;
 };
 
 constexpr int kFoeCapacity = 256;

@@ -3,285 +3,302 @@
 
 namespace {
 
-// x, x range, x base, y, hp, vx, vy, ax, ay, angle, dangle, radius, e, f, g, h, flags, type, counted
+// Fields not named are 0; a foe with x_range 0 starts at x, others at x_base plus a random
+// value below x_range.
 // clang-format off
-const SpawnEntry kSpawns[100] = {
-    {129, 0, 0, -24, 3, 0, 576, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 0 straight mover
-    {365, 0, 0, -24, 3, 64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 1 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 2 flanker darting in from the left
-    {302, 0, 0, -24, 4, 0, 512, 0, 0, 0, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 3 circler drifting down
-    {138, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 4 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 5 flanker at a random x
-    {407, 0, 0, -24, 3, 0, 736, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 6 straight mover
-    {177, 0, 0, -24, 3, 64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 7 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 8 flanker darting in from the left
-    {441, 0, 0, -24, 4, 0, 512, 0, 0, 4096, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 9 circler drifting down
-    {266, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 10 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 11 flanker at a random x
-    {238, 0, 0, -24, 3, 0, 992, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 12 straight mover
-    {344, 0, 0, -24, 3, 0, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 13 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 14 flanker darting in from the right
-    {512, 0, 0, -24, 4, 0, 512, 0, 0, 12288, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 15 circler drifting down
-    {532, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 16 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 17 flanker at a random x
-    {380, 0, 0, -24, 3, 0, 928, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 18 straight mover
-    {440, 0, 0, -24, 3, 64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 19 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 20 flanker darting in from the right
-    {197, 0, 0, -24, 4, 0, 512, 0, 0, 28672, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 21 circler drifting down
-    {248, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 22 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 23 flanker at a random x
-    {113, 0, 0, -24, 3, 0, 928, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 24 straight mover
-    {133, 0, 0, -24, 3, -64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 25 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 26 flanker darting in from the left
-    {382, 0, 0, -24, 4, 0, 512, 0, 0, 4096, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 27 circler drifting down
-    {378, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 28 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 29 flanker at a random x
-    {197, 0, 0, -24, 3, 0, 576, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 30 straight mover
-    {467, 0, 0, -24, 3, -64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 31 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 32 flanker darting in from the right
-    {120, 0, 0, -24, 4, 0, 512, 0, 0, 53248, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 33 circler drifting down
-    {239, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 34 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 35 flanker at a random x
-    {178, 0, 0, -24, 3, 0, 992, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 36 straight mover
-    {532, 0, 0, -24, 3, -64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 37 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 38 flanker darting in from the right
-    {300, 0, 0, -24, 4, 0, 512, 0, 0, 12288, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 39 circler drifting down
-    {212, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 40 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 41 flanker at a random x
-    {397, 0, 0, -24, 3, 0, 992, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 42 straight mover
-    {495, 0, 0, -24, 3, 0, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 43 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 44 flanker darting in from the right
-    {339, 0, 0, -24, 4, 0, 512, 0, 0, 61440, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 45 circler drifting down
-    {384, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 46 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 47 flanker at a random x
-    {323, 0, 0, -24, 3, 0, 832, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 48 straight mover
-    {237, 0, 0, -24, 3, 0, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 49 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 50 flanker darting in from the right
-    {131, 0, 0, -24, 4, 0, 512, 0, 0, 45056, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 51 circler drifting down
-    {205, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 52 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 53 flanker at a random x
-    {116, 0, 0, -24, 3, 0, 864, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 54 straight mover
-    {460, 0, 0, -24, 3, 64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 55 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 56 flanker darting in from the right
-    {362, 0, 0, -24, 4, 0, 512, 0, 0, 16384, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 57 circler drifting down
-    {174, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 58 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 59 flanker at a random x
-    {144, 0, 0, -24, 3, 0, 1056, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 60 straight mover
-    {342, 0, 0, -24, 3, 0, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 61 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 62 flanker darting in from the right
-    {135, 0, 0, -24, 4, 0, 512, 0, 0, 0, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 63 circler drifting down
-    {437, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 64 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 65 flanker at a random x
-    {297, 0, 0, -24, 3, 0, 832, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 66 straight mover
-    {203, 0, 0, -24, 3, 64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 67 accelerating mover
-    {640, 0, 0, 0, 3, -640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 68 flanker darting in from the right
-    {504, 0, 0, -24, 4, 0, 512, 0, 0, 8192, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 69 circler drifting down
-    {396, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 70 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 71 flanker at a random x
-    {339, 0, 0, -24, 3, 0, 992, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 72 straight mover
-    {382, 0, 0, -24, 3, 0, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 73 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 74 flanker darting in from the left
-    {531, 0, 0, -24, 4, 0, 512, 0, 0, 20480, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 75 circler drifting down
-    {516, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 76 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 77 flanker at a random x
-    {450, 0, 0, -24, 3, 0, 1024, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 78 straight mover
-    {199, 0, 0, -24, 3, -64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 79 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 80 flanker darting in from the left
-    {135, 0, 0, -24, 4, 0, 512, 0, 0, 8192, -1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 81 circler drifting down
-    {331, 0, 0, -24, 4, 0, 480, 0, 0, 16384, 1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 82 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 83 flanker at a random x
-    {198, 0, 0, -24, 3, 0, 768, 0, 0, 0, 768, 6144, -12, 12, -18, 18, 0x8040, 2, 1},   // 84 straight mover
-    {270, 0, 0, -24, 3, -64, 128, 0, 12, 0, 0, 0, -12, 12, -12, 12, 0x8040, 2, 1},   // 85 accelerating mover
-    {-8, 0, 0, 0, 3, 640, 320, 0, 2, 0, 0, 0, -10, 10, -10, 10, 0x8040, 1, 0},   // 86 flanker darting in from the left
-    {391, 0, 0, -24, 4, 0, 512, 0, 0, 16384, 1024, 6144, -12, 12, -12, 12, 0x8040, 3, 1},   // 87 circler drifting down
-    {177, 0, 0, -24, 4, 0, 480, 0, 0, 16384, -1536, 6144, -12, 12, -12, 12, 0x8040, 4, 1},   // 88 wide circler
-    {0, 448, 96, -24, 3, 0, 640, 0, 0, 0, 0, 0, -10, 10, -10, 10, 0x8040, 2, 0},   // 89 flanker at a random x
-    {128, 0, 0, -8, 80, 0, 144, 0, 0, 0, 0, 0, -22, 22, -22, 22, 0x8220, 2, 0},   // 90 sturdy target drifting down
-    {224, 0, 0, -8, 80, 0, 144, 0, 0, 0, 0, 0, -22, 22, -22, 22, 0x8220, 2, 1},   // 91 sturdy target drifting down
-    {320, 0, 0, -8, 80, 0, 144, 0, 0, 0, 0, 0, -22, 22, -22, 22, 0x8220, 2, 0},   // 92 sturdy target drifting down
-    {416, 0, 0, -8, 80, 0, 144, 0, 0, 0, 0, 0, -22, 22, -22, 22, 0x8220, 2, 1},   // 93 sturdy target drifting down
-    {512, 0, 0, -8, 80, 0, 144, 0, 0, 0, 0, 0, -22, 22, -22, 22, 0x8220, 2, 0},   // 94 sturdy target drifting down
-    {128, 0, 0, -24, 6, 0, 448, 0, 0, 0, 1280, 7168, -12, 12, -12, 12, 0x8040, 3, 1},   // 95 circler
-    {224, 0, 0, -24, 6, 0, 448, 0, 0, 12288, 1280, 7168, -12, 12, -12, 12, 0x8040, 3, 1},   // 96 circler
-    {320, 0, 0, -24, 6, 0, 448, 0, 0, 24576, 1280, 7168, -12, 12, -12, 12, 0x8040, 3, 1},   // 97 circler
-    {416, 0, 0, -24, 6, 0, 448, 0, 0, 36864, 1280, 7168, -12, 12, -12, 12, 0x8040, 3, 1},   // 98 circler
-    {512, 0, 0, -24, 6, 0, 448, 0, 0, 49152, 1280, 7168, -12, 12, -12, 12, 0x8040, 3, 1},   // 99 circler
+const SpawnEntry kSpawns[] = {
+    {.x = 129, .y = -24, .hp = 3, .vy = 576, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 0 straight mover
+    {.x = 365, .y = -24, .hp = 3, .vx = 64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 1 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 2 flanker darting in from the left
+    {.x = 302, .y = -24, .hp = 4, .vy = 512, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 3 circler drifting down
+    {.x = 138, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 4 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 5 flanker at a random x
+    {.x = 407, .y = -24, .hp = 3, .vy = 736, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 6 straight mover
+    {.x = 177, .y = -24, .hp = 3, .vx = 64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 7 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 8 flanker darting in from the left
+    {.x = 441, .y = -24, .hp = 4, .vy = 512, .angle = 4096, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 9 circler drifting down
+    {.x = 266, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 10 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 11 flanker at a random x
+    {.x = 238, .y = -24, .hp = 3, .vy = 992, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 12 straight mover
+    {.x = 344, .y = -24, .hp = 3, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 13 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 14 flanker darting in from the right
+    {.x = 512, .y = -24, .hp = 4, .vy = 512, .angle = 12288, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 15 circler drifting down
+    {.x = 532, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 16 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 17 flanker at a random x
+    {.x = 380, .y = -24, .hp = 3, .vy = 928, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 18 straight mover
+    {.x = 440, .y = -24, .hp = 3, .vx = 64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 19 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 20 flanker darting in from the right
+    {.x = 197, .y = -24, .hp = 4, .vy = 512, .angle = 28672, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 21 circler drifting down
+    {.x = 248, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 22 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 23 flanker at a random x
+    {.x = 113, .y = -24, .hp = 3, .vy = 928, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 24 straight mover
+    {.x = 133, .y = -24, .hp = 3, .vx = -64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 25 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 26 flanker darting in from the left
+    {.x = 382, .y = -24, .hp = 4, .vy = 512, .angle = 4096, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 27 circler drifting down
+    {.x = 378, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 28 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 29 flanker at a random x
+    {.x = 197, .y = -24, .hp = 3, .vy = 576, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 30 straight mover
+    {.x = 467, .y = -24, .hp = 3, .vx = -64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 31 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 32 flanker darting in from the right
+    {.x = 120, .y = -24, .hp = 4, .vy = 512, .angle = 53248, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 33 circler drifting down
+    {.x = 239, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 34 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 35 flanker at a random x
+    {.x = 178, .y = -24, .hp = 3, .vy = 992, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 36 straight mover
+    {.x = 532, .y = -24, .hp = 3, .vx = -64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 37 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 38 flanker darting in from the right
+    {.x = 300, .y = -24, .hp = 4, .vy = 512, .angle = 12288, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 39 circler drifting down
+    {.x = 212, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 40 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 41 flanker at a random x
+    {.x = 397, .y = -24, .hp = 3, .vy = 992, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 42 straight mover
+    {.x = 495, .y = -24, .hp = 3, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 43 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 44 flanker darting in from the right
+    {.x = 339, .y = -24, .hp = 4, .vy = 512, .angle = 61440, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 45 circler drifting down
+    {.x = 384, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 46 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 47 flanker at a random x
+    {.x = 323, .y = -24, .hp = 3, .vy = 832, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 48 straight mover
+    {.x = 237, .y = -24, .hp = 3, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 49 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 50 flanker darting in from the right
+    {.x = 131, .y = -24, .hp = 4, .vy = 512, .angle = 45056, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 51 circler drifting down
+    {.x = 205, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 52 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 53 flanker at a random x
+    {.x = 116, .y = -24, .hp = 3, .vy = 864, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 54 straight mover
+    {.x = 460, .y = -24, .hp = 3, .vx = 64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 55 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 56 flanker darting in from the right
+    {.x = 362, .y = -24, .hp = 4, .vy = 512, .angle = 16384, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 57 circler drifting down
+    {.x = 174, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 58 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 59 flanker at a random x
+    {.x = 144, .y = -24, .hp = 3, .vy = 1056, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 60 straight mover
+    {.x = 342, .y = -24, .hp = 3, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 61 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 62 flanker darting in from the right
+    {.x = 135, .y = -24, .hp = 4, .vy = 512, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 63 circler drifting down
+    {.x = 437, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 64 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 65 flanker at a random x
+    {.x = 297, .y = -24, .hp = 3, .vy = 832, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 66 straight mover
+    {.x = 203, .y = -24, .hp = 3, .vx = 64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 67 accelerating mover
+    {.x = 640, .hp = 3, .vx = -640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 68 flanker darting in from the right
+    {.x = 504, .y = -24, .hp = 4, .vy = 512, .angle = 8192, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 69 circler drifting down
+    {.x = 396, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 70 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 71 flanker at a random x
+    {.x = 339, .y = -24, .hp = 3, .vy = 992, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 72 straight mover
+    {.x = 382, .y = -24, .hp = 3, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 73 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 74 flanker darting in from the left
+    {.x = 531, .y = -24, .hp = 4, .vy = 512, .angle = 20480, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 75 circler drifting down
+    {.x = 516, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 76 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 77 flanker at a random x
+    {.x = 450, .y = -24, .hp = 3, .vy = 1024, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 78 straight mover
+    {.x = 199, .y = -24, .hp = 3, .vx = -64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 79 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 80 flanker darting in from the left
+    {.x = 135, .y = -24, .hp = 4, .vy = 512, .angle = 8192, .dangle = -1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 81 circler drifting down
+    {.x = 331, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = 1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 82 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 83 flanker at a random x
+    {.x = 198, .y = -24, .hp = 3, .vy = 768, .dangle = 768, .radius = 6144, .e = -12, .f = 12, .g = -18, .h = 18, .flags = 0x8040, .type = 2, .counted = 1},  // 84 straight mover
+    {.x = 270, .y = -24, .hp = 3, .vx = -64, .vy = 128, .ay = 12, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 2, .counted = 1},  // 85 accelerating mover
+    {.x = -8, .hp = 3, .vx = 640, .vy = 320, .ay = 2, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 1},  // 86 flanker darting in from the left
+    {.x = 391, .y = -24, .hp = 4, .vy = 512, .angle = 16384, .dangle = 1024, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 87 circler drifting down
+    {.x = 177, .y = -24, .hp = 4, .vy = 480, .angle = 16384, .dangle = -1536, .radius = 6144, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 4, .counted = 1},  // 88 wide circler
+    {.x_range = 448, .x_base = 96, .y = -24, .hp = 3, .vy = 640, .e = -10, .f = 10, .g = -10, .h = 10, .flags = 0x8040, .type = 2},  // 89 flanker at a random x
+    {.x = 128, .y = -8, .hp = 80, .vy = 144, .e = -22, .f = 22, .g = -22, .h = 22, .flags = 0x8220, .type = 2},  // 90 sturdy target drifting down
+    {.x = 224, .y = -8, .hp = 80, .vy = 144, .e = -22, .f = 22, .g = -22, .h = 22, .flags = 0x8220, .type = 2, .counted = 1},  // 91 sturdy target drifting down
+    {.x = 320, .y = -8, .hp = 80, .vy = 144, .e = -22, .f = 22, .g = -22, .h = 22, .flags = 0x8220, .type = 2},  // 92 sturdy target drifting down
+    {.x = 416, .y = -8, .hp = 80, .vy = 144, .e = -22, .f = 22, .g = -22, .h = 22, .flags = 0x8220, .type = 2, .counted = 1},  // 93 sturdy target drifting down
+    {.x = 512, .y = -8, .hp = 80, .vy = 144, .e = -22, .f = 22, .g = -22, .h = 22, .flags = 0x8220, .type = 2},  // 94 sturdy target drifting down
+    {.x = 128, .y = -24, .hp = 6, .vy = 448, .dangle = 1280, .radius = 7168, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 95 circler
+    {.x = 224, .y = -24, .hp = 6, .vy = 448, .angle = 12288, .dangle = 1280, .radius = 7168, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 96 circler
+    {.x = 320, .y = -24, .hp = 6, .vy = 448, .angle = 24576, .dangle = 1280, .radius = 7168, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 97 circler
+    {.x = 416, .y = -24, .hp = 6, .vy = 448, .angle = 36864, .dangle = 1280, .radius = 7168, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 98 circler
+    {.x = 512, .y = -24, .hp = 6, .vy = 448, .angle = 49152, .dangle = 1280, .radius = 7168, .e = -12, .f = 12, .g = -12, .h = 12, .flags = 0x8040, .type = 3, .counted = 1},  // 99 circler
 };
 // clang-format on
 
-// delay, op (0 spawn, 1 wait for the wave, 2 set the event state), argument
+// Each step runs `delay` frames after the one before it.
 // clang-format off
-const ScriptStep kScript[144] = {
-    {30, 0, 0},   // 0
-    {10, 0, 6},   // 1
-    {10, 0, 12},   // 2
-    {24, 0, 33},   // 3
-    {7, 0, 34},   // 4
-    {7, 0, 33},   // 5
-    {7, 0, 36},   // 6
-    {7, 0, 37},   // 7
-    {7, 0, 33},   // 8
-    {10, 1, 0},   // 9
-    {33, 0, 39},   // 10
-    {9, 0, 40},   // 11
-    {9, 0, 39},   // 12
-    {9, 0, 42},   // 13
-    {9, 0, 43},   // 14
-    {19, 1, 0},   // 15
-    {19, 0, 39},   // 16
-    {8, 0, 40},   // 17
-    {8, 0, 39},   // 18
-    {8, 0, 42},   // 19
-    {8, 0, 43},   // 20
-    {8, 0, 39},   // 21
-    {20, 1, 0},   // 22
-    {26, 0, 81},   // 23
-    {5, 0, 82},   // 24
-    {5, 0, 81},   // 25
-    {5, 0, 84},   // 26
-    {5, 0, 85},   // 27
-    {28, 1, 0},   // 28
-    {33, 0, 73},   // 29
-    {7, 0, 73},   // 30
-    {7, 0, 75},   // 31
-    {7, 0, 76},   // 32
-    {18, 1, 0},   // 33
-    {35, 0, 27},   // 34
-    {8, 0, 28},   // 35
-    {19, 1, 0},   // 36
-    {19, 0, 91},   // 37
-    {5, 0, 91},   // 38
-    {5, 0, 93},   // 39
-    {5, 0, 91},   // 40
-    {22, 1, 0},   // 41
-    {20, 0, 76},   // 42
-    {4, 0, 76},   // 43
-    {4, 0, 78},   // 44
-    {13, 1, 0},   // 45
-    {33, 0, 70},   // 46
-    {8, 0, 70},   // 47
-    {8, 0, 72},   // 48
-    {8, 0, 73},   // 49
-    {10, 2, 10},   // 50
-    {31, 0, 98},   // 51
-    {4, 0, 99},   // 52
-    {4, 0, 0},   // 53
-    {4, 0, 1},   // 54
-    {28, 1, 0},   // 55
-    {24, 0, 39},   // 56
-    {9, 0, 40},   // 57
-    {9, 0, 39},   // 58
-    {9, 0, 42},   // 59
-    {17, 1, 0},   // 60
-    {16, 0, 40},   // 61
-    {9, 0, 40},   // 62
-    {9, 0, 42},   // 63
-    {9, 0, 43},   // 64
-    {15, 1, 0},   // 65
-    {18, 0, 72},   // 66
-    {5, 0, 73},   // 67
-    {5, 0, 72},   // 68
-    {5, 0, 75},   // 69
-    {5, 0, 76},   // 70
-    {13, 1, 0},   // 71
-    {17, 0, 61},   // 72
-    {6, 0, 61},   // 73
-    {13, 1, 0},   // 74
-    {35, 0, 73},   // 75
-    {8, 0, 73},   // 76
-    {8, 0, 75},   // 77
-    {8, 0, 76},   // 78
-    {8, 0, 73},   // 79
-    {12, 1, 0},   // 80
-    {33, 0, 67},   // 81
-    {5, 0, 67},   // 82
-    {5, 0, 69},   // 83
-    {5, 0, 70},   // 84
-    {5, 0, 67},   // 85
-    {24, 1, 0},   // 86
-    {27, 0, 25},   // 87
-    {8, 0, 25},   // 88
-    {8, 0, 27},   // 89
-    {8, 0, 28},   // 90
-    {8, 0, 25},   // 91
-    {16, 1, 0},   // 92
-    {24, 0, 57},   // 93
-    {4, 0, 58},   // 94
-    {20, 1, 0},   // 95
-    {18, 0, 46},   // 96
-    {7, 0, 46},   // 97
-    {7, 0, 48},   // 98
-    {7, 0, 49},   // 99
-    {10, 2, 20},   // 100
-    {16, 0, 46},   // 101
-    {5, 0, 46},   // 102
-    {5, 0, 48},   // 103
-    {5, 0, 49},   // 104
-    {27, 1, 0},   // 105
-    {26, 0, 81},   // 106
-    {4, 0, 82},   // 107
-    {21, 1, 0},   // 108
-    {19, 0, 1},   // 109
-    {4, 0, 1},   // 110
-    {4, 0, 3},   // 111
-    {4, 0, 4},   // 112
-    {4, 0, 1},   // 113
-    {4, 0, 6},   // 114
-    {22, 1, 0},   // 115
-    {25, 0, 72},   // 116
-    {7, 0, 73},   // 117
-    {26, 1, 0},   // 118
-    {23, 0, 84},   // 119
-    {5, 0, 85},   // 120
-    {22, 1, 0},   // 121
-    {25, 0, 64},   // 122
-    {7, 0, 64},   // 123
-    {7, 0, 66},   // 124
-    {7, 0, 67},   // 125
-    {13, 1, 0},   // 126
-    {33, 0, 84},   // 127
-    {8, 0, 85},   // 128
-    {8, 0, 84},   // 129
-    {8, 0, 87},   // 130
-    {8, 0, 88},   // 131
-    {10, 1, 0},   // 132
-    {21, 0, 58},   // 133
-    {4, 0, 58},   // 134
-    {4, 0, 60},   // 135
-    {19, 1, 0},   // 136
-    {26, 0, 76},   // 137
-    {8, 0, 76},   // 138
-    {28, 1, 0},   // 139
-    {90, 1, 0},   // 140
-    {20, 0, 91},   // 141
-    {20, 0, 93},   // 142
-    {60, 1, 0},   // 143
+const ScriptStep kScript[] = {
+    {.delay = 30, .op = kStepSpawn, .arg = 0},  // 0
+    {.delay = 10, .op = kStepSpawn, .arg = 6},  // 1
+    {.delay = 10, .op = kStepSpawn, .arg = 12},  // 2
+    {.delay = 24, .op = kStepSpawn, .arg = 33},  // 3
+    {.delay = 7, .op = kStepSpawn, .arg = 34},  // 4
+    {.delay = 7, .op = kStepSpawn, .arg = 33},  // 5
+    {.delay = 7, .op = kStepSpawn, .arg = 36},  // 6
+    {.delay = 7, .op = kStepSpawn, .arg = 37},  // 7
+    {.delay = 7, .op = kStepSpawn, .arg = 33},  // 8
+    {.delay = 10, .op = kStepWaitWave, .arg = 0},  // 9
+    {.delay = 33, .op = kStepSpawn, .arg = 39},  // 10
+    {.delay = 9, .op = kStepSpawn, .arg = 40},  // 11
+    {.delay = 9, .op = kStepSpawn, .arg = 39},  // 12
+    {.delay = 9, .op = kStepSpawn, .arg = 42},  // 13
+    {.delay = 9, .op = kStepSpawn, .arg = 43},  // 14
+    {.delay = 19, .op = kStepWaitWave, .arg = 0},  // 15
+    {.delay = 19, .op = kStepSpawn, .arg = 39},  // 16
+    {.delay = 8, .op = kStepSpawn, .arg = 40},  // 17
+    {.delay = 8, .op = kStepSpawn, .arg = 39},  // 18
+    {.delay = 8, .op = kStepSpawn, .arg = 42},  // 19
+    {.delay = 8, .op = kStepSpawn, .arg = 43},  // 20
+    {.delay = 8, .op = kStepSpawn, .arg = 39},  // 21
+    {.delay = 20, .op = kStepWaitWave, .arg = 0},  // 22
+    {.delay = 26, .op = kStepSpawn, .arg = 81},  // 23
+    {.delay = 5, .op = kStepSpawn, .arg = 82},  // 24
+    {.delay = 5, .op = kStepSpawn, .arg = 81},  // 25
+    {.delay = 5, .op = kStepSpawn, .arg = 84},  // 26
+    {.delay = 5, .op = kStepSpawn, .arg = 85},  // 27
+    {.delay = 28, .op = kStepWaitWave, .arg = 0},  // 28
+    {.delay = 33, .op = kStepSpawn, .arg = 73},  // 29
+    {.delay = 7, .op = kStepSpawn, .arg = 73},  // 30
+    {.delay = 7, .op = kStepSpawn, .arg = 75},  // 31
+    {.delay = 7, .op = kStepSpawn, .arg = 76},  // 32
+    {.delay = 18, .op = kStepWaitWave, .arg = 0},  // 33
+    {.delay = 35, .op = kStepSpawn, .arg = 27},  // 34
+    {.delay = 8, .op = kStepSpawn, .arg = 28},  // 35
+    {.delay = 19, .op = kStepWaitWave, .arg = 0},  // 36
+    {.delay = 19, .op = kStepSpawn, .arg = 91},  // 37
+    {.delay = 5, .op = kStepSpawn, .arg = 91},  // 38
+    {.delay = 5, .op = kStepSpawn, .arg = 93},  // 39
+    {.delay = 5, .op = kStepSpawn, .arg = 91},  // 40
+    {.delay = 22, .op = kStepWaitWave, .arg = 0},  // 41
+    {.delay = 20, .op = kStepSpawn, .arg = 76},  // 42
+    {.delay = 4, .op = kStepSpawn, .arg = 76},  // 43
+    {.delay = 4, .op = kStepSpawn, .arg = 78},  // 44
+    {.delay = 13, .op = kStepWaitWave, .arg = 0},  // 45
+    {.delay = 33, .op = kStepSpawn, .arg = 70},  // 46
+    {.delay = 8, .op = kStepSpawn, .arg = 70},  // 47
+    {.delay = 8, .op = kStepSpawn, .arg = 72},  // 48
+    {.delay = 8, .op = kStepSpawn, .arg = 73},  // 49
+    {.delay = 10, .op = kStepSetState, .arg = 10},  // 50
+    {.delay = 31, .op = kStepSpawn, .arg = 98},  // 51
+    {.delay = 4, .op = kStepSpawn, .arg = 99},  // 52
+    {.delay = 4, .op = kStepSpawn, .arg = 0},  // 53
+    {.delay = 4, .op = kStepSpawn, .arg = 1},  // 54
+    {.delay = 28, .op = kStepWaitWave, .arg = 0},  // 55
+    {.delay = 24, .op = kStepSpawn, .arg = 39},  // 56
+    {.delay = 9, .op = kStepSpawn, .arg = 40},  // 57
+    {.delay = 9, .op = kStepSpawn, .arg = 39},  // 58
+    {.delay = 9, .op = kStepSpawn, .arg = 42},  // 59
+    {.delay = 17, .op = kStepWaitWave, .arg = 0},  // 60
+    {.delay = 16, .op = kStepSpawn, .arg = 40},  // 61
+    {.delay = 9, .op = kStepSpawn, .arg = 40},  // 62
+    {.delay = 9, .op = kStepSpawn, .arg = 42},  // 63
+    {.delay = 9, .op = kStepSpawn, .arg = 43},  // 64
+    {.delay = 15, .op = kStepWaitWave, .arg = 0},  // 65
+    {.delay = 18, .op = kStepSpawn, .arg = 72},  // 66
+    {.delay = 5, .op = kStepSpawn, .arg = 73},  // 67
+    {.delay = 5, .op = kStepSpawn, .arg = 72},  // 68
+    {.delay = 5, .op = kStepSpawn, .arg = 75},  // 69
+    {.delay = 5, .op = kStepSpawn, .arg = 76},  // 70
+    {.delay = 13, .op = kStepWaitWave, .arg = 0},  // 71
+    {.delay = 17, .op = kStepSpawn, .arg = 61},  // 72
+    {.delay = 6, .op = kStepSpawn, .arg = 61},  // 73
+    {.delay = 13, .op = kStepWaitWave, .arg = 0},  // 74
+    {.delay = 35, .op = kStepSpawn, .arg = 73},  // 75
+    {.delay = 8, .op = kStepSpawn, .arg = 73},  // 76
+    {.delay = 8, .op = kStepSpawn, .arg = 75},  // 77
+    {.delay = 8, .op = kStepSpawn, .arg = 76},  // 78
+    {.delay = 8, .op = kStepSpawn, .arg = 73},  // 79
+    {.delay = 12, .op = kStepWaitWave, .arg = 0},  // 80
+    {.delay = 33, .op = kStepSpawn, .arg = 67},  // 81
+    {.delay = 5, .op = kStepSpawn, .arg = 67},  // 82
+    {.delay = 5, .op = kStepSpawn, .arg = 69},  // 83
+    {.delay = 5, .op = kStepSpawn, .arg = 70},  // 84
+    {.delay = 5, .op = kStepSpawn, .arg = 67},  // 85
+    {.delay = 24, .op = kStepWaitWave, .arg = 0},  // 86
+    {.delay = 27, .op = kStepSpawn, .arg = 25},  // 87
+    {.delay = 8, .op = kStepSpawn, .arg = 25},  // 88
+    {.delay = 8, .op = kStepSpawn, .arg = 27},  // 89
+    {.delay = 8, .op = kStepSpawn, .arg = 28},  // 90
+    {.delay = 8, .op = kStepSpawn, .arg = 25},  // 91
+    {.delay = 16, .op = kStepWaitWave, .arg = 0},  // 92
+    {.delay = 24, .op = kStepSpawn, .arg = 57},  // 93
+    {.delay = 4, .op = kStepSpawn, .arg = 58},  // 94
+    {.delay = 20, .op = kStepWaitWave, .arg = 0},  // 95
+    {.delay = 18, .op = kStepSpawn, .arg = 46},  // 96
+    {.delay = 7, .op = kStepSpawn, .arg = 46},  // 97
+    {.delay = 7, .op = kStepSpawn, .arg = 48},  // 98
+    {.delay = 7, .op = kStepSpawn, .arg = 49},  // 99
+    {.delay = 10, .op = kStepSetState, .arg = 20},  // 100
+    {.delay = 16, .op = kStepSpawn, .arg = 46},  // 101
+    {.delay = 5, .op = kStepSpawn, .arg = 46},  // 102
+    {.delay = 5, .op = kStepSpawn, .arg = 48},  // 103
+    {.delay = 5, .op = kStepSpawn, .arg = 49},  // 104
+    {.delay = 27, .op = kStepWaitWave, .arg = 0},  // 105
+    {.delay = 26, .op = kStepSpawn, .arg = 81},  // 106
+    {.delay = 4, .op = kStepSpawn, .arg = 82},  // 107
+    {.delay = 21, .op = kStepWaitWave, .arg = 0},  // 108
+    {.delay = 19, .op = kStepSpawn, .arg = 1},  // 109
+    {.delay = 4, .op = kStepSpawn, .arg = 1},  // 110
+    {.delay = 4, .op = kStepSpawn, .arg = 3},  // 111
+    {.delay = 4, .op = kStepSpawn, .arg = 4},  // 112
+    {.delay = 4, .op = kStepSpawn, .arg = 1},  // 113
+    {.delay = 4, .op = kStepSpawn, .arg = 6},  // 114
+    {.delay = 22, .op = kStepWaitWave, .arg = 0},  // 115
+    {.delay = 25, .op = kStepSpawn, .arg = 72},  // 116
+    {.delay = 7, .op = kStepSpawn, .arg = 73},  // 117
+    {.delay = 26, .op = kStepWaitWave, .arg = 0},  // 118
+    {.delay = 23, .op = kStepSpawn, .arg = 84},  // 119
+    {.delay = 5, .op = kStepSpawn, .arg = 85},  // 120
+    {.delay = 22, .op = kStepWaitWave, .arg = 0},  // 121
+    {.delay = 25, .op = kStepSpawn, .arg = 64},  // 122
+    {.delay = 7, .op = kStepSpawn, .arg = 64},  // 123
+    {.delay = 7, .op = kStepSpawn, .arg = 66},  // 124
+    {.delay = 7, .op = kStepSpawn, .arg = 67},  // 125
+    {.delay = 13, .op = kStepWaitWave, .arg = 0},  // 126
+    {.delay = 33, .op = kStepSpawn, .arg = 84},  // 127
+    {.delay = 8, .op = kStepSpawn, .arg = 85},  // 128
+    {.delay = 8, .op = kStepSpawn, .arg = 84},  // 129
+    {.delay = 8, .op = kStepSpawn, .arg = 87},  // 130
+    {.delay = 8, .op = kStepSpawn, .arg = 88},  // 131
+    {.delay = 10, .op = kStepWaitWave, .arg = 0},  // 132
+    {.delay = 21, .op = kStepSpawn, .arg = 58},  // 133
+    {.delay = 4, .op = kStepSpawn, .arg = 58},  // 134
+    {.delay = 4, .op = kStepSpawn, .arg = 60},  // 135
+    {.delay = 19, .op = kStepWaitWave, .arg = 0},  // 136
+    {.delay = 26, .op = kStepSpawn, .arg = 76},  // 137
+    {.delay = 8, .op = kStepSpawn, .arg = 76},  // 138
+    {.delay = 28, .op = kStepWaitWave, .arg = 0},  // 139
+    {.delay = 90, .op = kStepWaitWave, .arg = 0},  // 140
+    {.delay = 20, .op = kStepSpawn, .arg = 91},  // 141
+    {.delay = 20, .op = kStepSpawn, .arg = 93},  // 142
+    {.delay = 60, .op = kStepWaitWave, .arg = 0},  // 143
 };
 // clang-format on
 
-// cell, spawn entry
-const CellTrigger kTriggers[64] = {
-    {469, 2},  {453, 2},  {452, 92}, {427, 8},  {422, 53}, {417, 94}, {408, 20}, {406, 89},
-    {403, 94}, {401, 26}, {400, 8},  {391, 65}, {391, 86}, {371, 83}, {360, 53}, {356, 41},
-    {355, 80}, {354, 80}, {349, 17}, {330, 47}, {327, 92}, {325, 35}, {323, 92}, {321, 89},
-    {309, 68}, {293, 38}, {285, 20}, {280, 59}, {272, 71}, {249, 77}, {242, 90}, {222, 86},
-    {217, 35}, {211, 38}, {209, 26}, {206, 92}, {202, 17}, {197, 92}, {197, 35}, {193, 17},
-    {179, 89}, {177, 68}, {165, 92}, {162, 41}, {157, 90}, {157, 62}, {153, 17}, {140, 89},
-    {132, 86}, {130, 26}, {127, 80}, {126, 32}, {120, 74}, {113, 14}, {105, 14}, {103, 86},
-    {103, 86}, {101, 94}, {89, 59},  {84, 26},  {77, 2},   {74, 32},  {57, 89},  {51, 89},
+// Reaching row `cell` spawns entry `spawn`.
+const CellTrigger kTriggers[] = {
+    {.cell = 469, .spawn = 2},  {.cell = 453, .spawn = 2},  {.cell = 452, .spawn = 92},
+    {.cell = 427, .spawn = 8},  {.cell = 422, .spawn = 53}, {.cell = 417, .spawn = 94},
+    {.cell = 408, .spawn = 20}, {.cell = 406, .spawn = 89}, {.cell = 403, .spawn = 94},
+    {.cell = 401, .spawn = 26}, {.cell = 400, .spawn = 8},  {.cell = 391, .spawn = 65},
+    {.cell = 391, .spawn = 86}, {.cell = 371, .spawn = 83}, {.cell = 360, .spawn = 53},
+    {.cell = 356, .spawn = 41}, {.cell = 355, .spawn = 80}, {.cell = 354, .spawn = 80},
+    {.cell = 349, .spawn = 17}, {.cell = 330, .spawn = 47}, {.cell = 327, .spawn = 92},
+    {.cell = 325, .spawn = 35}, {.cell = 323, .spawn = 92}, {.cell = 321, .spawn = 89},
+    {.cell = 309, .spawn = 68}, {.cell = 293, .spawn = 38}, {.cell = 285, .spawn = 20},
+    {.cell = 280, .spawn = 59}, {.cell = 272, .spawn = 71}, {.cell = 249, .spawn = 77},
+    {.cell = 242, .spawn = 90}, {.cell = 222, .spawn = 86}, {.cell = 217, .spawn = 35},
+    {.cell = 211, .spawn = 38}, {.cell = 209, .spawn = 26}, {.cell = 206, .spawn = 92},
+    {.cell = 202, .spawn = 17}, {.cell = 197, .spawn = 92}, {.cell = 197, .spawn = 35},
+    {.cell = 193, .spawn = 17}, {.cell = 179, .spawn = 89}, {.cell = 177, .spawn = 68},
+    {.cell = 165, .spawn = 92}, {.cell = 162, .spawn = 41}, {.cell = 157, .spawn = 90},
+    {.cell = 157, .spawn = 62}, {.cell = 153, .spawn = 17}, {.cell = 140, .spawn = 89},
+    {.cell = 132, .spawn = 86}, {.cell = 130, .spawn = 26}, {.cell = 127, .spawn = 80},
+    {.cell = 126, .spawn = 32}, {.cell = 120, .spawn = 74}, {.cell = 113, .spawn = 14},
+    {.cell = 105, .spawn = 14}, {.cell = 103, .spawn = 86}, {.cell = 103, .spawn = 86},
+    {.cell = 101, .spawn = 94}, {.cell = 89, .spawn = 59},  {.cell = 84, .spawn = 26},
+    {.cell = 77, .spawn = 2},   {.cell = 74, .spawn = 32},  {.cell = 57, .spawn = 89},
+    {.cell = 51, .spawn = 89},
 };
 
-// state, condition, cell, speed on match, speed on fire, jump, state on match, state on fire
-const ScrollEvent kEvents[7] = {
-    {0, 1, 430, 7, kNoSpeed, 7520, kNoState, kNoState},
-    {10, 1, 430, 6, kNoSpeed, 7520, kNoState, kNoState},
-    {20, 1, 430, kNoSpeed, 4, 0, kNoState, 21},
-    {21, 2, 300, kNoSpeed, 3, 0, kNoState, 22},
-    {22, 0, 0, kNoSpeed, kNoSpeed, 0, kNoState, 23},
-    {23, 1, 120, kNoSpeed, 2, 0, kNoState, 24},
-    {24, 1, 40, kNoSpeed, kNoSpeed, 1280, kNoState, kNoState},
+// The first event whose state is the level's event state is the active one.
+// clang-format off
+const ScrollEvent kEvents[] = {
+    {.state = 0, .condition = kWhenCellIs, .cell = 430, .speed_on_match = 7, .speed_on_fire = kNoSpeed, .jump = 7520, .state_on_match = kNoState, .state_on_fire = kNoState},
+    {.state = 10, .condition = kWhenCellIs, .cell = 430, .speed_on_match = 6, .speed_on_fire = kNoSpeed, .jump = 7520, .state_on_match = kNoState, .state_on_fire = kNoState},
+    {.state = 20, .condition = kWhenCellIs, .cell = 430, .speed_on_match = kNoSpeed, .speed_on_fire = 4, .jump = 0, .state_on_match = kNoState, .state_on_fire = 21},
+    {.state = 21, .condition = kWhenCellAtMost, .cell = 300, .speed_on_match = kNoSpeed, .speed_on_fire = 3, .jump = 0, .state_on_match = kNoState, .state_on_fire = 22},
+    {.state = 22, .condition = kWhenAlways, .cell = 0, .speed_on_match = kNoSpeed, .speed_on_fire = kNoSpeed, .jump = 0, .state_on_match = kNoState, .state_on_fire = 23},
+    {.state = 23, .condition = kWhenCellIs, .cell = 120, .speed_on_match = kNoSpeed, .speed_on_fire = 2, .jump = 0, .state_on_match = kNoState, .state_on_fire = 24},
+    {.state = 24, .condition = kWhenCellIs, .cell = 40, .speed_on_match = kNoSpeed, .speed_on_fire = kNoSpeed, .jump = 1280, .state_on_match = kNoState, .state_on_fire = kNoState},
 };
+// clang-format on
 
 }  // namespace
 
-const StageTable kStage4 = {kSpawns, kScript, kTriggers, kEvents, 100, 144, 64, 7, 0};
+const StageTable kStage4 = stage_tables(kSpawns, kScript, kTriggers, kEvents, kExtrasOff);

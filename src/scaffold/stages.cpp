@@ -40,10 +40,10 @@ void spawn_plain(FoeList *foes, int16_t x, int16_t hp, int16_t vx, int16_t vy, i
 bool condition_holds(const ScrollEvent &ev, uint16_t cell)
 {
     switch (ev.condition) {
-        case 0: return true;
-        case 1: return cell == ev.cell;
-        case 2: return cell <= ev.cell;
-        case 3: return cell >= ev.cell;
+        case kWhenAlways: return true;
+        case kWhenCellIs: return cell == ev.cell;
+        case kWhenCellAtMost: return cell <= ev.cell;
+        case kWhenCellAtLeast: return cell >= ev.cell;
         default: return false;
     }
 }
@@ -164,31 +164,12 @@ void spawn_from_table(LevelState *level, FoeList *foes, int n)
 {
     const StageTable *t = current_table(level);
     if (!t || n < 0 || n >= t->spawn_count) return;
-    const SpawnEntry &s = t->spawns[n];
-    FoeTemplate f{};
-    if (s.x_range == 0) {
-        f.x = s.x;
-    } else {
+    FoeTemplate f = t->spawns[n];
+    if (f.x_range != 0) {
         uint16_t v = random16(level);
-        f.x = static_cast<int16_t>(s.x_base + v % static_cast<uint16_t>(s.x_range));
+        f.x = static_cast<int16_t>(f.x_base + v % static_cast<uint16_t>(f.x_range));
     }
-    f.y = s.y;
-    f.hp = s.hp;
-    f.vx = s.vx;
-    f.vy = s.vy;
-    f.ax = s.ax;
-    f.ay = s.ay;
-    f.angle = s.angle;
-    f.dangle = s.dangle;
-    f.radius = s.radius;
-    f.e = s.e;
-    f.f = s.f;
-    f.g = s.g;
-    f.h = s.h;
-    f.flags = s.flags;
-    f.type = s.type;
-    f.counted = s.counted;
-    if (foe_spawn(foes, &f) >= 0 && s.counted) level->wave_pending++;
+    if (foe_spawn(foes, &f) >= 0 && f.counted) level->wave_pending++;
 }
 
 void level_update(LevelState *level, FoeList *foes)

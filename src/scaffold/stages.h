@@ -2,36 +2,37 @@
 // script and row triggers that spawn foes, scroll events that change speed and loop the level,
 // a small random generator, and the rule that ends a stage.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "scaffold/scaffold.h"
 
-struct SpawnEntry {
-    int16_t x, x_range, x_base, y, hp, vx, vy, ax, ay;
-    uint16_t angle;
-    int16_t dangle, radius, e, f, g, h;
-    uint16_t flags;
-    uint8_t type, counted;
-};
+// A stage's foe description; its x_range and x_base place it at a random x.
+using SpawnEntry = FoeTemplate;
 
-// op: 1 waits until the counted foes of the wave are gone, 2 sets the event state to the low
-// byte of arg, anything else spawns entry arg.
+// op: kStepWaitWave waits until the counted foes of the wave are gone, kStepSetState sets the
+// event state to the low byte of arg, anything else spawns entry arg.
 struct ScriptStep {
-    uint16_t delay, op, arg;
+    uint16_t delay;  // frames after the step before
+    uint16_t op, arg;
 };
 constexpr uint16_t kStepSpawn = 0, kStepWaitWave = 1, kStepSetState = 2;
 
 struct CellTrigger {
-    uint16_t cell, spawn;
+    uint16_t cell, spawn;  // reaching row cell spawns entry spawn
 };
 
-// condition: 0 always, 1 cell ==, 2 cell <=, 3 cell >= the event's cell, others never.
+// When a scroll event fires, tested at each new row; other values never fire.
+constexpr uint8_t kWhenAlways = 0, kWhenCellIs = 1, kWhenCellAtMost = 2, kWhenCellAtLeast = 3;
 constexpr uint16_t kNoSpeed = 0xFFFF;
 constexpr uint8_t kNoState = 0xFF;
 struct ScrollEvent {
     uint8_t state, condition;
-    uint16_t cell, speed_on_match, speed_on_fire, jump;
-    uint8_t state_on_match, state_on_fire;
+    uint16_t cell;  // the row the condition compares with
+    // on_match: applied whenever the event is examined; on_fire: when its condition holds.
+    uint16_t speed_on_match, speed_on_fire;  // new target speed, or kNoSpeed
+    uint16_t jump;                           // new scroll position in pixels when fired; 0 none
+    uint8_t state_on_match, state_on_fire;   // new event state, or kNoState
 };
 
 struct StageTable {
@@ -41,8 +42,26 @@ struct StageTable {
     const ScrollEvent *events;
     uint16_t spawn_count, script_length, trigger_count;
     uint8_t event_count;
-    uint8_t extras;
+    uint8_t extras;  // random decoration foes near the level's ends
 };
+constexpr uint8_t kExtrasOff = 0, kExtrasOn = 1;
+
+// A stage's tables, their lengths taken from the arrays themselves.
+template <size_t S, size_t P, size_t T, size_t E>
+constexpr StageTable stage_tables(const SpawnEntry (&spawns)[S], const ScriptStep (&script)[P],
+                                  const CellTrigger (&triggers)[T], const ScrollEvent (&events)[E],
+                                  uint8_t extras)
+{
+    return {.spawns = spawns,
+            .script = script,
+            .triggers = triggers,
+            .events = events,
+            .spawn_count = S,
+            .script_length = P,
+            .trigger_count = T,
+            .event_count = E,
+            .extras = extras};
+}
 
 constexpr int kStageCount = 5;
 extern const StageTable kStage1, kStage2, kStage3, kStage4, kStage5;
