@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cpu86/core.h"
+#include "cpu86/length.h"
 
 namespace {
 
@@ -23,13 +24,18 @@ struct TestCpu {
     int unknown;      // unknown opcodes met
     int64_t granted;  // repeated elements the machine grants
     int64_t charged;  // repeated elements charged
+    int fetched;      // instruction bytes fetched
 };
 
 struct TestBus {
     using Cpu = TestCpu;
     using Seg = int;
     using Addr = uint8_t;
-    static uint8_t fetch8(TestCpu &c) { return c.mem[static_cast<uint8_t>(c.ip++)]; }
+    static uint8_t fetch8(TestCpu &c)
+    {
+        c.fetched++;
+        return c.mem[static_cast<uint8_t>(c.ip++)];
+    }
     static uint16_t fetch16(TestCpu &c)
     {
         uint8_t lo = fetch8(c);
@@ -240,6 +246,109 @@ TEST(Cpu86Rules, RepeatChargesTheElementsItRan)
     EXPECT_EQ(c.reg[kCpu86DI], 0x44);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(c.mem[0x40 + i], 0x77) << i;
     EXPECT_EQ(c.mem[0x44], 0);
+}
+
+// A processor for one instruction at 0x10 among memory, registers and a stack that all hold
+// something, so that nothing the instruction reads makes it stop early.
+TestCpu cpu_at_0x10(uint8_t op, uint8_t next)
+{
+    TestCpu c;
+    std::memset(&c, 0, sizeof c);
+    std::memset(c.mem, 0x5A, sizeof c.mem);
+    const uint8_t code[] = {op, next, 0x34, 0x12, 0x78, 0x56};
+    std::memcpy(c.mem + 0x10, code, sizeof code);
+    for (int i = 0; i < 8; i++) c.reg[i] = static_cast<uint16_t>(0x0101 * (i + 1));
+    c.stack_index = 1;  // one word to pop, one place to push
+    c.granted = 2;
+    c.ip = 0x10;
+    return c;
+}
+
+// Runs the instruction at 0x10 once (a prefix alone counts); answers the bytes it consumed.
+template <bool kFull>
+int consumed(TestCpu &c)
+{
+    cpu86_execute<TestBus, TestRules<kFull>>(c, TestBus::fetch8(c), 0x10);
+    return c.fetched;
+}
+
+// The lengths a machine reads before it runs an instruction are what the core consumes
+// running it: every opcode, every reg field, each ModRM form that changes the count, both
+// policies. The probe behind the table sees zeros everywhere; this run sees memory, registers
+// and a stack with something in them.
+template <bool kFull>
+void expect_lengths_as_executed()
+{
+    constexpr Cpu86Lengths lengths = cpu86_lengths<TestRules<kFull>>();
+    // mod 0 (no displacement), mod 0 rm 6 (disp16 alone), mod 1 (disp8), mod 2 (disp16), mod 3
+    const uint8_t forms[] = {0x00, 0x06, 0x41, 0x82, 0xC3};
+    for (int op = 0; op < 256; op++) {
+        for (uint8_t form : forms) {
+            for (int reg = 0; reg < 8; reg++) {
+                const uint8_t next = static_cast<uint8_t>(form | reg << 3);
+                TestCpu c = cpu_at_0x10(static_cast<uint8_t>(op), next);
+                ASSERT_EQ(static_cast<uint32_t>(consumed<kFull>(c)),
+                          cpu86_length(lengths, static_cast<uint8_t>(op), next))
+                    << std::hex << "opcode " << op << " next " << int{next}
+                    << (kFull ? " (full)" : " (subset)");
+            }
+        }
+    }
+}
+
+TEST(Cpu86Lengths, TheTableIsWhatTheCoreConsumes)
+{
+    expect_lengths_as_executed<true>();
+    expect_lengths_as_executed<false>();
+}
+
+// Lengths from the 8086 encoding, where the policies part: the table must not merely agree with
+// a core that has drifted from the encoding.
+TEST(Cpu86Lengths, KnownEncodings)
+{
+    struct Case {
+        const char *name;
+        uint8_t op, next;
+        uint32_t full, subset;
+    };
+    const Case cases[] = {
+        {"ADD r/m16,imm16 at a bare disp16", 0x81, 0x06, 6, 6},
+        {"ADD r/m16,imm8 with disp8", 0x83, 0x40, 4, 4},
+        {"MOV r16,r16", 0x8B, 0xC3, 2, 2},
+        {"TEST r/m16,imm16 (F7 reg 0)", 0xF7, 0xC0, 4, 4},
+        {"F7 reg 1: TEST imm only in the full set", 0xF7, 0xC8, 4, 2},
+        {"NOT r/m8 (F6 reg 2) with disp16", 0xF6, 0x90, 4, 4},
+        {"RETF imm16 ends a subset run first", 0xCA, 0x00, 3, 1},
+        {"LEA at a bare disp16, refused by the subset", 0x8D, 0x06, 4, 1},
+        {"JMP far, refused by the subset", 0xEA, 0x00, 5, 1},
+        {"IN AL,imm8, refused by the subset", 0xE4, 0x00, 2, 1},
+        {"segment prefix", 0x26, 0x8B, 1, 1},
+        {"CALL rel16", 0xE8, 0x00, 3, 3},
+        {"MOV r/m16,imm16 with disp16", 0xC7, 0x86, 6, 6},
+        {"shift by imm8", 0xC1, 0xE0, 3, 3},
+        {"unknown opcode 0F", 0x0F, 0x00, 1, 1},
+    };
+    constexpr Cpu86Lengths full = cpu86_lengths<TestRules<true>>();
+    constexpr Cpu86Lengths subset = cpu86_lengths<TestRules<false>>();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(cpu86_length(full, k.op, k.next), k.full);
+        EXPECT_EQ(cpu86_length(subset, k.op, k.next), k.subset);
+    }
+}
+
+// Exactly the listed optional opcodes are what a machine without them meets as unknown (a case
+// gated but not listed fails to compile; this catches one listed but not gated).
+TEST(Cpu86Rules, TheOptionalListIsWhatTheSubsetRefuses)
+{
+    for (int op = 0; op < 256; op++) {
+        TestCpu full = cpu_at_0x10(static_cast<uint8_t>(op), 0xC0);
+        TestCpu subset = cpu_at_0x10(static_cast<uint8_t>(op), 0xC0);
+        consumed<true>(full);
+        consumed<false>(subset);
+        EXPECT_EQ(subset.unknown - full.unknown, cpu86_optional(static_cast<uint8_t>(op)) ? 1 : 0)
+            << std::hex << "opcode " << op;
+    }
 }
 
 }  // namespace

@@ -669,6 +669,47 @@ TEST(NativeEnd, EveryEndConditionKeepsWhatWasWritten)
     }
 }
 
+// An instruction that ends the chunk runs when all of its bytes are there and ends the call
+// unrun when its last byte is missing; the length that decides it is the one the core
+// decodes under this machine's rules (ModRM displacements, F6/F7 immediates only for reg 0,
+// refused opcodes and RETF ending after their opcode byte).
+TEST(NativeEnd, AnInstructionAtTheChunkEndNeedsExactlyItsOwnBytes)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> code;
+        int work;  // the whole instruction: its step, then the failed fetch
+        unsigned faults;
+    } cases[] = {
+        {"MOV r/m16,imm16 at a bare disp16 after SS:", {0x36, 0xC7, 0x06, 0x80, 0x01, 0x34, 0x12}, 2, 0},
+        {"ADD r/m16,imm8 with disp16", {0x83, 0x86, 0x10, 0x00, 0x01}, 2, 0},
+        {"MOV r16,r/m16 with disp8", {0x8B, 0x40, 0x05}, 2, 0},
+        {"TEST r/m16,imm16 (F7 reg 0)", {0xF7, 0xC0, 0x00, 0x80}, 2, 0},
+        {"NOT r/m16 (F7 reg 2) has no immediate", {0xF7, 0xD0}, 2, 0},
+        {"F6 reg 1 has no immediate here", {0xF6, 0xC8}, 2, 0},
+        {"shift by 1 with disp16", {0xD1, 0xA6, 0x10, 0x00}, 2, 0},
+        {"MOV AX,moffs16", {0xA1, 0x10, 0x00}, 2, 0},
+        {"conditional jump", {0x74, 0x00}, 2, 0},
+        {"LEA is unknown here after its opcode byte", {0x8D}, 1, 1},
+        {"RETF imm16 ends the call after its opcode byte", {0xCA}, 1, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        {
+            NativeRig n(k.code);
+            EXPECT_EQ(n.call(), k.work);
+            EXPECT_EQ(n.vm()->stat_native_faults, k.faults);
+        }
+        if (k.code.size() > 1) {
+            NativeRig n(std::vector<uint8_t>(k.code.begin(), k.code.end() - 1));
+            n.vm()->vars[0x180] = 0x77;
+            EXPECT_EQ(n.call(), 1) << "one byte short";
+            EXPECT_EQ(n.vm()->stat_native_faults, 0u) << "one byte short";
+            EXPECT_EQ(n.vm()->vars[0x180], 0x77) << "one byte short";
+        }
+    }
+}
+
 TEST(NativeEnd, EntryOutsideTheChunkAndMissingChunks)
 {
     NativeRig n({0xC3});

@@ -35,7 +35,7 @@
 //   kRepeatAllowance           repeated string elements are drawn from an allowance:
 //                                repeat_allowance(c) -> elements it grants,
 //                                repeat_charge(c, n, within) -> a step result
-//   accepts(op)                the optional opcodes it has (listed at cpu86_optional below);
+//   accepts(op)                the optional opcodes it has (kCpu86OptionalOps below);
 //                                constexpr, as the core asks it at compile time
 //   divide_by_zero<W>(c)       DIV and IDIV by 0 (neither machine raises an interrupt)
 //   interrupt(c, n, at)        INT n
@@ -78,52 +78,40 @@ constexpr bool cpu86_is_prefix(uint8_t b)
            b == 0xF3;
 }
 
-// Opcodes beyond the set both machines share; a machine without one treats it as unknown:
-// 66 (operand-size prefix, ignored), 60/61 PUSHA/POPA, 8D LEA, 8F POP r/m, 9C-9F PUSHF POPF
-// SAHF LAHF, C4/C5 LES/LDS, CF IRET, D7 XLAT, E4-E7 and EC-EF IN/OUT, EA JMP far, F4 HLT,
-// F5 CMC, FA/FB CLI/STI.
+// Opcodes beyond the set both machines share, each listed once; a machine without one treats
+// it as unknown. The cases of cpu86_execute that carry CPU86_OPTIONAL are these.
+struct Cpu86OptionalOp {
+    uint8_t op;
+    const char *mnemonic;
+};
+inline constexpr Cpu86OptionalOp kCpu86OptionalOps[] = {
+    {0x60, "PUSHA"},       {0x61, "POPA"},        {0x66, "operand-size prefix (ignored)"},
+    {0x8D, "LEA"},         {0x8F, "POP r/m16"},   {0x9C, "PUSHF"},
+    {0x9D, "POPF"},        {0x9E, "SAHF"},        {0x9F, "LAHF"},
+    {0xC4, "LES"},         {0xC5, "LDS"},         {0xCF, "IRET"},
+    {0xD7, "XLAT"},        {0xE4, "IN AL,imm8"},  {0xE5, "IN AX,imm8"},
+    {0xE6, "OUT imm8,AL"}, {0xE7, "OUT imm8,AX"}, {0xEA, "JMP far"},
+    {0xEC, "IN AL,DX"},    {0xED, "IN AX,DX"},    {0xEE, "OUT DX,AL"},
+    {0xEF, "OUT DX,AX"},   {0xF4, "HLT"},         {0xF5, "CMC"},
+    {0xFA, "CLI"},         {0xFB, "STI"},
+};
+
 constexpr bool cpu86_optional(uint8_t op)
 {
-    switch (op) {
-        case 0x66:
-        case 0x60:
-        case 0x61:
-        case 0x8D:
-        case 0x8F:
-        case 0x9C:
-        case 0x9D:
-        case 0x9E:
-        case 0x9F:
-        case 0xC4:
-        case 0xC5:
-        case 0xCF:
-        case 0xD7:
-        case 0xE4:
-        case 0xE5:
-        case 0xE6:
-        case 0xE7:
-        case 0xEA:
-        case 0xEC:
-        case 0xED:
-        case 0xEE:
-        case 0xEF:
-        case 0xF4:
-        case 0xF5:
-        case 0xFA:
-        case 0xFB: return true;
-        default: return false;
-    }
+    for (const Cpu86OptionalOp &o : kCpu86OptionalOps)
+        if (o.op == op) return true;
+    return false;
 }
 
 // ---- registers ---------------------------------------------------------------------------
 // Byte registers 0-3 are the low bytes of AX CX DX BX, 4-7 their high bytes.
 
-CPU86_INLINE uint32_t cpu86_r8(const uint16_t *reg, int n)
+CPU86_CORE uint32_t cpu86_r8(const uint16_t *reg, int n)
 {
     return n < 4 ? reg[n] & 0xFFu : static_cast<uint32_t>(reg[n - 4] >> 8);
 }
 
-CPU86_INLINE void cpu86_set_r8(uint16_t *reg, int n, uint32_t v)
+CPU86_CORE void cpu86_set_r8(uint16_t *reg, int n, uint32_t v)
 {
     if (n < 4)
         reg[n] = static_cast<uint16_t>((reg[n] & 0xFF00) | (v & 0xFF));
@@ -132,13 +120,13 @@ CPU86_INLINE void cpu86_set_r8(uint16_t *reg, int n, uint32_t v)
 }
 
 template <int W>
-CPU86_INLINE uint32_t cpu86_get_reg(const uint16_t *reg, int n)
+CPU86_CORE uint32_t cpu86_get_reg(const uint16_t *reg, int n)
 {
     return W == 8 ? cpu86_r8(reg, n) : reg[n];
 }
 
 template <int W>
-CPU86_INLINE void cpu86_set_reg(uint16_t *reg, int n, uint32_t v)
+CPU86_CORE void cpu86_set_reg(uint16_t *reg, int n, uint32_t v)
 {
     if (W == 8)
         cpu86_set_r8(reg, n, v);
@@ -158,7 +146,7 @@ struct Cpu86Rm {
 };
 
 template <class Bus>
-CPU86_INLINE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c)
+CPU86_CORE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c)
 {
     uint8_t b = Bus::fetch8(c);
     Cpu86Operand o = cpu86_decode_modrm(
@@ -175,13 +163,13 @@ CPU86_INLINE Cpu86Rm<Bus> cpu86_decode(typename Bus::Cpu &c)
 }
 
 template <class Bus, int W>
-CPU86_INLINE uint32_t cpu86_get_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m)
+CPU86_CORE uint32_t cpu86_get_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m)
 {
     return m.is_reg ? cpu86_get_reg<W>(c.reg, m.rm) : Bus::template read<W>(c, m.addr);
 }
 
 template <class Bus, int W>
-CPU86_INLINE void cpu86_set_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m, uint32_t v)
+CPU86_CORE void cpu86_set_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m, uint32_t v)
 {
     if (m.is_reg)
         cpu86_set_reg<W>(c.reg, m.rm, v);
@@ -193,7 +181,7 @@ CPU86_INLINE void cpu86_set_rm(typename Bus::Cpu &c, const Cpu86Rm<Bus> &m, uint
 
 // ADD OR ADC SBB AND SUB XOR CMP on a and b; returns the result cut to width.
 template <class Rules, int W>
-CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int op, uint32_t a, uint32_t b)
+CPU86_CORE uint32_t cpu86_alu(uint16_t &f, int op, uint32_t a, uint32_t b)
 {
     constexpr bool aux = Rules::kAux;
     uint32_t r;
@@ -234,7 +222,7 @@ CPU86_INLINE uint32_t cpu86_alu(uint16_t &f, int op, uint32_t a, uint32_t b)
 // sign boundary (0x80 or 0x8000 after INC, 0x7F or 0x7FFF after DEC), AF when the low nibble
 // wrapped (0 after INC, F after DEC) (8086 manual).
 template <class Rules, int W>
-CPU86_INLINE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
+CPU86_CORE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
 {
     constexpr uint32_t top = 1u << (W - 1);
     uint32_t r = (dec ? a - 1 : a + 1) & kCpu86Mask<W>;
@@ -252,7 +240,7 @@ CPU86_INLINE uint32_t cpu86_inc_dec(uint16_t &flags, uint32_t a, bool dec)
 
 // op 0 ROL, 1 ROR, 2 RCL, 3 RCR, 4 and 6 SHL, 5 SHR, 7 SAR, by the rule of Cpu86Shift.
 template <class Rules, int W>
-CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags, int op, uint32_t a, unsigned count)
+CPU86_CORE uint32_t cpu86_shift(uint16_t &flags, int op, uint32_t a, unsigned count)
 {
     constexpr uint32_t mask = kCpu86Mask<W>;
     constexpr uint32_t top = 1u << (W - 1);
@@ -359,7 +347,7 @@ CPU86_INLINE uint32_t cpu86_shift(uint16_t &flags, int op, uint32_t a, unsigned 
 // ---- instruction helpers -----------------------------------------------------------------
 
 template <class Bus>
-CPU86_INLINE void cpu86_jump_rel8(typename Bus::Cpu &c, bool take)
+CPU86_CORE void cpu86_jump_rel8(typename Bus::Cpu &c, bool take)
 {
     int8_t d = static_cast<int8_t>(Bus::fetch8(c));
     if (take) c.ip = static_cast<uint16_t>(c.ip + d);
@@ -367,7 +355,7 @@ CPU86_INLINE void cpu86_jump_rel8(typename Bus::Cpu &c, bool take)
 
 // ALU r/m,reg (to_reg false) or reg,r/m (to_reg true) with the operation fixed per opcode.
 template <class Bus, class Rules, int W, int op, bool to_reg>
-CPU86_INLINE void cpu86_alu_modrm(typename Bus::Cpu &c)
+CPU86_CORE void cpu86_alu_modrm(typename Bus::Cpu &c)
 {
     Cpu86Rm<Bus> m = cpu86_decode<Bus>(c);
     if (to_reg) {
@@ -383,7 +371,7 @@ CPU86_INLINE void cpu86_alu_modrm(typename Bus::Cpu &c)
 
 // ALU AL,imm8 / AX,imm16.
 template <class Bus, class Rules, int W, int op>
-CPU86_INLINE void cpu86_alu_acc(typename Bus::Cpu &c)
+CPU86_CORE void cpu86_alu_acc(typename Bus::Cpu &c)
 {
     uint32_t imm = W == 8 ? Bus::fetch8(c) : Bus::fetch16(c);
     uint32_t v = cpu86_alu<Rules, W>(c.flags, op, cpu86_get_reg<W>(c.reg, kCpu86AX), imm);
@@ -393,7 +381,7 @@ CPU86_INLINE void cpu86_alu_acc(typename Bus::Cpu &c)
 // F6/F7: reg 0 TEST imm (and 1 when kTestInSlot1), 2 NOT, 3 NEG, 4 MUL, 5 IMUL, 6 DIV, 7 IDIV.
 // A quotient too large for its register is cut to it.
 template <class Bus, class Rules, int W>
-CPU86_INLINE void cpu86_group3(typename Bus::Cpu &c)
+CPU86_CORE void cpu86_group3(typename Bus::Cpu &c)
 {
     Cpu86Rm<Bus> m = cpu86_decode<Bus>(c);
     if (m.reg == 1 && !Rules::kTestInSlot1) return;
@@ -479,7 +467,7 @@ CPU86_INLINE void cpu86_group3(typename Bus::Cpu &c)
 // step by the width, down when DF is set.
 
 template <class Bus, class Rules, int W, Cpu86Str kind>
-CPU86_INLINE void cpu86_string_element(typename Bus::Cpu &c, typename Bus::Seg src, uint16_t step)
+CPU86_CORE void cpu86_string_element(typename Bus::Cpu &c, typename Bus::Seg src, uint16_t step)
 {
     uint16_t &si = c.reg[kCpu86SI], &di = c.reg[kCpu86DI];
     auto from = [&]() __attribute__((always_inline))
@@ -524,7 +512,8 @@ CPU86_INLINE void cpu86_string_element(typename Bus::Cpu &c, typename Bus::Seg s
 // until CX is 0, and for CMPS and SCAS also until ZF is 0 (REPE) or 1 (REPNE). The whole run is
 // one step. With kRepeatAllowance the machine grants the elements and is charged for them.
 template <class Bus, class Rules, int W, Cpu86Str kind>
-[[gnu::noinline]] int cpu86_string_repeat(typename Bus::Cpu &c, typename Bus::Seg src, uint16_t step)
+[[gnu::noinline]] constexpr int cpu86_string_repeat(typename Bus::Cpu &c, typename Bus::Seg src,
+                                                    uint16_t step)
 {
     constexpr bool compares = kind == Cpu86Str::kCmps || kind == Cpu86Str::kScas;
     const bool stop_zf = c.repeat_mode != 1;
@@ -555,7 +544,7 @@ template <class Bus, class Rules, int W, Cpu86Str kind>
 }
 
 template <class Bus, class Rules, int W, Cpu86Str kind>
-CPU86_INLINE int cpu86_string_op(typename Bus::Cpu &c)
+CPU86_CORE int cpu86_string_op(typename Bus::Cpu &c)
 {
     typename Bus::Seg src = Bus::data_segment(c, kCpu86DS);
     uint16_t step = static_cast<uint16_t>((c.flags & kCpu86DF) ? -(W / 8) : W / 8);
@@ -566,7 +555,7 @@ CPU86_INLINE int cpu86_string_op(typename Bus::Cpu &c)
 
 // A prefix byte's effect on the instruction that follows it (the last of a kind wins).
 template <class Bus>
-CPU86_INLINE void cpu86_prefix(typename Bus::Cpu &c, uint8_t b)
+CPU86_CORE void cpu86_prefix(typename Bus::Cpu &c, uint8_t b)
 {
     switch (b) {
         case 0x26:
@@ -584,7 +573,7 @@ CPU86_INLINE void cpu86_prefix(typename Bus::Cpu &c, uint8_t b)
 // Executes opcode op, already fetched from `start` (IP is past it). A prefix byte only records
 // its effect and answers kCpu86Prefix.
 template <class Bus, class Rules>
-CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
+CPU86_CORE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
 {
     using Rm = Cpu86Rm<Bus>;
     uint16_t *r = c.reg;
@@ -593,8 +582,9 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
     // are accepted or refused together.
 // The opcode switch keeps its hand layout: its macro-made cases confuse the formatter.
 // clang-format off
-#define CPU86_OPTIONAL(x)                  \
-    if constexpr (!Rules::accepts(x))      \
+#define CPU86_OPTIONAL(x)                                          \
+    static_assert(cpu86_optional(x), "missing from kCpu86OptionalOps"); \
+    if constexpr (!Rules::accepts(x))                              \
         return Rules::unknown_opcode(c, op, start);
 
     switch (op) {
@@ -625,21 +615,25 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         return kCpu86Next;
     }
 
-    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3:
+    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0xF0: case 0xF2: case 0xF3:  // ES: CS: SS: DS: LOCK REPNE REP
         cpu86_prefix<Bus>(c, op);
         return kCpu86Prefix;
-    case 0x66:
+    case 0x66:  // operand-size prefix
         CPU86_OPTIONAL(0x66)
         return kCpu86Prefix;
 
+    // INC r16
     case 0x40: case 0x41: case 0x42: case 0x43: case 0x44: case 0x45: case 0x46: case 0x47:
         r[op & 7] = static_cast<uint16_t>(cpu86_inc_dec<Rules, 16>(c.flags, r[op & 7], false));
         return kCpu86Next;
+    // DEC r16
     case 0x48: case 0x49: case 0x4A: case 0x4B: case 0x4C: case 0x4D: case 0x4E: case 0x4F:
         r[op & 7] = static_cast<uint16_t>(cpu86_inc_dec<Rules, 16>(c.flags, r[op & 7], true));
         return kCpu86Next;
+    // PUSH r16
     case 0x50: case 0x51: case 0x52: case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
         return Bus::push(c, r[op & 7]) ? kCpu86Next : kCpu86End;  // PUSH SP: SP from before
+    // POP r16
     case 0x58: case 0x59: case 0x5A: case 0x5B: case 0x5C: case 0x5D: case 0x5E: case 0x5F: {
         uint16_t v;  // POP SP: SP ends up as the popped word
         if (!Bus::pop(c, v))
@@ -665,12 +659,13 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
                 r[i] = v;
         }
         return kCpu86Next;
-    case 0x68:
+    case 0x68:  // PUSH imm16
         return Bus::push(c, Bus::fetch16(c)) ? kCpu86Next : kCpu86End;
-    case 0x6A:
+    case 0x6A:  // PUSH imm8 (sign-extended)
         return Bus::push(c, static_cast<uint16_t>(static_cast<int8_t>(Bus::fetch8(c)))) ? kCpu86Next
                                                                                         : kCpu86End;
 
+    // Jcc rel8 (70-7F): the condition is the opcode's low nibble (cpu86_condition)
 #define CPU86_JCC(cc) \
     case 0x70 + cc: cpu86_jump_rel8<Bus>(c, cpu86_condition<cc>(c.flags)); return kCpu86Next;
     CPU86_JCC(0) CPU86_JCC(1) CPU86_JCC(2) CPU86_JCC(3) CPU86_JCC(4) CPU86_JCC(5) CPU86_JCC(6)
@@ -678,14 +673,14 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
     CPU86_JCC(13) CPU86_JCC(14) CPU86_JCC(15)
 #undef CPU86_JCC
 
-    case 0x80: case 0x82: {
+    case 0x80: case 0x82: {  // ALU r/m8, imm8 (operation = reg)
         Rm m = cpu86_decode<Bus>(c);
         uint32_t v = cpu86_alu<Rules, 8>(c.flags, m.reg, cpu86_get_rm<Bus, 8>(c, m), Bus::fetch8(c));
         if (m.reg != 7)
             cpu86_set_rm<Bus, 8>(c, m, v);
         return kCpu86Next;
     }
-    case 0x81: case 0x83: {
+    case 0x81: case 0x83: {  // ALU r/m16, imm16 / imm8 sign-extended
         Rm m = cpu86_decode<Bus>(c);
         uint32_t imm = op == 0x81 ? Bus::fetch16(c)
                                   : static_cast<uint16_t>(static_cast<int8_t>(Bus::fetch8(c)));
@@ -694,47 +689,52 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
             cpu86_set_rm<Bus, 16>(c, m, v);
         return kCpu86Next;
     }
-    case 0x84: {
+    case 0x84: {  // TEST r/m8, r8
         Rm m = cpu86_decode<Bus>(c);
         cpu86_set_arith(c.flags, cpu86_szp<8>(cpu86_get_rm<Bus, 8>(c, m) & cpu86_r8(r, m.reg)));
         return kCpu86Next;
     }
-    case 0x85: {
+    case 0x85: {  // TEST r/m16, r16
         Rm m = cpu86_decode<Bus>(c);
         cpu86_set_arith(c.flags, cpu86_szp<16>(cpu86_get_rm<Bus, 16>(c, m) & r[m.reg]));
         return kCpu86Next;
     }
-    case 0x86: {
+    case 0x86: {  // XCHG r/m8, r8
         Rm m = cpu86_decode<Bus>(c);
         uint32_t a = cpu86_get_rm<Bus, 8>(c, m), b = cpu86_r8(r, m.reg);
         cpu86_set_rm<Bus, 8>(c, m, b);
         cpu86_set_r8(r, m.reg, a);
         return kCpu86Next;
     }
-    case 0x87: {
+    case 0x87: {  // XCHG r/m16, r16
         Rm m = cpu86_decode<Bus>(c);
         uint32_t a = cpu86_get_rm<Bus, 16>(c, m), b = r[m.reg];
         cpu86_set_rm<Bus, 16>(c, m, b);
         r[m.reg] = static_cast<uint16_t>(a);
         return kCpu86Next;
     }
+    // MOV r/m8, r8
     case 0x88: { Rm m = cpu86_decode<Bus>(c); cpu86_set_rm<Bus, 8>(c, m, cpu86_r8(r, m.reg)); return kCpu86Next; }
+    // MOV r/m16, r16
     case 0x89: { Rm m = cpu86_decode<Bus>(c); cpu86_set_rm<Bus, 16>(c, m, r[m.reg]); return kCpu86Next; }
+    // MOV r8, r/m8
     case 0x8A: { Rm m = cpu86_decode<Bus>(c); cpu86_set_r8(r, m.reg, cpu86_get_rm<Bus, 8>(c, m)); return kCpu86Next; }
+    // MOV r16, r/m16
     case 0x8B: { Rm m = cpu86_decode<Bus>(c); r[m.reg] = static_cast<uint16_t>(cpu86_get_rm<Bus, 16>(c, m)); return kCpu86Next; }
+    // MOV r/m16, sreg
     case 0x8C: { Rm m = cpu86_decode<Bus>(c); cpu86_set_rm<Bus, 16>(c, m, Bus::sreg_get(c, m.reg)); return kCpu86Next; }
-    case 0x8D: {
+    case 0x8D: {  // LEA r16, m
         CPU86_OPTIONAL(0x8D)
         Rm m = cpu86_decode<Bus>(c);
         r[m.reg] = m.is_reg ? 0 : m.off;
         return kCpu86Next;
     }
-    case 0x8E: {
+    case 0x8E: {  // MOV sreg, r/m16
         Rm m = cpu86_decode<Bus>(c);
         Bus::sreg_set(c, m.reg, static_cast<uint16_t>(cpu86_get_rm<Bus, 16>(c, m)));
         return kCpu86Next;
     }
-    case 0x8F: {
+    case 0x8F: {  // POP r/m16
         CPU86_OPTIONAL(0x8F)
         Rm m = cpu86_decode<Bus>(c);
         uint16_t v;
@@ -743,8 +743,9 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         cpu86_set_rm<Bus, 16>(c, m, v);
         return kCpu86Next;
     }
-    case 0x90:
+    case 0x90:  // NOP
         return kCpu86Next;
+    // XCHG AX, r16
     case 0x91: case 0x92: case 0x93: case 0x94: case 0x95: case 0x96: case 0x97: {
         uint16_t t = r[kCpu86AX];
         r[kCpu86AX] = r[op & 7];
@@ -757,10 +758,10 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
     case 0x99:  // CWD
         r[kCpu86DX] = (r[kCpu86AX] & 0x8000) ? 0xFFFF : 0;
         return kCpu86Next;
-    case 0x9C:
+    case 0x9C:  // PUSHF
         CPU86_OPTIONAL(0x9C)
         return Bus::push(c, c.flags | 2) ? kCpu86Next : kCpu86End;
-    case 0x9D: {
+    case 0x9D: {  // POPF
         CPU86_OPTIONAL(0x9D)
         uint16_t v;
         if (!Bus::pop(c, v))
@@ -776,7 +777,7 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         CPU86_OPTIONAL(0x9F)
         cpu86_set_r8(r, 4, c.flags);
         return kCpu86Next;
-    case 0xA0: case 0xA1: case 0xA2: case 0xA3: {
+    case 0xA0: case 0xA1: case 0xA2: case 0xA3: {  // MOV AL/AX, moffs16 and MOV moffs16, AL/AX
         uint16_t off = Bus::fetch16(c);
         typename Bus::Addr a = Bus::address(c, Bus::data_segment(c, kCpu86DS), off);
         if (op == 0xA0)
@@ -799,15 +800,17 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
     case 0xAD: return cpu86_string_op<Bus, Rules, 16, Cpu86Str::kLods>(c);
     case 0xAE: return cpu86_string_op<Bus, Rules, 8, Cpu86Str::kScas>(c);
     case 0xAF: return cpu86_string_op<Bus, Rules, 16, Cpu86Str::kScas>(c);
-    case 0xA8:
+    case 0xA8:  // TEST AL, imm8
         cpu86_set_arith(c.flags, cpu86_szp<8>(r[kCpu86AX] & Bus::fetch8(c) & 0xFF));
         return kCpu86Next;
-    case 0xA9:
+    case 0xA9:  // TEST AX, imm16
         cpu86_set_arith(c.flags, cpu86_szp<16>(r[kCpu86AX] & Bus::fetch16(c)));
         return kCpu86Next;
+    // MOV r8, imm8
     case 0xB0: case 0xB1: case 0xB2: case 0xB3: case 0xB4: case 0xB5: case 0xB6: case 0xB7:
         cpu86_set_r8(r, op & 7, Bus::fetch8(c));
         return kCpu86Next;
+    // MOV r16, imm16
     case 0xB8: case 0xB9: case 0xBA: case 0xBB: case 0xBC: case 0xBD: case 0xBE: case 0xBF:
         r[op & 7] = Bus::fetch16(c);
         return kCpu86Next;
@@ -837,7 +840,7 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         Bus::release(c, n);
         return kCpu86Next;
     }
-    case 0xC3: {
+    case 0xC3: {  // RET
         uint16_t ip;
         if (!Bus::pop(c, ip))
             return kCpu86End;
@@ -854,7 +857,9 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         }
         return kCpu86Next;
     }
+    // MOV r/m8, imm8
     case 0xC6: { Rm m = cpu86_decode<Bus>(c); cpu86_set_rm<Bus, 8>(c, m, Bus::fetch8(c)); return kCpu86Next; }
+    // MOV r/m16, imm16
     case 0xC7: { Rm m = cpu86_decode<Bus>(c); cpu86_set_rm<Bus, 16>(c, m, Bus::fetch16(c)); return kCpu86Next; }
     case 0xCA: case 0xCB: {  // RETF imm16, RETF
         if (Rules::kFarReturnEnds)
@@ -868,7 +873,7 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         Bus::release(c, n);
         return kCpu86Next;
     }
-    case 0xCD:
+    case 0xCD:  // INT imm8
         Rules::interrupt(c, Bus::fetch8(c), start);
         return kCpu86Next;
     case 0xCF: {  // IRET
@@ -897,26 +902,26 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         r[kCpu86CX] = static_cast<uint16_t>(r[kCpu86CX] - 1);
         cpu86_jump_rel8<Bus>(c, r[kCpu86CX] != 0);
         return kCpu86Next;
-    case 0xE3:
+    case 0xE3:  // JCXZ
         cpu86_jump_rel8<Bus>(c, r[kCpu86CX] == 0);
         return kCpu86Next;
-    case 0xE4:
+    case 0xE4:  // IN AL, imm8
         CPU86_OPTIONAL(0xE4)
         cpu86_set_r8(r, 0, Bus::template port_in<8>(c, Bus::fetch8(c)));
         return kCpu86Next;
-    case 0xE5:
+    case 0xE5:  // IN AX, imm8
         CPU86_OPTIONAL(0xE5)
         r[kCpu86AX] = static_cast<uint16_t>(Bus::template port_in<16>(c, Bus::fetch8(c)));
         return kCpu86Next;
-    case 0xE6: case 0xE7:
+    case 0xE6: case 0xE7:  // OUT imm8, AL / OUT imm8, AX: only AL is sent
         CPU86_OPTIONAL(0xE6)
         Bus::port_out_fixed(c, Bus::fetch8(c), static_cast<uint8_t>(r[kCpu86AX]));
         return kCpu86Next;
-    case 0xEC:
+    case 0xEC:  // IN AL, DX
         CPU86_OPTIONAL(0xEC)
         cpu86_set_r8(r, 0, Bus::template port_in<8>(c, r[kCpu86DX]));
         return kCpu86Next;
-    case 0xED:
+    case 0xED:  // IN AX, DX
         CPU86_OPTIONAL(0xED)
         r[kCpu86AX] = static_cast<uint16_t>(Bus::template port_in<16>(c, r[kCpu86DX]));
         return kCpu86Next;
@@ -924,40 +929,49 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         CPU86_OPTIONAL(0xEE)
         Bus::port_out(c, r[kCpu86DX], static_cast<uint8_t>(r[kCpu86AX]));
         return kCpu86Next;
-    case 0xE8: {
+    case 0xE8: {  // CALL rel16
         uint16_t d = Bus::fetch16(c);
         if (!Bus::push(c, c.ip))
             return kCpu86End;
         c.ip = static_cast<uint16_t>(c.ip + d);
         return kCpu86Next;
     }
-    case 0xE9: {
+    case 0xE9: {  // JMP rel16
         uint16_t d = Bus::fetch16(c);
         c.ip = static_cast<uint16_t>(c.ip + d);
         return kCpu86Next;
     }
-    case 0xEA: {
+    case 0xEA: {  // JMP ptr16:16
         CPU86_OPTIONAL(0xEA)
         uint16_t ip = Bus::fetch16(c);
         Bus::sreg_set(c, kCpu86CS, Bus::fetch16(c));
         c.ip = ip;
         return kCpu86Next;
     }
-    case 0xEB:
+    case 0xEB:  // JMP rel8
         cpu86_jump_rel8<Bus>(c, true);
         return kCpu86Next;
 
     case 0xF4:  // HLT
         CPU86_OPTIONAL(0xF4)
         return kCpu86End;
+    // CMC
     case 0xF5: CPU86_OPTIONAL(0xF5) c.flags ^= kCpu86CF; return kCpu86Next;
+    // CLC
     case 0xF8: c.flags &= ~kCpu86CF; return kCpu86Next;
+    // STC
     case 0xF9: c.flags |= kCpu86CF; return kCpu86Next;
+    // CLI
     case 0xFA: CPU86_OPTIONAL(0xFA) c.flags &= ~kCpu86IF; return kCpu86Next;
+    // STI
     case 0xFB: CPU86_OPTIONAL(0xFB) c.flags |= kCpu86IF; return kCpu86Next;
+    // CLD
     case 0xFC: c.flags &= ~kCpu86DF; return kCpu86Next;
+    // STD
     case 0xFD: c.flags |= kCpu86DF; return kCpu86Next;
+    // group 3, r/m8
     case 0xF6: cpu86_group3<Bus, Rules, 8>(c); return kCpu86Next;
+    // group 3, r/m16
     case 0xF7: cpu86_group3<Bus, Rules, 16>(c); return kCpu86Next;
     case 0xFE: {  // reg 0 INC, 1 DEC
         Rm m = cpu86_decode<Bus>(c);
@@ -966,7 +980,7 @@ CPU86_INLINE int cpu86_execute(typename Bus::Cpu &c, uint8_t op, uint16_t start)
         cpu86_set_rm<Bus, 8>(c, m, cpu86_inc_dec<Rules, 8>(c.flags, cpu86_get_rm<Bus, 8>(c, m), m.reg == 1));
         return kCpu86Next;
     }
-    case 0xFF: {
+    case 0xFF: {  // group 5: INC DEC CALL CALL-far JMP JMP-far PUSH r/m16
         Rm m = cpu86_decode<Bus>(c);
         switch (m.reg) {
         case 0:

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #define CPU86_INLINE inline __attribute__((always_inline))
+// The core's own helpers are constexpr too, so that cpu86/length.h can run the decoder at
+// compile time; a machine's bus and rules need not be.
+#define CPU86_CORE   constexpr CPU86_INLINE
 
 // FLAGS
 //   15-12  11  10  9   8   7   6   5   4   3   2   1   0
@@ -40,7 +43,7 @@ constexpr uint32_t kCpu86Mask = W == 8 ? 0xFFu : 0xFFFFu;
 
 // SF, ZF and PF of a result (already cut to the operand width).
 template <int W>
-CPU86_INLINE uint32_t cpu86_szp(uint32_t r)
+CPU86_CORE uint32_t cpu86_szp(uint32_t r)
 {
     if (W == 8) return kCpu86Szp8[r];
     return (kCpu86Szp8[r & 0xFF] & kCpu86PF) | ((r >> 8) & kCpu86SF) | (r == 0 ? kCpu86ZF : 0);
@@ -48,14 +51,14 @@ CPU86_INLINE uint32_t cpu86_szp(uint32_t r)
 
 // OF from the top bit of x.
 template <int W>
-CPU86_INLINE uint32_t cpu86_of_bit(uint32_t x)
+CPU86_CORE uint32_t cpu86_of_bit(uint32_t x)
 {
     return ((x >> (W - 1)) & 1) << 11;
 }
 
 // a + b (+ carry) = r, r at full width with the carry out in bit W. AF only when kAux.
 template <int W, bool kAux>
-CPU86_INLINE uint32_t cpu86_add_flags(uint32_t a, uint32_t b, uint32_t r)
+CPU86_CORE uint32_t cpu86_add_flags(uint32_t a, uint32_t b, uint32_t r)
 {
     return cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) | (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
            cpu86_of_bit<W>((a ^ r) & ~(a ^ b));
@@ -63,21 +66,21 @@ CPU86_INLINE uint32_t cpu86_add_flags(uint32_t a, uint32_t b, uint32_t r)
 
 // a - b (- borrow) = r, computed in 32 bits so a borrow sets bit W.
 template <int W, bool kAux>
-CPU86_INLINE uint32_t cpu86_sub_flags(uint32_t a, uint32_t b, uint32_t r)
+CPU86_CORE uint32_t cpu86_sub_flags(uint32_t a, uint32_t b, uint32_t r)
 {
     return cpu86_szp<W>(r & kCpu86Mask<W>) | ((r >> W) & 1) | (kAux ? (a ^ b ^ r) & kCpu86AF : 0) |
            cpu86_of_bit<W>((a ^ b) & (a ^ r));
 }
 
 // Replaces the six arithmetic flags by f.
-CPU86_INLINE void cpu86_set_arith(uint16_t &flags, uint32_t f)
+CPU86_CORE void cpu86_set_arith(uint16_t &flags, uint32_t f)
 {
     flags = static_cast<uint16_t>((flags & ~kCpu86Arith) | f);
 }
 
 // Jcc condition cc (0-15): O NO B NB Z NZ BE A S NS P NP L GE LE G.
 template <int cc>
-CPU86_INLINE bool cpu86_condition(uint16_t f)
+CPU86_CORE bool cpu86_condition(uint16_t f)
 {
     bool v;
     switch (cc >> 1) {

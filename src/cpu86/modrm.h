@@ -1,5 +1,5 @@
-// The 8086's 16-bit ModRM operand decoding, for the core in cpu86/core.h (and the native
-// emulator's instruction-length check). It gives offsets only: what a segment means and how
+// The 8086's 16-bit ModRM operand decoding, for the core in cpu86/core.h (and through it the
+// instruction lengths of cpu86/length.h). It gives offsets only: what a segment means and how
 // memory is reached belong to each machine's bus.
 #pragma once
 
@@ -23,7 +23,7 @@ struct Cpu86Operand {
 enum : int { kCpu86AX, kCpu86CX, kCpu86DX, kCpu86BX, kCpu86SP, kCpu86BP, kCpu86SI, kCpu86DI };
 
 // Number of displacement bytes that follow the ModRM byte b.
-inline __attribute__((always_inline)) int cpu86_disp_bytes(uint8_t b)
+constexpr inline __attribute__((always_inline)) int cpu86_disp_bytes(uint8_t b)
 {
     uint8_t mod = b >> 6;
     if (mod == 1) return 1;
@@ -34,8 +34,8 @@ inline __attribute__((always_inline)) int cpu86_disp_bytes(uint8_t b)
 // Decodes ModRM byte b over the registers r; fetch8 and fetch16 read the displacement
 // bytes that follow it.
 template <class Fetch8, class Fetch16>
-inline __attribute__((always_inline)) Cpu86Operand cpu86_decode_modrm(uint8_t b, const uint16_t *r,
-                                                                      Fetch8 &&fetch8, Fetch16 &&fetch16)
+constexpr inline __attribute__((always_inline)) Cpu86Operand
+cpu86_decode_modrm(uint8_t b, const uint16_t *r, Fetch8 &&fetch8, Fetch16 &&fetch16)
 {
     Cpu86Operand m;
     m.reg = (b >> 3) & 7;

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "cpu86/core.h"
+#include "cpu86/length.h"
 #include "sound/sound.h"
 #include "vm/vm.h"
 
@@ -175,89 +176,6 @@ struct NativeBus {
     static NV_INLINE void port_out_fixed(NativeCpu &, uint16_t, uint8_t) {}
 };
 
-// ---- instruction length, for instructions near the end of the chunk -----------------
-uint32_t instruction_length(const NativeCpu &c, uint16_t q)
-{
-    auto at = [&c](uint32_t k) -> uint8_t {
-        uint16_t a = static_cast<uint16_t>(k);
-        return a < c.size ? c.code[a] : 0;
-    };
-    uint8_t op = at(q);
-    auto with_modrm = [&](uint32_t imm) { return 2 + cpu86_disp_bytes(at(q + 1u)) + imm; };
-    if (op < 0x40) {
-        switch (op & 7) {
-            case 0:
-            case 1:
-            case 2:
-            case 3: return with_modrm(0);
-            case 4: return 2;
-            case 5: return 3;
-            default: return 1;
-        }
-    }
-    switch (op) {
-        case 0x68: return 3;
-        case 0x6A: return 2;
-        case 0x80:
-        case 0x82:
-        case 0x83:
-        case 0xC0:
-        case 0xC1:
-        case 0xC6: return with_modrm(1);
-        case 0x81:
-        case 0xC7: return with_modrm(2);
-        case 0x84:
-        case 0x85:
-        case 0x86:
-        case 0x87:
-        case 0x88:
-        case 0x89:
-        case 0x8A:
-        case 0x8B:
-        case 0x8C:
-        case 0x8E:
-        case 0xD0:
-        case 0xD1:
-        case 0xD2:
-        case 0xD3:
-        case 0xFE:
-        case 0xFF: return with_modrm(0);
-        case 0xF6: return with_modrm(((at(q + 1u) >> 3) & 7) == 0 ? 1 : 0);
-        case 0xF7: return with_modrm(((at(q + 1u) >> 3) & 7) == 0 ? 2 : 0);
-        case 0xA0:
-        case 0xA1:
-        case 0xA2:
-        case 0xA3:
-        case 0xA9:
-        case 0xC2:
-        case 0xCA:
-        case 0xE8:
-        case 0xE9: return 3;
-        case 0xA8:
-        case 0xCD:
-        case 0xE0:
-        case 0xE1:
-        case 0xE2:
-        case 0xE3:
-        case 0xEB: return 2;
-        default: break;
-    }
-    if (op >= 0x70 && op <= 0x7F) return 2;
-    if (op >= 0xB0 && op <= 0xB7) return 2;
-    if (op >= 0xB8 && op <= 0xBF) return 3;
-    return 1;
-}
-
-// Whether every byte of the instruction whose opcode lies at q is inside the chunk.
-NV_INLINE bool fits(const NativeCpu &c, uint16_t q)
-{
-    if (c.size > 0xFFFF || q + kLongestAfterPrefixes <= c.size) return true;
-    uint32_t len = instruction_length(c, q);
-    for (uint32_t i = 0; i < len; i++)
-        if (static_cast<uint16_t>(q + i) >= c.size) return false;
-    return true;
-}
-
 // ---- failures -----------------------------------------------------------------------
 void report_unknown_opcode(NativeCpu &c, uint8_t op, uint16_t at)
 {
@@ -340,6 +258,23 @@ struct NativeRules {
         return within ? kCpu86Next : kCpu86End;
     }
 };
+
+// Instruction lengths as the core decodes them under these rules.
+constexpr Cpu86Lengths kLengths = cpu86_lengths<NativeRules>();
+
+// Whether every byte of the instruction whose opcode lies at q is inside the chunk.
+NV_INLINE bool fits(const NativeCpu &c, uint16_t q)
+{
+    if (c.size > 0xFFFF || q + kLongestAfterPrefixes <= c.size) return true;
+    auto at = [&c](uint32_t k) -> uint8_t {
+        uint16_t a = static_cast<uint16_t>(k);
+        return a < c.size ? c.code[a] : 0;
+    };
+    uint32_t len = cpu86_length(kLengths, at(q), at(q + 1u));
+    for (uint32_t i = 0; i < len; i++)
+        if (static_cast<uint16_t>(q + i) >= c.size) return false;
+    return true;
+}
 
 constexpr std::array<uint8_t, 256> make_prefixes()
 {
