@@ -46,6 +46,20 @@ protected:
     fs::path root_;
 };
 
+// The scan of args after the program name, from a fresh record; *label names the arguments.
+AppOptions scan(const std::vector<const char *> &args, std::string *label)
+{
+    std::vector<char *> argv = {const_cast<char *>("vexlan")};
+    for (const char *a : args) {
+        argv.push_back(const_cast<char *>(a));
+        *label += std::string("[") + a + "]";
+    }
+    argv.push_back(nullptr);
+    AppOptions out{};
+    entry_scan_args(int(argv.size() - 1), argv.data(), &out);
+    return out;
+}
+
 TEST(ScanArgs, ArgumentsInOrder)
 {
     struct Case {
@@ -206,6 +220,53 @@ TEST(ScanArgs, HelpWinsWhereverItStands)
         EXPECT_EQ(out.scale, 0) << label;
         EXPECT_STREQ(out.ym2608_rom ? out.ym2608_rom : "", "") << label;
         EXPECT_STREQ(out.error, c.error) << label;
+    }
+}
+
+// Options are matched by their whole name: a word that only starts like one, or differs from
+// one after its first characters, is refused as unknown and sets nothing, so a new "--speed"
+// can never be read as "--scale". Its value then stands alone, as a plain argument.
+TEST(ScanArgs, NamesMatchWholeNeverByTheirStart)
+{
+    struct Case {
+        std::vector<const char *> args;
+        const char *error;
+        const char *candidate;  // "" when none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"--speed", "2"}, "--speed: unknown option", "2"},
+        {{"--scalex", "2"}, "--scalex: unknown option", "2"},
+        {{"--scal", "2"}, "--scal: unknown option", "2"},
+        {{"--vol", "5"}, "--vol: unknown option", "5"},
+        {{"--volumes", "5"}, "--volumes: unknown option", "5"},
+        {{"--aspect-ratio", "4:3"}, "--aspect-ratio: unknown option", "4:3"},
+        {{"--as", "4:3"}, "--as: unknown option", "4:3"},
+        {{"--rec", "out.vxr"}, "--rec: unknown option", "out.vxr"},
+        {{"--replays", "in.vxr"}, "--replays: unknown option", "in.vxr"},
+        {{"--ym2608"}, "--ym2608: unknown option", ""},
+        {{"--windowed"}, "--windowed: unknown option", ""},
+        {{"--full"}, "--full: unknown option", ""},
+        {{"--integer"}, "--integer: unknown option", ""},
+        {{"--Scale", "2"}, "--Scale: unknown option", "2"},
+        {{"--helpme"}, "--helpme: unknown option", ""},
+        {{"--scale=2"}, "--scale=2: unknown option", ""},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        std::string label;
+        const AppOptions out = scan(c.args, &label);
+        EXPECT_STREQ(out.error, c.error) << label;
+        EXPECT_STREQ(out.data_candidate ? out.data_candidate : "", c.candidate) << label;
+        EXPECT_EQ(out.help, 0) << label;
+        EXPECT_EQ(out.fullscreen, -1) << label;
+        EXPECT_EQ(out.scale, 0) << label;
+        EXPECT_EQ(out.integer_scale, -1) << label;
+        EXPECT_EQ(out.aspect_4_3, -1) << label;
+        EXPECT_EQ(out.volume, -1) << label;
+        EXPECT_EQ(out.record_path, nullptr) << label;
+        EXPECT_EQ(out.replay_path, nullptr) << label;
+        EXPECT_EQ(out.ym2608_rom, nullptr) << label;
     }
 }
 

@@ -56,6 +56,27 @@ const char *kUsage = "usage: vexlan [data-directory] [--ym2608-rom file]\n"
                      "ym2608_adpcm_rom.bin are optional. SGC.COM, READJS.COM,\n"
                      "and VEXLAN.BAT are not read.\n";
 
+// The options after the usage, as --help prints them.
+const char *kOptionsText =
+    "\n"
+    "Options:\n"
+    "  --fullscreen, --window  start fullscreen or in a window (F11, Alt+Enter switch)\n"
+    "  --scale N               open the window at N x 640 x 400 (1 to 8)\n"
+    "  --integer-scale         draw every pixel as the same whole number of screen pixels\n"
+    "  --aspect 4:3            show the 400-line picture on a 4:3 screen, as the PC-98 did\n"
+    "                          (1:1, square pixels, is the default)\n"
+    "  --volume 0-100          output volume in percent\n"
+    "  --record FILE           write the keys of every frame to FILE\n"
+    "  --replay FILE           play the keys in FILE instead of the keyboard\n"
+    "  --version               print the version and exit\n"
+    "Each has an environment twin for launchers: VEXLAN_FULLSCREEN, VEXLAN_WINDOW,\n"
+    "VEXLAN_SCALE, VEXLAN_INTEGER_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME, VEXLAN_RECORD,\n"
+    "VEXLAN_REPLAY; the command line wins. A twin's value the program cannot use is\n"
+    "reported in one line, and the default is used.\n"
+    "\n"
+    "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
+    "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n";
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -81,7 +102,7 @@ TEST_F(ProgramTest, HelpPrintsUsageAndOpensNothing)
         ProgramRun r = run("", args);
         EXPECT_EQ(r.status, 0) << args;
         // the six usage lines as they stand, then the player's options
-        EXPECT_EQ(r.err, std::string(kUsage) + kAppOptionsText) << args;
+        EXPECT_EQ(r.err, std::string(kUsage) + kOptionsText) << args;
     }
     ProgramRun r = run("VEXLAN_STOP=title", "-hx");  // a dash word is a data directory
     EXPECT_EQ(r.status, 0);
@@ -96,7 +117,7 @@ TEST_F(ProgramTest, HelpWinsEvenWhereAnOptionExpectsItsValue)
                              "--bogus --help", "data --aspect --help --scale 0"}) {
         ProgramRun r = run("VEXLAN_SCALE=9", args, scratch_.string());
         EXPECT_EQ(r.status, 0) << args << "\n" << r.err;
-        EXPECT_EQ(r.err, std::string(kUsage) + kAppOptionsText) << args;
+        EXPECT_EQ(r.err, std::string(kUsage) + kOptionsText) << args;
     }
     EXPECT_FALSE(fs::exists(scratch_ / "--help"));
     EXPECT_FALSE(fs::exists(scratch_ / "-h"));

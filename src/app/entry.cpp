@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/option_table.h"
 #include "app/options.h"
 #include "app/paths.h"
 #include "assets/assets.h"
@@ -82,20 +83,11 @@ const char *rule_line(DataDirRule rule)
     return "(the folder that contains this program, unless you passed a path):";
 }
 
-// The options that take the next argument as their value.
-bool takes_value(const char *arg)
-{
-    static const char *const kNames[] = {"--ym2608-rom", "--scale",  "--aspect",
-                                         "--volume",     "--record", "--replay"};
-    for (const char *name : kNames)
-        if (std::strcmp(arg, name) == 0) return true;
-    return false;
-}
-
 // "--help" or exactly "-h": the usage, wherever it stands on the command line.
 bool asks_help(const char *arg)
 {
-    return arg && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0);
+    const AppOptionRow *row = app_option_find(arg, nullptr);
+    return row && row->kind == kAppOptHelp;
 }
 
 // Notes the first refusal only: the one the user meets first is the one to fix first.
@@ -114,73 +106,59 @@ void entry_scan_args(int argc, char **argv, AppOptions *out)
 {
     if (!out) return;
     out->data_candidate = nullptr;
-    out->help = 0;
-    out->ym2608_rom = nullptr;
-    out->version = 0;
     out->error[0] = '\0';
-    out->fullscreen = -1;
-    out->scale = 0;
-    out->integer_scale = -1;
-    out->aspect_4_3 = -1;
-    out->volume = -1;
-    out->record_path = nullptr;
-    out->replay_path = nullptr;
+    const AppOptions unset{};
+    for (int r = 0; r < kAppOptionCount; r++) {
+        const AppOptionRow &row = kAppOptions[r];
+        if (row.file)
+            out->*row.file = unset.*row.file;
+        else
+            out->*row.field = unset.*row.field;
+    }
     if (!argv) return;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (!arg) continue;
         const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        int spelling = 0;
+        const AppOptionRow *row = app_option_find(arg, &spelling);
         // Help stops the scan wherever it stands, also where an option expects its value: a
         // player who types "--scale --help" wants the usage, and "--record --help" must not
         // make a file of that name.
-        if (asks_help(arg) || (asks_help(value) && takes_value(arg))) {
+        if (asks_help(arg) || (asks_help(value) && app_option_takes_value(row))) {
             out->help = 1;
             return;
         }
-        if (std::strcmp(arg, "--ym2608-rom") == 0) {
+        if (!row) {
+            // A "--" word that is not an option of ours: taking it as the data folder would
+            // hide the typo.
+            if (arg[0] == '-' && arg[1] == '-')
+                option_refused(out, arg, nullptr, "unknown option");
+            else if (!out->data_candidate)
+                out->data_candidate = arg;
+            continue;
+        }
+        if (row->kind == kAppOptFlag) {
+            out->*row->field = row->values[spelling];
+            continue;
+        }
+        // The next argument is the value, whatever it looks like (help aside, above).
+        if (row->value_optional) {
             if (value) {
-                out->ym2608_rom = value;
+                app_option_set(row, out, value);
                 i++;
             }
-        } else if (std::strcmp(arg, "--version") == 0) {
-            out->version = 1;
-        } else if (std::strcmp(arg, "--fullscreen") == 0) {
-            out->fullscreen = 1;
-        } else if (std::strcmp(arg, "--window") == 0) {
-            out->fullscreen = 0;
-        } else if (std::strcmp(arg, "--integer-scale") == 0) {
-            out->integer_scale = 1;
-        } else if (takes_value(arg)) {
-            // Each of these takes the next argument as its value, whatever it looks like (help
-            // aside, above).
-            if (!value || !value[0]) {
-                option_refused(out, arg, nullptr, "needs a value");
-                i++;
-                continue;
-            }
-            i++;
-            int bad = 0;
-            if (arg[2] == 's')
-                bad = app_option_number(value, 1, kAppScaleMax, &out->scale);
-            else if (arg[2] == 'a')
-                bad = app_option_aspect(value, &out->aspect_4_3);
-            else if (arg[2] == 'v')
-                bad = app_option_number(value, 0, 100, &out->volume);
-            else if (std::strcmp(arg, "--record") == 0)
-                out->record_path = value;
-            else
-                out->replay_path = value;
-            if (bad) {
-                const char *expected = arg[2] == 's'   ? kAppScaleExpected
-                                       : arg[2] == 'a' ? kAppAspectExpected
-                                                       : kAppVolumeExpected;
-                option_refused(out, arg, value, expected);
-            }
-        } else if (arg[0] == '-' && arg[1] == '-') {
-            // Not an option of ours: taking it as the data folder would hide the typo.
-            option_refused(out, arg, nullptr, "unknown option");
-        } else if (!out->data_candidate) {
-            out->data_candidate = arg;
+            continue;
+        }
+        i++;
+        if (!value || !value[0]) {
+            option_refused(out, arg, nullptr, "needs a value");
+            continue;
+        }
+        if (app_option_set(row, out, value) != 0) {
+            char expected[80];
+            app_option_expected(row, expected, sizeof expected);
+            option_refused(out, arg, value, expected);
         }
     }
 }

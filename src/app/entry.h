@@ -10,8 +10,9 @@ struct AppOptions;
 struct MessageBoxOut;
 
 // Scans the arguments after the program name, left to right, into the command line's fields
-// of out: the data-directory candidate, help, and the value of "--ym2608-rom VALUE" (a later
-// one replaces an earlier one; a trailing "--ym2608-rom" is ignored). "--help" or "-h" sets
+// of out: the data-directory candidate, and each option of the option table (app/option_table.h)
+// spelt exactly as its row names it; a later value replaces an earlier one, a trailing
+// "--ym2608-rom" is ignored, another "--" word is refused as unknown. "--help" or "-h" sets
 // help and stops the scan wherever it stands, also in the place of an option's value.
 void entry_scan_args(int argc, char **argv, AppOptions *out);
 void entry_print_usage(FILE *to);

@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/entry.h"
+#include "app/option_table.h"
 #include "common/number.h"
 
 namespace {
@@ -24,12 +26,37 @@ const char *non_empty(const char *v)
     return v && v[0] != '\0' ? v : nullptr;
 }
 
-// A twin's value that cannot be used: the field stays unset, so its default is what plays.
-void warn_env(AppOptions *o, const char *name, const char *value, const char *expected, const char *used)
+// A twin's value that cannot be used: the field stays unset, so its fallback is what plays.
+void warn_env(AppOptions *o, const char *name, const char *value, const AppOptionRow *row)
 {
     if (o->env_warning_count >= kAppEnvWarningsMax) return;
+    char expected[80], used[16];
+    app_option_expected(row, expected, sizeof expected);
+    app_option_fallback_text(row, used, sizeof used);
     std::snprintf(o->env_warning[o->env_warning_count++], kAppEnvWarningSize, "%s=%.64s: %s; using %s", name,
                   value, expected, used);
+}
+
+// One row's twins, each looked up once. A twin counts only where the command line left the
+// field unset; a flag's twin counts when on, a value's when not empty.
+void read_twins(AppOptions *o, const AppOptionRow *row, const AppOptions &unset, AppEnvLookup lookup)
+{
+    const bool cmd_set = row->file ? o->*row->file != unset.*row->file : o->*row->field != unset.*row->field;
+    for (int s = 0; s < 2; s++) {
+        const char *name = row->twins[s];
+        if (!name) continue;
+        const char *v = lookup(name);
+        if (row->own) {
+            o->*row->own = non_empty(v);
+            continue;
+        }
+        if (cmd_set) continue;
+        if (row->kind == kAppOptFlag) {
+            if (flag_on(v)) o->*row->field = row->values[s];
+        } else if (non_empty(v) && app_option_set(row, o, v) != 0) {
+            warn_env(o, name, v, row);
+        }
+    }
 }
 
 }  // namespace
@@ -40,20 +67,6 @@ int app_option_number(const char *text, int lo, int hi, int *out)
     if (number_parse_decimal(text, uint64_t(hi), &n) != 0 || n < uint64_t(lo)) return -1;
     *out = int(n);
     return 0;
-}
-
-int app_option_aspect(const char *text, int *out)
-{
-    if (!text) return -1;
-    if (std::strcmp(text, "4:3") == 0) {
-        *out = 1;
-        return 0;
-    }
-    if (std::strcmp(text, "1:1") == 0) {
-        *out = 0;
-        return 0;
-    }
-    return -1;
 }
 
 unsigned long app_frame_limit(const char *text)
@@ -74,7 +87,6 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     if (!o) return;
     if (!lookup) lookup = process_env;
     o->assets = non_empty(lookup("VEXLAN_ASSETS"));
-    o->ym2608_rom_env = non_empty(lookup("VEXLAN_YM2608_ROM"));
     o->fast = flag_on(lookup("VEXLAN_FAST"));
     o->held = input_parse_hold(lookup("VEXLAN_HOLD"));
     const char *trace = lookup("VEXLAN_TRACE");
@@ -84,37 +96,10 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     o->frame_limit = app_frame_limit(non_empty(lookup("VEXLAN_FRAMES")));
     o->sustain = flag_on(lookup("VEXLAN_SUSTAIN"));
 
-    // The player's options' twins, for launchers; the command line has the last word.
-    const char *fullscreen = lookup("VEXLAN_FULLSCREEN");
-    const char *window = lookup("VEXLAN_WINDOW");
-    if (o->fullscreen < 0) {
-        if (flag_on(window))
-            o->fullscreen = 0;
-        else if (flag_on(fullscreen))
-            o->fullscreen = 1;
-    }
+    // The options' twins, for launchers; the command line has the last word.
     o->env_warning_count = 0;
-    const char *scale = non_empty(lookup("VEXLAN_SCALE"));
-    if (scale && o->scale == 0 && app_option_number(scale, 1, kAppScaleMax, &o->scale) != 0) {
-        char used[12];
-        std::snprintf(used, sizeof used, "%d", app_scale(o));
-        warn_env(o, "VEXLAN_SCALE", scale, kAppScaleExpected, used);
-    }
-    const char *integer_scale = lookup("VEXLAN_INTEGER_SCALE");
-    if (o->integer_scale < 0 && integer_scale) o->integer_scale = flag_on(integer_scale);
-    const char *aspect = non_empty(lookup("VEXLAN_ASPECT"));
-    if (aspect && o->aspect_4_3 < 0 && app_option_aspect(aspect, &o->aspect_4_3) != 0)
-        warn_env(o, "VEXLAN_ASPECT", aspect, kAppAspectExpected, app_aspect_4_3(o) ? "4:3" : "1:1");
-    const char *volume = non_empty(lookup("VEXLAN_VOLUME"));
-    if (volume && o->volume < 0 && app_option_number(volume, 0, 100, &o->volume) != 0) {
-        char used[12];
-        std::snprintf(used, sizeof used, "%d", app_volume(o));
-        warn_env(o, "VEXLAN_VOLUME", volume, kAppVolumeExpected, used);
-    }
-    const char *record = non_empty(lookup("VEXLAN_RECORD"));
-    if (!o->record_path) o->record_path = record;
-    const char *replay = non_empty(lookup("VEXLAN_REPLAY"));
-    if (!o->replay_path) o->replay_path = replay;
+    const AppOptions unset{};
+    for (int i = 0; i < kAppOptionCount; i++) read_twins(o, &kAppOptions[i], unset, lookup);
     o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
     o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
     o->xdg_config_home = non_empty(lookup("XDG_CONFIG_HOME"));
@@ -133,27 +118,27 @@ void app_options_parse(AppOptions *o, int argc, char **argv, AppEnvLookup lookup
 
 int app_fullscreen(const AppOptions *o)
 {
-    return o && o->fullscreen > 0;
+    return app_option_played(app_option_for_field(&AppOptions::fullscreen), o);
 }
 
 int app_scale(const AppOptions *o)
 {
-    return o && o->scale >= 1 && o->scale <= kAppScaleMax ? o->scale : 1;
+    return app_option_played(app_option_for_field(&AppOptions::scale), o);
 }
 
 int app_integer_scale(const AppOptions *o)
 {
-    return o && o->integer_scale > 0;
+    return app_option_played(app_option_for_field(&AppOptions::integer_scale), o);
 }
 
 int app_aspect_4_3(const AppOptions *o)
 {
-    return o && o->aspect_4_3 > 0;
+    return app_option_played(app_option_for_field(&AppOptions::aspect_4_3), o);
 }
 
 int app_volume(const AppOptions *o)
 {
-    return o && o->volume >= 0 && o->volume <= 100 ? o->volume : 100;
+    return app_option_played(app_option_for_field(&AppOptions::volume), o);
 }
 
 DisplaySettings app_display_settings(const AppOptions *o)
@@ -170,7 +155,57 @@ void app_print_env_warnings(const AppOptions *o, FILE *to)
 
 void app_print_options(FILE *to)
 {
-    std::fputs(kAppOptionsText, to ? to : stderr);
+    if (!to) to = stderr;
+    std::fputs("\nOptions:\n", to);
+    for (int i = 0; i < kAppOptionCount; i++) {
+        const AppOptionRow &row = kAppOptions[i];
+        if (!row.help) continue;
+        char left[64];
+        std::snprintf(left, sizeof left, "%s%s%s%s%s", row.names[0], row.names[1] ? ", " : "",
+                      row.names[1] ? row.names[1] : "", row.placeholder ? " " : "",
+                      row.placeholder ? row.placeholder : "");
+        // The text starts in column 27; its further lines start there too.
+        const char *line = row.help;
+        for (int first = 1; *line; first = 0) {
+            const char *end = std::strchr(line, '\n');
+            int len = end ? int(end - line) : int(std::strlen(line));
+            std::fprintf(to, "  %-22s  %.*s\n", first ? left : "", len, line);
+            line += len + (end ? 1 : 0);
+        }
+    }
+    // The twins, words wrapped at 80 columns.
+    std::string text = "Each has an environment twin for launchers:";
+    const char *last = nullptr;
+    for (int i = 0; i < kAppOptionCount; i++)
+        for (const char *twin : kAppOptions[i].twins)
+            if (kAppOptions[i].help && twin) {
+                if (last) text += std::string(" ") + last + ",";
+                last = twin;
+            }
+    if (last) text += std::string(" ") + last + ";";
+    text += " the command line wins. A twin's value the program cannot use is reported in one line, and the "
+            "default is used.";
+    size_t col = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        size_t len = end - at;
+        if (col > 0 && col + 1 + len > 80) {
+            std::fputc('\n', to);
+            col = 0;
+        } else if (col > 0) {
+            std::fputc(' ', to);
+            col++;
+        }
+        std::fwrite(text.data() + at, 1, len, to);
+        col += len;
+        at = end + 1;
+    }
+    std::fputs("\n"
+               "\n"
+               "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
+               "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n",
+               to);
 }
 
 int app_options_unattended(const AppOptions *o)

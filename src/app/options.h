@@ -7,7 +7,7 @@
 #include "common/display.h"
 #include "common/keymap.h"
 
-constexpr int kAppEnvWarningsMax = 3;    // VEXLAN_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME
+constexpr int kAppEnvWarningsMax = 3;    // one per twin that can be refused: scale, aspect, volume
 constexpr int kAppEnvWarningSize = 200;  // the value is cut to 64 characters in it
 
 struct AppOptions {
@@ -22,7 +22,8 @@ struct AppOptions {
     char error[160];
 
     // The player's options: the command line first, then each one's VEXLAN_ twin, then the
-    // default. A field left at its "unset" value takes the default where it is used.
+    // fallback of its row in the option table (app/option_table.h). The values below are
+    // "unset"; a field left so takes the fallback where it is used.
     int fullscreen = -1;      // --fullscreen 1, --window 0, unset -1 (a window)
     int scale = 0;            // --scale N: window N x 640 x 400, 1 to kAppScaleMax; 0 unset (1)
     int integer_scale = -1;   // --integer-scale 1, unset -1 (off)
@@ -59,34 +60,8 @@ struct AppOptions {
 
 constexpr int kAppScaleMax = 8;  // 5120 x 3200, beyond any screen of today
 
-// What a refused value should have been, after "--scale 9: " or "VEXLAN_SCALE=9: ".
-constexpr const char *kAppScaleExpected = "expected a whole number from 1 to 8";
-constexpr const char *kAppAspectExpected = "expected 4:3 or 1:1";
-constexpr const char *kAppVolumeExpected = "expected a whole number from 0 to 100";
-constexpr const char *kAppOptionsText =
-    "\n"
-    "Options:\n"
-    "  --fullscreen, --window  start fullscreen or in a window (F11, Alt+Enter switch)\n"
-    "  --scale N               open the window at N x 640 x 400 (1 to 8)\n"
-    "  --integer-scale         draw every pixel as the same whole number of screen pixels\n"
-    "  --aspect 4:3            show the 400-line picture on a 4:3 screen, as the PC-98 did\n"
-    "                          (1:1, square pixels, is the default)\n"
-    "  --volume 0-100          output volume in percent\n"
-    "  --record FILE           write the keys of every frame to FILE\n"
-    "  --replay FILE           play the keys in FILE instead of the keyboard\n"
-    "  --version               print the version and exit\n"
-    "Each has an environment twin for launchers: VEXLAN_FULLSCREEN, VEXLAN_WINDOW,\n"
-    "VEXLAN_SCALE, VEXLAN_INTEGER_SCALE, VEXLAN_ASPECT, VEXLAN_VOLUME, VEXLAN_RECORD,\n"
-    "VEXLAN_REPLAY; the command line wins. A twin's value the program cannot use is\n"
-    "reported in one line, and the default is used.\n"
-    "\n"
-    "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
-    "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n";
-
 // A value of an option: decimal digits from lo to hi into *out. 0, or -1 with *out untouched.
 int app_option_number(const char *text, int lo, int hi, int *out);
-// "4:3" gives 1, "1:1" gives 0. 0, or -1 with *out untouched.
-int app_option_aspect(const char *text, int *out);
 
 // Reads one environment variable: null when unset.
 using AppEnvLookup = const char *(*)(const char *name);
@@ -109,7 +84,7 @@ int app_volume(const AppOptions *o);         // 0 to 100
 DisplaySettings app_display_settings(const AppOptions *o);
 // Prints each of the twins' warnings as one line "vexlan: ...".
 void app_print_env_warnings(const AppOptions *o, FILE *to);
-// Prints the options after the usage text (for --help).
+// Prints the options after the usage text (for --help), from the option table.
 void app_print_options(FILE *to);
 // 1 when a message box must not open a window: VEXLAN_FAST on, or VEXLAN_STOP or
 // VEXLAN_TRACE set to anything.
