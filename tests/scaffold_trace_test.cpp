@@ -1,8 +1,9 @@
 // The scaffold shooter's five stages played headless with scripted keys, frame by frame in the
 // director's order, written as a text trace and compared with tests/data/scaffold_trace.txt. A
 // changed row of a stage table (a speed, a position, a delay, an event) moves the foes, the
-// scroll or the score and so changes the trace. When a stage changes on purpose, run this test
-// once, read the difference, then
+// scroll or the score and so changes the trace; a row the play never reaches (several spawn
+// entries are named by no step or trigger) still changes the stage's "rows" fingerprint. When a
+// stage changes on purpose, run this test once, read the difference, then
 //   cp build/test-output/scaffold_trace.txt tests/data/scaffold_trace.txt
 #include <gtest/gtest.h>
 
