@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "cpu86/core.h"
 
@@ -115,22 +116,36 @@ struct Cpu86Length {
 using Cpu86Lengths = std::array<Cpu86Length, 256>;
 
 template <class Rules>
-constexpr Cpu86Lengths cpu86_lengths()
+constexpr Cpu86Length cpu86_length_of(uint8_t op)
+{
+    Cpu86Length e{};
+    for (int reg = 0; reg < 8; reg++) {
+        const uint32_t n = cpu86_consumed<Rules>(op, static_cast<uint8_t>(0xC0 | reg << 3));
+        // A disp16 form (mod 2) is two bytes longer exactly when a ModRM byte was decoded.
+        const uint32_t with_disp = cpu86_consumed<Rules>(op, static_cast<uint8_t>(0x80 | reg << 3));
+        e.by_reg[reg] = static_cast<uint8_t>(n);
+        if (with_disp == n + 2) e.modrm = true;
+    }
+    return e;
+}
+
+// Each opcode is a constant expression of its own: compilers bound the steps of one
+// evaluation (clang at about a million), and the whole table in one would pass that.
+template <class Rules, int op>
+inline constexpr Cpu86Length kCpu86LengthOf = cpu86_length_of<Rules>(static_cast<uint8_t>(op));
+
+template <class Rules, int... ops>
+constexpr Cpu86Lengths cpu86_lengths_of(std::integer_sequence<int, ops...>)
 {
     Cpu86Lengths t{};
-    for (int op = 0; op < 256; op++) {
-        Cpu86Length &e = t[op];
-        for (int reg = 0; reg < 8; reg++) {
-            const uint32_t n =
-                cpu86_consumed<Rules>(static_cast<uint8_t>(op), static_cast<uint8_t>(0xC0 | reg << 3));
-            // A disp16 form (mod 2) is two bytes longer exactly when a ModRM byte was decoded.
-            const uint32_t with_disp =
-                cpu86_consumed<Rules>(static_cast<uint8_t>(op), static_cast<uint8_t>(0x80 | reg << 3));
-            e.by_reg[reg] = static_cast<uint8_t>(n);
-            if (with_disp == n + 2) e.modrm = true;
-        }
-    }
+    ((t[ops] = kCpu86LengthOf<Rules, ops>), ...);
     return t;
+}
+
+template <class Rules>
+constexpr Cpu86Lengths cpu86_lengths()
+{
+    return cpu86_lengths_of<Rules>(std::make_integer_sequence<int, 256>{});
 }
 
 // The length of the instruction with opcode op followed by byte next.
