@@ -24,6 +24,22 @@ const char *table_env(const char *name)
     return it == g_env.end() ? nullptr : it->second;
 }
 
+// Parses the arguments after the program's name with env as the environment, into o; returns
+// the case's name for failure messages.
+std::string parse_case(AppOptions *o, const std::vector<const char *> &args,
+                       const std::map<std::string, const char *> &env)
+{
+    std::vector<char *> argv = {const_cast<char *>("vexlan")};
+    for (const char *a : args) argv.push_back(const_cast<char *>(a));
+    argv.push_back(nullptr);
+    g_env = env;
+    app_options_parse(o, int(argv.size() - 1), argv.data(), table_env);
+    std::string label;
+    for (const char *a : args) label += std::string("[") + a + "]";
+    for (const auto &[k, v] : env) label += " " + k + "=" + v;
+    return label;
+}
+
 AppOptions read_env(std::map<std::string, const char *> env)
 {
     g_env = std::move(env);
@@ -235,15 +251,8 @@ TEST(Options, PlayerOptionTwins)
     };
     // clang-format on
     for (const Case &c : cases) {
-        std::vector<char *> argv = {const_cast<char *>("vexlan")};
-        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
-        argv.push_back(nullptr);
-        g_env = c.env;
         AppOptions o{};
-        app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
-        std::string label;
-        for (const char *a : c.args) label += std::string("[") + a + "]";
-        for (const auto &[k, v] : c.env) label += " " + k + "=" + v;
+        const std::string label = parse_case(&o, c.args, c.env);
         EXPECT_EQ(app_fullscreen(&o), c.fullscreen) << label;
         EXPECT_EQ(app_scale(&o), c.scale) << label;
         EXPECT_EQ(app_integer_scale(&o), c.integer_scale) << label;
@@ -298,15 +307,8 @@ TEST(Options, TwinsBadValuesWarnAndPlayTheDefault)
     };
     // clang-format on
     for (const Case &c : cases) {
-        std::vector<char *> argv = {const_cast<char *>("vexlan")};
-        for (const char *a : c.args) argv.push_back(const_cast<char *>(a));
-        argv.push_back(nullptr);
-        g_env = c.env;
         AppOptions o{};
-        app_options_parse(&o, int(argv.size() - 1), argv.data(), table_env);
-        std::string label;
-        for (const char *a : c.args) label += std::string("[") + a + "]";
-        for (const auto &[k, v] : c.env) label += " " + k + "=" + v;
+        const std::string label = parse_case(&o, c.args, c.env);
         EXPECT_STREQ(o.error, "") << label << ": a twin never refuses the run";
         EXPECT_EQ(app_scale(&o), c.scale) << label;
         EXPECT_EQ(app_aspect_4_3(&o), c.aspect) << label;
