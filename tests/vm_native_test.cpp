@@ -30,9 +30,8 @@ struct NativeRig {
     }
     static std::vector<uint8_t> layout(const std::vector<uint8_t> &code, size_t pad_to)
     {
-        std::vector<uint8_t> c(kBase, 0);
-        c.insert(c.end(), code.begin(), code.end());
-        if (c.size() < pad_to) c.resize(pad_to, 0);
+        std::vector<uint8_t> c(std::max(kBase + code.size(), pad_to), 0);
+        std::copy(code.begin(), code.end(), c.begin() + kBase);
         return c;
     }
     Vm *vm() const { return rig.vm; }
