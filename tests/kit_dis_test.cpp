@@ -33,17 +33,20 @@ std::string disassemble(const std::vector<uint8_t> &bytes, const KitDisOptions &
     return text;
 }
 
-// Lengths as the instruction set documents them (fixed part; + block or + 3n after it).
+// Lengths as the instruction set documents them (fixed part; + block or + 3n after it),
+// written out by hand as a second opinion on the table: a new instruction adds its length
+// here (and its code to the block or condition tails below, if it has one).
 TEST(KitIsa, InstructionLengthsAsDocumented)
 {
     // clang-format off
-  const int fixed[VM_OP_COUNT] = {
+  const int fixed[] = {
       1, 1, 1, 1, 1, 3, 3, 1, 3, 1, 3, 1, 3, 5, 3, 1,   // 0x00
       3, 4, 4, 4, 4, 5, 5, 5, 7, 7, 6, 7, 6, 6, 6, 7,   // 0x10
       1, 3, 3, 3, 3, 6, 7, 6, 6, 6, 7, 4, 5, 4, 4, 4,   // 0x20
       4, 3, 6, 6, 6, 5, 5, 5, 5, 5, 13, 12, 7, 7, 3, 3, // 0x30
       3, 2, 2, 2, 2, 1, 2, 3, 6, 6, 7, 1, 1, 1, 1, 3,   // 0x40
       3};
+  ASSERT_EQ(std::size(fixed), size_t{VM_OP_COUNT}) << "one length per opcode of the table, 0x00 up";
   for (int op = 0; op < VM_OP_COUNT; op++) {
     EXPECT_EQ(vm_op_fixed_length(static_cast<uint8_t>(op)), fixed[op]) << std::hex << op;
     bool block = (op >= 0x20 && op <= 0x24) || op == 0x4F || op == 0x50;

@@ -532,7 +532,7 @@ std::string kit_isa_markdown()
         md += "| " + hex2(op.code) + " | " + code_cell(op.mnemonic) + " | " + names + " | " + kinds + " | " +
               length + " | " + op.effect + " |\n";
     }
-    md += "\nCodes 51 to FF are unknown: the task stops.\n\n";
+    if (VM_OP_COUNT < 256) md += "\nCodes " + hex2(VM_OP_COUNT) + " to FF are unknown: the task stops.\n\n";
 
     md += "### Actor blocks\n\n";
     md += "Written right after the instruction that runs them and closed with `bend`. A is the "

@@ -206,7 +206,17 @@ enum VmOp : uint8_t {
     VM_ISA_OPS(VM_ISA_ENUM)
 #undef VM_ISA_ENUM
 };
-constexpr int VM_OP_COUNT = OP_HITFIRST + 1;  // 0x00 to 0x50; the rest are unknown opcodes
+// The highest opcode in the table + 1: kVmOps is indexed by opcode (isa.cpp checks that the
+// rows run from 0 without a gap), and the codes from here to 0xFF are unknown opcodes.
+constexpr int vm_isa_op_count()
+{
+    int count = 0;
+#define VM_ISA_COUNT(code, ...) count = (code) + 1 > count ? (code) + 1 : count;
+    VM_ISA_OPS(VM_ISA_COUNT)
+#undef VM_ISA_COUNT
+    return count;
+}
+constexpr int VM_OP_COUNT = vm_isa_op_count();
 
 enum VmBlockOp : uint8_t {
 #define VM_ISA_ENUM(code, name, ...) BLOCK_##name = code,
