@@ -69,11 +69,11 @@ void runaway_timer_machine()
     c->memory[kFplayTimerEntry + 1] = 0xFE;
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
-    fplay_port_out(kFplayPortAddr0, 0x24);  // Timer A 1023: the shortest period, 8 frames
-    fplay_port_out(kFplayPortData0, 0xFF);
-    fplay_port_out(kFplayPortAddr0, 0x25);
-    fplay_port_out(kFplayPortData0, 0x03);
-    m->tick_countdown = fplay_timer_period(0xFF, 0x03);
+    fplay_port_out(kOpnaPortAddr0, 0x24);  // Timer A 1023: the shortest period, 8 frames
+    fplay_port_out(kOpnaPortData0, 0xFF);
+    fplay_port_out(kOpnaPortAddr0, 0x25);
+    fplay_port_out(kOpnaPortData0, 0x03);
+    m->tick_countdown = fplay_tick_period();
     m->ready = 1;
 }
 

@@ -336,7 +336,9 @@ TEST_F(FplayMachineTest, StartupThatNeverReturnsStopsAtTheStepLimitAndIsNotReady
 
 // ---- timer period ---------------------------------------------------------------------------------
 
-TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
+// The driver programs Timer A through the ports; the chip reports the period and the machine's
+// ticks follow it, loaded or not (fplay_mini never loads it).
+TEST_F(FplayMachineTest, TickPeriodFollowsTimerAAsTheChipReportsItNeverBelowEight)
 {
     struct Case {
         uint8_t r24, r25;
@@ -345,18 +347,54 @@ TEST(FplayTimerPeriod, FollowsTimerAInFramesNeverBelowEight)
     // clang-format off
     const Case cases[] = {
         {0xFF, 0x03, 8},    // NA 1023
-        {0xFD, 0x02, 8},    // NA 1014, d = 317,520
-        {0xFD, 0x01, 8},    // NA 1013, (349,272 div 1024) div 39
+        {0xFD, 0x02, 8},    // NA 1014, 7.95 frames
+        {0xFD, 0x01, 8},    // NA 1013, 8.75 frames
         {0x00, 0x00, 814},  // NA 0
         {0xC8, 0x00, 178},  // NA 800
         {0x80, 0x00, 407},  // NA 512
         {0x00, 0xFC, 814},  // only the low two bits of 0x25 count
-        {0xF8, 0x00, 25},   // NA 992: (1,016,064 div 1024) div 39
-        {0xFC, 0x00, 12},   // NA 1008: (508,032 div 1024) div 39
+        {0x00, 0x01, 813},  // NA 1: 813.4 frames
+        {0xF8, 0x00, 25},   // NA 992: 25.4 frames
+        {0xFC, 0x00, 12},   // NA 1008: 12.7 frames
     };
     // clang-format on
-    for (const Case &k : cases)
-        EXPECT_EQ(fplay_timer_period(k.r24, k.r25), k.frames) << "NA " << (k.r24 * 4 + (k.r25 & 3));
+    std::string log;
+    load_program("fplay_mini", &log, 0);
+    FplayMachine *m = fplay_machine();
+    for (const Case &k : cases) {
+        const int na = k.r24 * 4 + (k.r25 & 3);
+        for (uint8_t load : {0x00, 0x15}) {
+            fplay_port_out(0x188, 0x27);
+            fplay_port_out(0x18A, load);
+            fplay_port_out(0x188, 0x24);
+            fplay_port_out(0x18A, k.r24);
+            fplay_port_out(0x188, 0x25);
+            fplay_port_out(0x18A, k.r25);
+            EXPECT_EQ(opna_bridge()->timer_period[opna::kTimerA], uint32_t(1024 - na)) << "NA " << na;
+            EXPECT_EQ(opna_bridge()->timer_enabled[opna::kTimerA], load ? 1 : 0) << "NA " << na;
+            EXPECT_EQ(fplay_timer_period(uint32_t(1024 - na)), k.frames) << "NA " << na;
+            EXPECT_EQ(fplay_tick_period(), k.frames) << "NA " << na;
+            ASSERT_EQ(fplay_tick(), kFplayReturned);
+            EXPECT_EQ(m->tick_countdown, k.frames) << "NA " << na << (load ? ", loaded" : ", not loaded");
+        }
+    }
+    // Timer B and bank 1's 0x24-0x27 leave the ticks alone.
+    fplay_port_out(0x188, 0x26);
+    fplay_port_out(0x18A, 0x00);
+    fplay_port_out(0x18C, 0x24);
+    fplay_port_out(0x18E, 0x00);
+    fplay_port_out(0x18C, 0x25);
+    fplay_port_out(0x18E, 0x00);
+    ASSERT_EQ(fplay_tick(), kFplayReturned);
+    EXPECT_EQ(m->tick_countdown, 12);
+    EXPECT_EQ(opna_bridge()->timer_period[opna::kTimerB], 256u * 16);
+}
+
+TEST(FplayTimerPeriod, OutOfRangePeriodsStayInRange)
+{
+    EXPECT_EQ(fplay_timer_period(0), 8);
+    EXPECT_EQ(fplay_timer_period(4096), 3256);  // Timer B's longest: 4096 x 144 / 7,987,200 s
+    EXPECT_EQ(fplay_timer_period(UINT32_MAX), INT32_MAX);
 }
 
 // ---- commands, ticks, ports --------------------------------------------------------------------------

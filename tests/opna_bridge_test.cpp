@@ -225,7 +225,8 @@ TEST_F(OpnaBridgeTest, RhythmReadsComeFromTheRomOnlyBelow8K)
     TempDir dir("opna_rom_reads");
     std::vector<uint8_t> rom = forged_rom(4);
     ASSERT_EQ(opna_try_rom(dir.file("rom.bin", rom).c_str()), 1);
-    OpnaIfc ifc(opna_bridge());
+    OpnaBridge bridge = *opna_bridge();  // the interface also records timers there
+    OpnaIfc ifc(&bridge);
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x1fff), rom[0x1fff]);
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0x2000), 0);
     EXPECT_EQ(ifc.external_read(opna::Access::AdpcmA, 0xffffffff), 0);

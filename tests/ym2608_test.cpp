@@ -12,6 +12,14 @@
 
 namespace {
 
+// One register write through the address and data ports of its bank.
+void write_reg(opna::Ym2608 &chip, uint16_t address, uint8_t data)
+{
+    uint32_t bank = address >> 8 ? 2 : 0;
+    chip.write(bank, uint8_t(address));
+    chip.write(bank + 1, data);
+}
+
 struct Chip {
     opna::ChipInterface none;
     opna::Ym2608 chip{none};
@@ -21,12 +29,7 @@ struct Chip {
         chip.set_fidelity(f);
         chip.reset();
     }
-    void reg(uint16_t address, uint8_t data)
-    {
-        uint32_t bank = address >> 8 ? 2 : 0;
-        chip.write(bank, uint8_t(address));
-        chip.write(bank + 1, data);
-    }
+    void reg(uint16_t address, uint8_t data) { write_reg(chip, address, data); }
 };
 
 // A single sine carrier on channel 1 (algorithm 7, only S4 audible) at block 4, F-number f.
@@ -232,6 +235,135 @@ TEST(Ym2608Timers, FlagsRiseAtTheProgrammedPeriodAndResetOnRequest)
     c.reg(0x27, 0x30);
     for (int n = 0; n < 6 * 200; n++) c.chip.generate(out);
     EXPECT_EQ(c.chip.read_status() & 3, 0);
+}
+
+// The host's view of the timers: every report the chip makes.
+struct TimerLog : opna::ChipInterface {
+    struct Report {
+        int timer;
+        uint32_t period;
+        bool enabled;
+        bool operator==(const Report &o) const
+        {
+            return timer == o.timer && period == o.period && enabled == o.enabled;
+        }
+    };
+    std::vector<Report> reports;
+    void timer_changed(int timer, uint32_t period, bool enabled) override
+    {
+        reports.push_back({timer, period, enabled});
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const TimerLog::Report &r)
+{
+    return os << (r.timer == opna::kTimerA ? "A " : "B ") << r.period << (r.enabled ? " loaded" : " stopped");
+}
+
+struct TimerChip {
+    TimerLog log;
+    opna::Ym2608 chip{log};
+    TimerChip()
+    {
+        chip.set_fidelity(opna::Fidelity::Med);
+        chip.reset();
+        log.reports.clear();
+    }
+    void reg(uint16_t address, uint8_t data) { write_reg(chip, address, data); }
+    // FM samples until timer (bit 0 A, bit 1 B) raises its flag; 0 when not within limit.
+    uint32_t samples_until_flag(uint8_t bit, uint32_t limit)
+    {
+        int32_t out[3];
+        for (uint32_t k = 1; k <= limit; k++) {
+            for (int n = 0; n < 6; n++) chip.generate(out);  // six outputs per FM sample at Med
+            if (chip.read_status() & bit) return k;
+        }
+        return 0;
+    }
+};
+
+TEST(Ym2608Timers, ConstructionReportsNothingAndResetReportsBothStopped)
+{
+    TimerLog log;
+    opna::Ym2608 chip{log};
+    EXPECT_TRUE(log.reports.empty()) << "the host may not be whole while the chip is built";
+    chip.write(0, 0x24);
+    chip.write(1, 0x10);
+    chip.write(0, 0x27);
+    chip.write(1, 0x03);
+    log.reports.clear();
+    chip.reset();
+    const std::vector<TimerLog::Report> want = {{opna::kTimerA, 1024, false}, {opna::kTimerB, 4096, false}};
+    EXPECT_EQ(log.reports, want);
+}
+
+TEST(Ym2608Timers, TimerAReportsThePeriodItCounts)
+{
+    struct Case {
+        uint16_t na;
+        uint8_t r25_high;  // bits of 0x25 above the low two, which do not count
+    };
+    const Case cases[] = {{0, 0},       {1, 0},    {512, 0xfc},  {800, 0},
+                          {1013, 0x80}, {1014, 0}, {1022, 0x40}, {1023, 0}};
+    for (const Case &k : cases) {
+        TimerChip c;
+        c.reg(0x24, uint8_t(k.na >> 2));
+        c.reg(0x25, uint8_t(k.r25_high | (k.na & 3)));
+        const uint32_t period = 1024u - k.na;
+        ASSERT_EQ(c.log.reports.size(), 2u) << "one report per register, NA " << k.na;
+        EXPECT_EQ(c.log.reports.back(), (TimerLog::Report{opna::kTimerA, period, false})) << "NA " << k.na;
+        c.reg(0x27, 0x05);  // load A, flag enabled
+        EXPECT_EQ(c.log.reports.back(), (TimerLog::Report{opna::kTimerA, period, true})) << "NA " << k.na;
+        EXPECT_EQ(c.samples_until_flag(0x01, 1100), period)
+            << "the flag rises after the reported period, NA " << k.na;
+    }
+}
+
+TEST(Ym2608Timers, TimerBReportsThePeriodItCounts)
+{
+    for (uint16_t nb : {0, 1, 250, 255}) {
+        TimerChip c;
+        c.reg(0x26, uint8_t(nb));
+        const uint32_t period = (256u - nb) * 16;
+        ASSERT_EQ(c.log.reports.size(), 1u) << "NB " << nb;
+        EXPECT_EQ(c.log.reports[0], (TimerLog::Report{opna::kTimerB, period, false})) << "NB " << nb;
+        c.reg(0x27, 0x0a);
+        EXPECT_EQ(c.log.reports.back(), (TimerLog::Report{opna::kTimerB, period, true})) << "NB " << nb;
+        EXPECT_EQ(c.samples_until_flag(0x02, 4200), period) << "NB " << nb;
+    }
+}
+
+TEST(Ym2608Timers, LoadBitsReportOnlyTheTimerTheyChange)
+{
+    struct Step {
+        uint8_t value;  // written to 0x27
+        std::vector<TimerLog::Report> want;
+    };
+    const TimerLog::Report a_on{opna::kTimerA, 1024, true}, a_off{opna::kTimerA, 1024, false};
+    const TimerLog::Report b_on{opna::kTimerB, 4096, true}, b_off{opna::kTimerB, 4096, false};
+    const Step steps[] = {
+        {0x01, {a_on}},          // load A
+        {0x15, {}},              // A stays loaded; flag enable and reset are no programming
+        {0x03, {b_on}},          // load B beside it
+        {0x00, {a_off, b_off}},  // stop both
+        {0x30, {}},              // flag resets alone
+        {0x02, {b_on}},
+        {0x01, {a_on, b_off}},
+    };
+    TimerChip c;
+    for (const Step &s : steps) {
+        c.log.reports.clear();
+        c.reg(0x27, s.value);
+        EXPECT_EQ(c.log.reports, s.want) << "0x27 = " << int(s.value);
+    }
+}
+
+TEST(Ym2608Timers, OtherRegistersReportNothing)
+{
+    TimerChip c;
+    for (uint16_t address : {0x21, 0x22, 0x23, 0x28, 0x29, 0x2a, 0x124, 0x125, 0x126, 0x127, 0x10, 0x07})
+        c.reg(address, 0xff);
+    EXPECT_TRUE(c.log.reports.empty());
 }
 
 TEST(Ym2608Ports, DataGoesOnlyToTheBankOfTheLastAddressWrite)

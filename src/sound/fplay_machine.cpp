@@ -57,15 +57,9 @@ int file_path(char *out, size_t capacity, const char *dir, const char *name)
     return n > 0 && static_cast<size_t>(n) < capacity;
 }
 
-// The period for the Timer A value the driver last gave the chip.
-int32_t chip_timer_period(const SoundPath *p)
-{
-    return fplay_timer_period(p->chip.register_value(0x24), p->chip.register_value(0x25));
-}
-
 // Runs the timer routine once and sets the countdown to the next tick. A routine cut off at its
 // step limit stops the timer until a music command re-arms it. Returns fplay_run's result.
-int timer_tick(SoundPath *p, FplayMachine *m)
+int timer_tick(FplayMachine *m)
 {
     int res = host_call(m, kFplayTimerEntry);
     if (res == kFplayLimit) {
@@ -74,7 +68,7 @@ int timer_tick(SoundPath *p, FplayMachine *m)
             std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
     }
     // The driver may have reprogrammed Timer A during the tick.
-    m->tick_countdown = chip_timer_period(p);
+    m->tick_countdown = fplay_tick_period();
     return res;
 }
 
@@ -90,14 +84,18 @@ void fplay_unload()
     std::memset(&sound_path()->machine, 0, sizeof(FplayMachine));
 }
 
-int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25)
+int32_t fplay_timer_period(uint32_t fm_samples)
 {
-    // Timer A counts (1024 - NA) x 144 chip clocks at 7,987,200 Hz (unverified); in 44,100 Hz frames that is
-    // (1024 - NA) x 31,752 / 1024 / 39, rounded down.
-    int32_t na = reg24 * 4 + (reg25 & 3);
-    int32_t d = (1024 - na) * 31752;
-    if (d <= 0x4DFFF) return 8;
-    return (d / 1024) / 39;
+    // An FM sample is 144 clocks of the 7,987,200 Hz chip (unverified) whatever prescaler the
+    // driver selects, as the driver's tempo assumes: NA 0 gives 814 frames, NA 1014 and up 8.
+    const uint64_t frames = uint64_t(fm_samples) * kOpnaFmSampleClocks * kOpnaFrameRate / kOpnaClock;
+    if (frames < 8) return 8;
+    return frames > INT32_MAX ? INT32_MAX : int32_t(frames);
+}
+
+int32_t fplay_tick_period()
+{
+    return fplay_timer_period(opna_bridge()->timer_period[opna::kTimerA]);
 }
 
 int fplay_load(const SoundFiles *files)
@@ -171,7 +169,7 @@ int fplay_load(const SoundFiles *files)
     // A start-up cut off at its limit did not finish, whatever it left at 0x0280.
     unsigned tracks = c->memory[kFplayTracksAddr];
     m->ready = (c->fault_value == 0 && tracks != 0 && res != kFplayLimit) ? 1 : 0;
-    m->tick_countdown = chip_timer_period(p);
+    m->tick_countdown = fplay_tick_period();
     std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks, m->port_writes,
                  c->fault_value, c->fault_addr, m->ready);
     return m->ready ? 0 : -1;
@@ -208,8 +206,7 @@ void fplay_command(int function, int argument)
 
 void fplay_render(int16_t *frames, int count)
 {
-    SoundPath *p = sound_path();
-    FplayMachine *m = &p->machine;
+    FplayMachine *m = &sound_path()->machine;
     if (!frames || count <= 0) return;
     if (!m->ready) {
         std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
@@ -220,7 +217,7 @@ void fplay_render(int16_t *frames, int count)
         if (m->tick_countdown <= 0 && ticks) {
             // 400,000 instructions take milliseconds; a tick that needs them all every
             // 8 frames would hold the device lock for far longer than a 23 ms buffer.
-            timer_tick(p, m);
+            timer_tick(m);
             ticks = !m->timer_stopped;
         }
         // Frame by frame the countdown falls to 0 and the next tick is due at the start of
@@ -235,20 +232,15 @@ void fplay_render(int16_t *frames, int count)
 
 void fplay_port_out(uint16_t port, uint8_t value)
 {
-    switch (port) {
-        case kFplayPortAddr0:
-        case kFplayPortAddr1: break;
-        case kFplayPortData0:
-        case kFplayPortData1: ++sound_path()->machine.port_writes; break;
-        default: return;  // no other device exists
-    }
-    opna_port_write(port, value);
+    const int offset = opna_port_offset(port);
+    if (offset < 0) return;  // no other device exists
+    if (offset & 1) ++sound_path()->machine.port_writes;
+    opna_chip_write(offset, value);
 }
 
 int fplay_tick()
 {
-    SoundPath *p = sound_path();
-    FplayMachine *m = &p->machine;
+    FplayMachine *m = &sound_path()->machine;
     if (!m->ready || m->busy || m->timer_stopped) return -1;
-    return timer_tick(p, m);
+    return timer_tick(m);
 }

@@ -28,12 +28,6 @@ constexpr uint32_t kFplayLimitReports = 3;        // step-limit lines before the
 constexpr unsigned kFplayComUnusable = 1;   // FPLAY.COM missing, empty, over 1 MiB or unreadable
 constexpr unsigned kFplaySongUnusable = 2;  // the same for SONG.DAT
 
-// The PC-98's OPNA ports (the driver relies on this).
-constexpr uint16_t kFplayPortAddr0 = 0x188;
-constexpr uint16_t kFplayPortData0 = 0x18A;
-constexpr uint16_t kFplayPortAddr1 = 0x18C;
-constexpr uint16_t kFplayPortData1 = 0x18E;
-
 struct FplayMachine {
     FplayCpu cpu;
     int ready;                // the driver started and reported at least one track
@@ -95,12 +89,17 @@ int fplay_tick();
 // IP, then one line saying that later ones are not reported.
 int fplay_run(uint32_t limit);
 
-// OUT DX from the processor: the chip ports are counted and go on to the chip.
+// OUT DX from the processor: the chip ports (sound/opna_ports.h) are counted and go on to the
+// chip; no other device exists.
 void fplay_port_out(uint16_t port, uint8_t value);
 
-// Timer A period in output frames at 44,100 Hz for the chip's registers 0x24 and 0x25 (only
-// the low two bits of 0x25 count (from the chip's data sheet)); never below 8.
-int32_t fplay_timer_period(uint8_t reg24, uint8_t reg25);
+// A Timer A period of fm_samples FM samples, as the chip reports it, in output frames at
+// 44,100 Hz, rounded down and never below 8.
+int32_t fplay_timer_period(uint32_t fm_samples);
+
+// Output frames from one timer tick to the next: Timer A's period as the chip last reported
+// it, whether or not the driver loaded the timer (ticks come from the period alone).
+int32_t fplay_tick_period();
 
 // Back to the state before the first load: everything zero (for tests).
 void fplay_unload();

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kHostRate = 44100;
-
 int32_t clamp16(int32_t v)
 {
     return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
@@ -42,6 +40,13 @@ uint8_t OpnaIfc::external_read(opna::Access access, uint32_t address)
     if (access == opna::Access::AdpcmA && bridge_->rom_loaded && address < kOpnaRomSize)
         return bridge_->rom[address];
     return 0;
+}
+
+void OpnaIfc::timer_changed(int timer, uint32_t period, bool enabled)
+{
+    if (timer != opna::kTimerA && timer != opna::kTimerB) return;
+    bridge_->timer_period[timer] = period;
+    bridge_->timer_enabled[timer] = enabled ? 1 : 0;
 }
 
 const OpnaBridge *opna_bridge()
@@ -117,15 +122,14 @@ void opna_reset()
 
 void opna_port_write(uint16_t port, uint8_t value)
 {
+    opna_chip_write(opna_port_offset(port), value);
+}
+
+void opna_chip_write(int offset, uint8_t value)
+{
     SoundPath *p = sound_path();
     if (!p->bridge.initialised) opna_reset();
-    switch (port) {
-        case 0x188: p->chip.write(0, value); break;
-        case 0x18A: p->chip.write(1, value); break;
-        case 0x18C: p->chip.write(2, value); break;
-        case 0x18E: p->chip.write(3, value); break;
-        default: break;
-    }
+    if (offset >= 0) p->chip.write(uint32_t(offset), value);
 }
 
 uint8_t opna_register(uint16_t address)
@@ -144,13 +148,13 @@ void next_frame(SoundPath *p, int16_t *frame)
     }
     // plain decimation: run the chip 7 or 8 times and keep the last sample
     b->phase += b->chip_rate;
-    if (b->phase >= kHostRate) {
+    if (b->phase >= kOpnaFrameRate) {
         int32_t out[3];
         do {
             p->chip.generate(out);
             b->chip_samples++;
-            b->phase -= kHostRate;
-        } while (b->phase >= kHostRate);
+            b->phase -= kOpnaFrameRate;
+        } while (b->phase >= kOpnaFrameRate);
         b->last_left = out[0] + out[2];
         b->last_right = out[1] + out[2];
     }

@@ -5,13 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/opna_ports.h"
 #include "sound/ym2608/interface.h"
 
 namespace opna {
 class Ym2608;
 }
 
-constexpr uint32_t kOpnaClock = 7987200;  // the PC-98's OPNA clock, Hz (unverified)
+constexpr uint32_t kOpnaClock = 7987200;    // the PC-98's OPNA clock, Hz (unverified)
+constexpr uint32_t kOpnaFrameRate = 44100;  // output frames per second
+// Clocks per FM sample, the unit the chip's timers count, at the prescaler the chip starts
+// with (from the chip's data sheet)
+constexpr uint32_t kOpnaFmSampleClocks = 144;
 constexpr uint32_t kOpnaRomSize = 8192;
 constexpr uint32_t kOpnaRomCrc = 0x23C9E0D8;
 // The rhythm ROM file is the chip's 8 KiB image (unverified) and nothing else: a larger file is refused
@@ -27,16 +32,22 @@ struct OpnaBridge {
     int rom_loaded;
     uint8_t rom[kOpnaRomSize];
     uint64_t chip_samples;  // chip samples generated since the last reset
+    // The chip's timers as it last reported them (opna::kTimerA, kTimerB): period in FM
+    // samples, and loaded or not.
+    uint32_t timer_period[2];
+    int timer_enabled[2];
 };
 
-// The program's side of the chip's memory interface: the bridge's rhythm ROM, nothing else.
+// The program's side of the chip's interface: memory is the bridge's rhythm ROM and nothing
+// else; the timers the chip reports are kept in the bridge, for the driver machine's ticks.
 class OpnaIfc : public opna::ChipInterface {
 public:
-    explicit OpnaIfc(const OpnaBridge *bridge) : bridge_(bridge) {}
+    explicit OpnaIfc(OpnaBridge *bridge) : bridge_(bridge) {}
     uint8_t external_read(opna::Access access, uint32_t address) override;
+    void timer_changed(int timer, uint32_t period, bool enabled) override;
 
 private:
-    const OpnaBridge *bridge_;
+    OpnaBridge *bridge_;
 };
 
 const OpnaBridge *opna_bridge();
@@ -52,9 +63,11 @@ void opna_find_rom(const char *data_dir, const char *program_dir, const char *en
 // Loads the ROM at path when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
 int opna_try_rom(const char *path);
 void opna_reset();
-// Ports 0x188/0x18A (bank 0 address/data) and 0x18C/0x18E (bank 1) (the driver relies on
-// this); others are ignored.
+// The four ports of sound/opna_ports.h; others are ignored.
 void opna_port_write(uint16_t port, uint8_t value);
+// The same for a port already turned into its chip offset by opna_port_offset (the driver's
+// OUTs, counted on the way): -1 is ignored.
+void opna_chip_write(int offset, uint8_t value);
 // The chip's register at address (bank * 256 + register), as the chip holds it.
 uint8_t opna_register(uint16_t address);
 // One stereo frame, left then right.

@@ -11,6 +11,8 @@ uint8_t ChipInterface::external_read(Access, uint32_t)
 
 void ChipInterface::external_write(Access, uint32_t, uint8_t) {}
 
+void ChipInterface::timer_changed(int, uint32_t, bool) {}
+
 namespace {
 
 constexpr uint32_t kSchedulePeriod = 288;  // clocks; every period below divides it
@@ -31,7 +33,7 @@ uint32_t output_clocks(Fidelity f)
 Ym2608::Ym2608(ChipInterface &intf) : intf_(intf)
 {
     set_fidelity(Fidelity::Max);
-    reset();
+    clear();
 }
 
 uint32_t Ym2608::sample_rate(uint32_t clock) const
@@ -46,6 +48,12 @@ void Ym2608::set_fidelity(Fidelity fidelity)
 }
 
 void Ym2608::reset()
+{
+    clear();
+    report_timers(0x03);
+}
+
+void Ym2608::clear()
 {
     fm_reset(&fm_);
     ssg_reset(&ssg_);
@@ -132,12 +140,18 @@ void Ym2608::write_data(uint16_t address, uint8_t data)
         // 0x29  SCH - - IRQ enables(5)   bit 7 turns on channels 4-6 and the upper status (from the chip's data sheet)
         irq_enable_ = data;
     } else if (address < 0x100) {
-        if (address == 0x27) {
-            // 0x27  mode(2) reset-B reset-A enable-B enable-A load-B load-A (from the chip's data sheet)
+        // 0x24  NA high 8 bits     0x25  - - - - - - NA low 2 bits     0x26  NB
+        // 0x27  mode(2) reset-B reset-A enable-B enable-A load-B load-A (from the chip's data sheet)
+        // Every write that ends here ends in a tail call, so the common ones cost no stack frame.
+        if (address < 0x28 && address >= 0x24) {
+            if (address != 0x27) return write_timer(address, data, address == 0x26 ? 0x02 : 0x01);
+            const uint8_t was = fm_.regs[0x27];
             if (data & 0x10) status_ &= uint8_t(~0x01);
             if (data & 0x20) status_ &= uint8_t(~0x02);
-            if ((data & 0x01) && !(fm_.regs[0x27] & 0x01)) timer_a_count_ = 0;
-            if ((data & 0x02) && !(fm_.regs[0x27] & 0x02)) timer_b_count_ = 0;
+            if ((data & 0x01) && !(was & 0x01)) timer_a_count_ = 0;
+            if ((data & 0x02) && !(was & 0x02)) timer_b_count_ = 0;
+            // the driver clears the flags on every tick; only a change of load bit is news
+            if ((data ^ was) & 0x03) return write_timer(address, data, uint8_t((data ^ was) & 0x03));
         }
         fm_write(&fm_, address, data);
     } else if (address < 0x110) {
@@ -174,19 +188,34 @@ uint8_t Ym2608::read_status_hi() const
     return status_ & uint8_t(~flag_control_ | 0x03);
 }
 
+// Writes a timer register, then tells the interface about timer A (bit 0 of which) and timer B
+// (bit 1) as they now stand.
+void Ym2608::write_timer(uint16_t address, uint8_t data, uint8_t which)
+{
+    fm_write(&fm_, address, data);
+    report_timers(which);
+}
+
+void Ym2608::report_timers(uint8_t which)
+{
+    const uint8_t loaded = fm_.regs[0x27];
+    if (which & 0x01) intf_.timer_changed(kTimerA, timer_a_period(), (loaded & 0x01) != 0);
+    if (which & 0x02) intf_.timer_changed(kTimerB, timer_b_period(), (loaded & 0x02) != 0);
+}
+
 // Timer A counts FM samples, timer B 16 of them; both run only while loaded (unverified).
 void Ym2608::clock_timers()
 {
     const uint8_t mode = fm_.regs[0x27];
     if (mode & 0x01) {
-        uint32_t period = 1024 - ((uint32_t(fm_.regs[0x24]) << 2) | (fm_.regs[0x25] & 3));
+        uint32_t period = timer_a_period();
         if (++timer_a_count_ >= period) {
             timer_a_count_ = 0;
             if (mode & 0x04) status_ |= 0x01;
         }
     }
     if (mode & 0x02) {
-        uint32_t period = (256 - uint32_t(fm_.regs[0x26])) * 16;
+        uint32_t period = timer_b_period();
         if (++timer_b_count_ >= period) {
             timer_b_count_ = 0;
             if (mode & 0x08) status_ |= 0x02;

@@ -23,7 +23,8 @@ public:
     uint32_t sample_rate(uint32_t clock) const;
     void set_fidelity(Fidelity fidelity);
 
-    // Registers and state to power-on values. The prescaler setting is kept.
+    // Registers and state to power-on values. The prescaler setting is kept. Both timers are
+    // reported to the interface, stopped.
     void reset();
 
     // offset 0 = address bank 0, 1 = data bank 0, 2 = address bank 1, 3 = data bank 1
@@ -56,6 +57,15 @@ private:
     void configure_schedule();
     void clock_fm_sample();
     void clock_timers();
+    void clear();
+    void write_timer(uint16_t address, uint8_t data, uint8_t which);
+    void report_timers(uint8_t which);
+    // Periods in FM samples for the values in 0x24-0x26 (from the chip's data sheet).
+    uint32_t timer_a_period() const
+    {
+        return 1024 - ((uint32_t(fm_.regs[0x24]) << 2) | (fm_.regs[0x25] & 3));
+    }
+    uint32_t timer_b_period() const { return (256 - uint32_t(fm_.regs[0x26])) * 16; }
 
     ChipInterface &intf_;
     FmEngine fm_;
