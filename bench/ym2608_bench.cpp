@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sound/opna_bridge.h"
+#include "sound/sound_path.h"
 #include "sound/ym2608/script.h"
 #include "sound/ym2608/ym2608.h"
 
@@ -58,12 +59,17 @@ void BM_BridgeSong(benchmark::State &state)
         state.SkipWithError("reference fixtures not present");
         return;
     }
+    SoundPath *sp = nullptr;
+    if (sound_path_create(&sp) != 0) {
+        state.SkipWithError("out of memory");
+        return;
+    }
     int64_t frames = 0;
     int16_t frame[2];
     int32_t sink = 0;
     for (auto _ : state) {
-        opna_reset();
-        opna::Ym2608 &chip = *opna_chip();
+        opna_reset(sp);
+        opna::Ym2608 &chip = sp->chip;
         // The rhythm decoders run as with a ROM: they do the same work for every byte.
         chip.set_rhythm_rom(true);
         uint64_t due = 0;
@@ -73,13 +79,14 @@ void BM_BridgeSong(benchmark::State &state)
                 continue;
             }
             due += s.count;
-            while (opna_bridge()->chip_samples < due) {
-                opna_next_frame(frame);
+            while (sp->bridge.chip_samples < due) {
+                opna_next_frame(sp, frame);
                 sink += frame[0];
                 frames++;
             }
         }
     }
+    sound_path_destroy(sp);
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(frames);
     state.counters["x_realtime"] = benchmark::Counter(double(frames) / 44100.0, benchmark::Counter::kIsRate);

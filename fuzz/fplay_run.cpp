@@ -9,6 +9,7 @@
 
 #include "fuzz_fill.h"
 #include "sound/fplay_machine.h"
+#include "sound/sound_path.h"
 
 namespace {
 
@@ -25,12 +26,25 @@ uint16_t take16(const uint8_t *&data, size_t &size)
     return v;
 }
 
+// One sound path serves every input, as one machine did: making one per input would cost more
+// than most inputs run.
+SoundPath *shared_path()
+{
+    static SoundPath *path = [] {
+        SoundPath *p = nullptr;
+        if (sound_path_create(&p) != 0) abort();
+        return p;
+    }();
+    return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fplay_unload();
-    FplayMachine *m = fplay_machine();
+    SoundPath *sp = shared_path();
+    fplay_unload(sp);
+    FplayMachine *m = &sp->machine;
     FplayCpu *c = &m->cpu;
     // The first 28 bytes seed the registers, segments, flags and IP; the rest is code at 0x0100,
     // repeated so that wild jumps land in random code too.
@@ -46,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     m->call_limit = kSteps;
     // A host call on the same state pushes its frame wherever SS:SP point; after code that
     // ran into the limit it would only spin through its instructions again.
-    if (fplay_run(kSteps) != kFplayLimit) fplay_command(size ? data[0] : 0, size > 1 ? data[1] : 0);
+    if (fplay_run(sp, kSteps) != kFplayLimit) fplay_command(sp, size ? data[0] : 0, size > 1 ? data[1] : 0);
     if (m->busy) abort();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "sound/fplay_machine.h"
+#include "sound/sound_path.h"
 
 namespace {
 
@@ -24,29 +25,42 @@ constexpr int kTracksPlayed = 2;  // tracks and effects beyond these run the sam
 constexpr int kTicks = 16;
 constexpr int kFrames = 8;
 
+// One sound path serves every input, as one machine did: making one per input would cost more
+// than most inputs run.
+SoundPath *shared_path()
+{
+    static SoundPath *path = [] {
+        SoundPath *p = nullptr;
+        if (sound_path_create(&p) != 0) abort();
+        return p;
+    }();
+    return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fplay_unload();
-    FplayMachine *m = fplay_machine();
+    SoundPath *sp = shared_path();
+    fplay_unload(sp);
+    FplayMachine *m = &sp->machine;
     m->startup_limit = kStartupSteps;
     m->call_limit = kCallSteps;
-    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, data, size, nullptr, nullptr, nullptr, 0};
-    if (fplay_load(&files) != 0) return 0;
+    SoundFiles files = {VEXLAN_TEST_DRIVER_DIR, data, size, nullptr, nullptr, nullptr, 0, nullptr};
+    if (fplay_load(sp, &files) != 0) return 0;
 
     int16_t frames[2 * kFrames];
     int calls = 0;
     const int tracks = m->cpu.memory[kFplayTracksAddr];
     for (int t = 0; t < kTracksPlayed && t < tracks; t++) {
         for (int function : {0, 1}) {  // track t, then effect t over it
-            fplay_command(function, t);
+            fplay_command(sp, function, t);
             calls++;
-            for (int k = 0; k < kTicks; k++) calls += fplay_tick() >= 0;
-            fplay_render(frames, kFrames);  // the chip plays what the ticks set up
+            for (int k = 0; k < kTicks; k++) calls += fplay_tick(sp) >= 0;
+            fplay_render(sp, frames, kFrames);  // the chip plays what the ticks set up
         }
     }
-    fplay_command(3, 0);  // stop everything
+    fplay_command(sp, 3, 0);  // stop everything
     calls++;
     // Every routine stopped at its limit, wherever the song sent the driver.
     if (m->busy || m->steps > kStartupSteps + uint64_t{kCallSteps} * calls) abort();

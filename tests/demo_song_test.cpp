@@ -73,13 +73,12 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();  // the driver's load line
-        int loaded = sound_test::load_driver(kDemoDir);
+        int loaded = sound_test::load_driver(sp, kDemoDir);
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(loaded, 0) << "the demo's driver and song are built with the tests";
         song_ = read_all(kDemoDir + "/SONG.DAT");
         ASSERT_GE(song_.size(), 16u);
     }
-    void TearDown() override { fplay_unload(); }
 
     // Renders ticks driver ticks; after each, notes the FM 1 / FM 6 pitch words and the SSG A
     // period, and keeps the peak and the count of samples at full scale.
@@ -87,14 +86,14 @@ protected:
     {
         std::vector<int16_t> buf(size_t(kTickFrames) * 2);
         for (int t = 0; t < ticks; t++) {
-            fplay_render(buf.data(), kTickFrames);
+            fplay_render(sp, buf.data(), kTickFrames);
             for (int16_t s : buf) {
                 peak_ = std::max(peak_, std::abs(int(s)));
                 clipped_ += s == 32767 || s == -32768;
             }
-            fm1_.insert(opna_register(0xA4) << 8 | opna_register(0xA0));
-            fm6_.insert(opna_register(0x1A6) << 8 | opna_register(0x1A2));
-            ssg_.insert((opna_register(0x01) & 0x0F) << 8 | opna_register(0x00));
+            fm1_.insert(opna_register(sp, 0xA4) << 8 | opna_register(sp, 0xA0));
+            fm6_.insert(opna_register(sp, 0x1A6) << 8 | opna_register(sp, 0x1A2));
+            ssg_.insert((opna_register(sp, 0x01) & 0x0F) << 8 | opna_register(sp, 0x00));
         }
     }
     int peak_of(int ticks)
@@ -111,6 +110,7 @@ protected:
         peak_ = clipped_ = 0;
     }
 
+    sound_test::OwnPath sp;  // each test's own
     std::vector<uint8_t> song_;
     std::set<unsigned> fm1_, fm6_, ssg_;
     int peak_ = 0, clipped_ = 0;
@@ -135,7 +135,7 @@ TEST_F(DemoSong, EachTrackMovesBetweenPitchesAndStaysClearOfClipping)
     for (unsigned t = 0; t < tracks; t++) {
         SCOPED_TRACE("track " + std::to_string(t));
         forget();
-        fplay_command(0, int(t));
+        fplay_command(sp, 0, int(t));
         play(t == unsigned(kGameOverTrack) ? 320 : 1200);  // the phrase, or about 12 s
         // A test tone holds one pitch; a tune's lead and SSG part move.
         EXPECT_GE(fm1_.size(), 4u) << "FM 1 pitch words";
@@ -156,10 +156,10 @@ TEST_F(DemoSong, EffectsAreShortAndDistinct)
     std::set<std::set<unsigned>> pitch_sets;
     for (unsigned e = 0; e < effects; e++) {
         SCOPED_TRACE("effect " + std::to_string(e));
-        fplay_command(3, 0);
+        fplay_command(sp, 3, 0);
         EXPECT_LT(peak_of(150), 64) << "silence before the effect";
         forget();
-        fplay_command(1, int(e));
+        fplay_command(sp, 1, int(e));
         play(40);  // 0.4 s
         EXPECT_GT(peak_, 2000) << "the effect is heard";
         EXPECT_EQ(clipped_, 0);

@@ -13,6 +13,7 @@
 #include "gfx/gfx.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
+#include "sound_test_support.h"
 #include "vm/compose.h"
 #include "vm/queries.h"
 #include "vm/vm.h"
@@ -29,13 +30,13 @@ constexpr uint16_t kFire = 0x0010;
 
 struct CountingHost {
     static int commands;
-    static void open() {}
-    static int opened() { return 1; }
-    static void lock() { commands++; }
-    static void unlock() {}
+    static void open(void *, SoundPath *) {}
+    static int opened(void *) { return 1; }
+    static void lock(void *) { commands++; }
+    static void unlock(void *) {}
 };
 int CountingHost::commands;
-const SoundHost kCountingHost = {CountingHost::open, CountingHost::opened, CountingHost::lock,
+const SoundHost kCountingHost = {nullptr, CountingHost::open, CountingHost::opened, CountingHost::lock,
                                  CountingHost::unlock};
 
 // Stage 1 of the demo with FIRE held; the driver is not loaded, so every sound command
@@ -46,8 +47,8 @@ protected:
     {
         ASSERT_EQ(assets_load(&set_, VEXLAN_DEMO_DIR), 0) << "the demo is built with the tests";
         ASSERT_EQ(vm_create(&vm_, &set_), 0);
-        fplay_unload();
-        sound_set_host(&kCountingHost);
+        vm_->sound = sp;
+        sound_set_host(sp, &kCountingHost);
         CountingHost::commands = 0;
         testing::internal::CaptureStderr();  // the music command's log line
         vm_start_stage(vm_, 1);
@@ -55,7 +56,6 @@ protected:
     void TearDown() override
     {
         testing::internal::GetCapturedStderr();
-        sound_set_host(nullptr);
         vm_destroy(vm_);
         assets_free(&set_);
     }
@@ -76,6 +76,7 @@ protected:
 
     AssetSet set_{};
     Vm *vm_ = nullptr;
+    sound_test::OwnPath sp;  // the VM's sound commands go here
 };
 
 TEST_F(DemoStage, ScoreCarriesIntoTheHighWord)
@@ -208,14 +209,12 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(assets_load(&set_, VEXLAN_DEMO_DIR), 0) << "the demo is built with the tests";
-        fplay_unload();
-        sound_set_host(&kCountingHost);
+        sound_set_host(sp, &kCountingHost);
         testing::internal::CaptureStderr();
     }
     void TearDown() override
     {
         testing::internal::GetCapturedStderr();
-        sound_set_host(nullptr);
         vm_destroy(vm_);
         assets_free(&set_);
     }
@@ -224,6 +223,7 @@ protected:
         vm_destroy(vm_);
         vm_ = nullptr;
         ASSERT_EQ(vm_create(&vm_, &set_), 0);
+        vm_->sound = sp;
         vm_start_stage(vm_, stage);
     }
     void frames(int n, uint16_t keys)
@@ -281,6 +281,7 @@ protected:
 
     AssetSet set_{};
     Vm *vm_ = nullptr;
+    sound_test::OwnPath sp;  // the VM's sound commands go here
 };
 
 TEST_F(DemoFlow, StageClearTextShowsAtTheClearAndIsGoneInTheNextStage)

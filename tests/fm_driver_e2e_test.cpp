@@ -24,10 +24,10 @@ constexpr uint16_t kTickCounter = 0x0282;  // the driver's count of timer ticks 
 
 enum Command { kPlay = 0, kEffect = 1, kStop = 3, kStopEffect = 4 };
 
-std::vector<int16_t> render(int frames)
+std::vector<int16_t> render(SoundPath *sp, int frames)
 {
     std::vector<int16_t> out(size_t(frames) * 2);
-    fplay_render(out.data(), frames);
+    fplay_render(sp, out.data(), frames);
     return out;
 }
 
@@ -99,9 +99,9 @@ double peak_frequency(const std::vector<double> &x, double lo, double hi)
     return best_hz;
 }
 
-uint16_t driver_word(uint16_t addr)
+uint16_t driver_word(const SoundPath *sp, uint16_t addr)
 {
-    const uint8_t *m = fplay_machine()->cpu.memory;
+    const uint8_t *m = sp->machine.cpu.memory;
     return uint16_t(m[addr] | m[uint16_t(addr + 1)] << 8);
 }
 
@@ -109,26 +109,20 @@ class DriverRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fplay_unload();
-        opna_clear();
         ::testing::internal::CaptureStderr();
-        load_result = sound_test::load_driver(kDriverDir);
+        load_result = sound_test::load_driver(sp, kDriverDir);
         load_log = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(load_result, 0) << load_log;
-    }
-    void TearDown() override
-    {
-        fplay_unload();
-        opna_clear();
     }
     // Commands must never fault the processor.
     void command(int function, int argument)
     {
-        fplay_command(function, argument);
-        EXPECT_EQ(fplay_machine()->cpu.fault_value, 0u)
-            << "command " << function << " " << argument << " faulted at " << fplay_machine()->cpu.fault_addr;
+        fplay_command(sp, function, argument);
+        EXPECT_EQ(sp->machine.cpu.fault_value, 0u)
+            << "command " << function << " " << argument << " faulted at " << sp->machine.cpu.fault_addr;
     }
 
+    sound_test::OwnPath sp;  // each test's own
     int load_result = -1;
     std::string load_log;
 };
@@ -141,12 +135,12 @@ TEST_F(DriverRun, LoadLineReportsTheSongsTracksAndReady)
     const std::string head = "fplay: " + std::to_string(song[4]) + " tracks, writes=";
     EXPECT_NE(load_log.find(head), std::string::npos) << load_log;
     EXPECT_NE(load_log.find(" unknown=00@0000 ready=1\n"), std::string::npos) << load_log;
-    FplayMachine *m = fplay_machine();
+    FplayMachine *m = &sp->machine;
     EXPECT_EQ(m->ready, 1);
     EXPECT_EQ(m->cpu.memory[kFplayTracksAddr], song[4]);
     EXPECT_GT(m->port_writes, 50u) << "start-up sets the chip up";
-    EXPECT_EQ(opna_register(0x29) & 0x80, 0x80) << "FM channels 4-6 enabled";
-    EXPECT_EQ(opna_register(0x27) & 0x05, 0x05) << "Timer A loaded and enabled";
+    EXPECT_EQ(opna_register(sp, 0x29) & 0x80, 0x80) << "FM channels 4-6 enabled";
+    EXPECT_EQ(opna_register(sp, 0x27) & 0x05, 0x05) << "Timer A loaded and enabled";
 }
 
 TEST_F(DriverRun, RejectsASongWithoutItsSignature)
@@ -157,9 +151,9 @@ TEST_F(DriverRun, RejectsASongWithoutItsSignature)
     std::ifstream in(kDriverDir + "/FPLAY.COM", std::ios::binary);
     std::ofstream(dir + "/FPLAY.COM", std::ios::binary) << in.rdbuf();
     std::ofstream(dir + "/SONG.DAT", std::ios::binary) << std::string(512, '\x03');
-    fplay_unload();
+    fplay_unload(sp);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_test::load_driver(dir), -1);
+    EXPECT_EQ(sound_test::load_driver(sp, dir), -1);
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("fplay: 0 tracks"), std::string::npos) << log;
     EXPECT_NE(log.find("unknown=00@0000 ready=0"), std::string::npos) << log;
@@ -167,8 +161,8 @@ TEST_F(DriverRun, RejectsASongWithoutItsSignature)
 
 TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
 {
-    const FplayMachine *m = fplay_machine();
-    const int na = opna_register(0x24) * 4 + (opna_register(0x25) & 3);
+    const FplayMachine *m = &sp->machine;
+    const int na = opna_register(sp, 0x24) * 4 + (opna_register(sp, 0x25) & 3);
     EXPECT_EQ(na, 454) << "the Timer A value the driver documents";
     // (1024 - NA) x 144 / 7,987,200 s in 44,100 Hz frames, rounded down
     const int period = int((int64_t(1024 - na) * 31752 / 1024) / 39);
@@ -176,11 +170,11 @@ TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
 
     // Watch the driver's own tick counter frame by frame.
     std::vector<int> tick_frames;
-    uint16_t last = driver_word(kTickCounter);
+    uint16_t last = driver_word(sp, kTickCounter);
     int16_t frame[2];
     for (int i = 0; i < 20 * period + 5; i++) {
-        fplay_render(frame, 1);
-        const uint16_t now = driver_word(kTickCounter);
+        fplay_render(sp, frame, 1);
+        const uint16_t now = driver_word(sp, kTickCounter);
         EXPECT_LE(uint16_t(now - last), 1) << "more than one tick in a frame";
         if (now != last) tick_frames.push_back(i);
         last = now;
@@ -195,8 +189,8 @@ TEST_F(DriverRun, TimerRoutineRunsAtThePeriodOfTheProgrammedTimerA)
 TEST_F(DriverRun, TrackZeroIsASineAtA440)
 {
     command(kPlay, 0);
-    render(kRate / 4);  // let the attack settle
-    const std::vector<double> x = left(render(kRate / 2));
+    render(sp, kRate / 4);  // let the attack settle
+    const std::vector<double> x = left(render(sp, kRate / 2));
     EXPECT_GT(rms(x), 200.0);
     const double f = peak_frequency(x, 100, 2000);
     EXPECT_NEAR(f, 440.0, 4.4);
@@ -209,15 +203,15 @@ TEST_F(DriverRun, TrackZeroIsASineAtA440)
 TEST_F(DriverRun, TrackOneIsTheSsgToneAtItsProgrammedPeriod)
 {
     command(kPlay, 1);
-    render(kRate / 4);
-    const int period = opna_register(0x00) | (opna_register(0x01) & 0x0F) << 8;
+    render(sp, kRate / 4);
+    const int period = opna_register(sp, 0x00) | (opna_register(sp, 0x01) & 0x0F) << 8;
     EXPECT_EQ(period, 284);
     const double expected = 7987200.0 / 64 / period;  // 439.4 Hz
-    const std::vector<double> x = left(render(kRate / 2));
+    const std::vector<double> x = left(render(sp, kRate / 2));
     EXPECT_GT(rms(x), 200.0);
     EXPECT_NEAR(peak_frequency(x, 100, 2000), expected, expected * 0.01);
     // SSG A is the only sound: the FM channels stay keyed off
-    EXPECT_EQ(opna_register(0x28) & 0xF0, 0);
+    EXPECT_EQ(opna_register(sp, 0x28) & 0xF0, 0);
 }
 
 TEST_F(DriverRun, StopFallsSilentAfterTheRelease)
@@ -225,30 +219,30 @@ TEST_F(DriverRun, StopFallsSilentAfterTheRelease)
     for (int track : {0, 1, 2}) {
         SCOPED_TRACE(track);
         command(kPlay, track);
-        EXPECT_GT(peak(render(kRate / 2)), 200);
+        EXPECT_GT(peak(render(sp, kRate / 2)), 200);
         command(kStop, 0);
-        render(kRate);  // the release (rates of 10 and up in the song)
-        const std::vector<int16_t> after = render(kRate / 4);
+        render(sp, kRate);  // the release (rates of 10 and up in the song)
+        const std::vector<int16_t> after = render(sp, kRate / 4);
         EXPECT_LE(peak(after), 4);
         // and it stays silent: the sequencer does not carry on
-        EXPECT_LE(peak(render(kRate)), 4);
+        EXPECT_LE(peak(render(sp, kRate)), 4);
     }
 }
 
 TEST_F(DriverRun, EffectIsHeardOverTheMusicWhichGoesOn)
 {
     command(kPlay, 0);
-    render(kRate / 4);
-    const double before = rms(left(render(kRate / 10)));
+    render(sp, kRate / 4);
+    const double before = rms(left(render(sp, kRate / 10)));
     ASSERT_GT(before, 100.0);
 
     command(kEffect, 0);
-    render(kRate / 50);  // the effect starts on the next tick
-    const double during = rms(left(render(kRate / 10)));
+    render(sp, kRate / 50);  // the effect starts on the next tick
+    const double during = rms(left(render(sp, kRate / 10)));
     EXPECT_GT(during, before * 1.5);
 
-    render(kRate / 2);  // the effect is over by now
-    const std::vector<double> x = left(render(kRate / 4));
+    render(sp, kRate / 2);  // the effect is over by now
+    const std::vector<double> x = left(render(sp, kRate / 4));
     EXPECT_NEAR(rms(x), before, before * 0.1) << "the music carries on unchanged";
     EXPECT_NEAR(peak_frequency(x, 100, 2000), 440.0, 4.4);
 }
@@ -258,14 +252,14 @@ TEST_F(DriverRun, TrackTwoDrivesFmSsgAndRhythm)
     command(kPlay, 2);
     bool fm_bank0 = false, fm_bank1 = false, ssg = false, rhythm = false;
     double energy = 0;
-    FplayMachine *m = fplay_machine();
+    FplayMachine *m = &sp->machine;
     for (int i = 0; i < 2 * kRate / 441; i++) {
-        energy += rms(left(render(441)));
-        const uint8_t key = opna_register(0x28);
+        energy += rms(left(render(sp, 441)));
+        const uint8_t key = opna_register(sp, 0x28);
         if ((key & 0xF0) && !(key & 4)) fm_bank0 = true;
         if ((key & 0xF0) && (key & 4)) fm_bank1 = true;
-        if (opna_register(0x08) & 0x0F) ssg = true;
-        if (opna_register(0x10) & 0x3F && !(opna_register(0x10) & 0x80)) rhythm = true;
+        if (opna_register(sp, 0x08) & 0x0F) ssg = true;
+        if (opna_register(sp, 0x10) & 0x3F && !(opna_register(sp, 0x10) & 0x80)) rhythm = true;
     }
     EXPECT_TRUE(fm_bank0);
     EXPECT_TRUE(fm_bank1);
@@ -278,15 +272,52 @@ TEST_F(DriverRun, TrackTwoDrivesFmSsgAndRhythm)
 TEST_F(DriverRun, OddCommandsAreIgnoredSafely)
 {
     command(kPlay, 0);
-    render(kRate / 4);
-    const double before = rms(left(render(kRate / 10)));
+    render(sp, kRate / 4);
+    const double before = rms(left(render(sp, kRate / 10)));
     command(kPlay, 200);      // no such track: the music goes on
     command(kEffect, 77);     // no such effect
     command(2, 0);            // undefined function
     command(kStopEffect, 0);  // no effect playing
     command(0x7F, 0xFF);
-    render(kRate / 20);
-    EXPECT_NEAR(rms(left(render(kRate / 10))), before, before * 0.1);
+    render(sp, kRate / 20);
+    EXPECT_NEAR(rms(left(render(sp, kRate / 10))), before, before * 0.1);
+}
+
+// Two sound paths in one process are two machines and two chips: each plays its own track,
+// rendered in turns in uneven blocks, sample for sample as it plays alone.
+TEST(TwoSoundPaths, EachPlaysItsOwnSongSideBySide)
+{
+    constexpr int kFrames = kRate / 2;
+    auto load = [](SoundPath *p) {
+        ::testing::internal::CaptureStderr();
+        int loaded = sound_test::load_driver(p, kDriverDir);
+        ::testing::internal::GetCapturedStderr();
+        return loaded;
+    };
+    auto alone = [&](int track) {
+        sound_test::OwnPath p;
+        EXPECT_EQ(load(p), 0);
+        fplay_command(p, kPlay, track);
+        return render(p, kFrames);
+    };
+    const std::vector<int16_t> alone0 = alone(0), alone2 = alone(2);
+    ASSERT_NE(alone0, alone2) << "the two tracks must differ for the test to mean anything";
+
+    sound_test::OwnPath a, b;
+    ASSERT_EQ(load(a), 0);
+    ASSERT_EQ(load(b), 0);  // a second load starts nothing over in the first path
+    fplay_command(a, kPlay, 0);
+    fplay_command(b, kPlay, 2);
+    std::vector<int16_t> got_a, got_b;
+    for (int done = 0, step = 0; done < kFrames; step++) {
+        const int n = std::min(kFrames - done, 97 + 211 * (step % 5));
+        const std::vector<int16_t> block_a = render(a, n), block_b = render(b, n);
+        got_a.insert(got_a.end(), block_a.begin(), block_a.end());
+        got_b.insert(got_b.end(), block_b.begin(), block_b.end());
+        done += n;
+    }
+    EXPECT_TRUE(got_a == alone0) << "track 0 beside track 2";
+    EXPECT_TRUE(got_b == alone2) << "track 2 beside track 0";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/ym2608/ym2608.h"
+#include "sound_test_support.h"
 
 namespace {
 
@@ -484,18 +485,18 @@ TEST(FplayCpuStack, LoopsCountDownCx)
 
 TEST(FplayCpuPorts, OutDxAxSendsOnlyAl)
 {
-    fplay_unload();
-    opna_clear();
-    FplayMachine *m = fplay_machine();
-    fplay_port_out(0x188, 0x30);  // register 0x30 selected
+    sound_test::OwnPath sp;
+    FplayMachine *m = &sp->machine;
+    fplay_port_out(sp, 0x188, 0x30);  // register 0x30 selected
     auto c = new_cpu();
+    c->path = sp;  // the OUTs reach this path's chip
     c->reg[kFpDX] = 0x018A;
     c->reg[kFpAX] = 0x1234;
     run_code(c.get(), {0xEF});  // OUT DX, AX
     EXPECT_EQ(m->port_writes, 1u);
-    EXPECT_EQ(opna_register(0x30), 0x34);
-    EXPECT_EQ(opna_register(0x130), 0);
-    EXPECT_EQ(opna_chip()->address(), 0x30);
+    EXPECT_EQ(opna_register(sp, 0x30), 0x34);
+    EXPECT_EQ(opna_register(sp, 0x130), 0);
+    EXPECT_EQ(sp->chip.address(), 0x30);
 
     c->reg[kFpAX] = 0xFFFF;
     run_code(c.get(), {0xE5, 0x10, 0xE7, 0x8A});  // IN AX, 0x10; OUT 0x8A, AX
@@ -504,7 +505,13 @@ TEST(FplayCpuPorts, OutDxAxSendsOnlyAl)
     c->reg[kFpAX] = 0xABCD;
     run_code(c.get(), {0xEC});  // IN AL, DX keeps AH
     EXPECT_EQ(c->reg[kFpAX], 0xAB00);
-    fplay_unload();
+
+    // A processor without a path sends its OUTs nowhere.
+    c->path = nullptr;
+    c->reg[kFpAX] = 0x0055;
+    run_code(c.get(), {0xEE});  // OUT DX, AL
+    EXPECT_EQ(m->port_writes, 1u);
+    EXPECT_EQ(opna_register(sp, 0x30), 0x34);
 }
 
 TEST(FplayCpuFaults, HltStopsSilentlyAndNullCpuStops)
@@ -726,7 +733,6 @@ TEST(FplayCpuConformance, EveryFixturePasses)
     if (!probe) GTEST_SKIP() << "skipped: reference fixtures not present";
     std::fclose(probe);
 
-    fplay_unload();  // OUT DX reaches the machine
     auto c = std::make_unique<FplayCpu>();
     std::map<std::string, std::pair<int, int>> per_group;  // passed, total
     std::vector<std::string> failures;
@@ -781,7 +787,6 @@ TEST(FplayCpuConformance, EveryFixturePasses)
         gzclose(gz);
     }
     testing::internal::GetCapturedStderr();
-    fplay_unload();
     ASSERT_GT(files, 0);
 
     int passed = 0, total = 0;

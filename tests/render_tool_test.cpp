@@ -74,18 +74,15 @@ TEST(RenderTool, StreamsTheSameBytesAsAWholeRenderInBoundedMemory)
 
     {
         EnvGuard no_rom("VEXLAN_YM2608_ROM", nullptr);
-        fplay_unload();
-        opna_clear();
-        ASSERT_EQ(sound_test::load_driver(driver), 0);
-        fplay_command(0, 2);
+        sound_test::OwnPath sp;
+        ASSERT_EQ(sound_test::load_driver(sp, driver), 0);
+        fplay_command(sp, 0, 2);
         std::vector<int16_t> pcm(size_t(10) * 44100 * 2);
         for (size_t done = 0; done < pcm.size() / 2;) {  // the tool's block of 1024 frames
             int n = int(std::min<size_t>(1024, pcm.size() / 2 - done));
-            fplay_render(pcm.data() + 2 * done, n);
+            fplay_render(sp, pcm.data() + 2 * done, n);
             done += size_t(n);
         }
-        fplay_unload();
-        opna_clear();
         ASSERT_EQ(wav_write(whole.c_str(), pcm.data(), pcm.size() / 2), 0);
     }
     std::vector<uint8_t> a = read_bytes(streamed), b = read_bytes(whole);

@@ -22,147 +22,150 @@ namespace {
 
 const std::string kDriverDir = VEXLAN_TEST_DRIVER_DIR;
 
-// A device that records what the commands do with it.
+// A device that records what the commands do with it, and which path it was opened for.
 struct FakeDevice {
-    static int opens, open_result, locks, unlocks;
-    static bool opened_flag;
-    static void open()
+    int opens, open_result, locks, unlocks;
+    bool opened_flag;
+    SoundPath *opened_for;
+    static FakeDevice &of(void *device) { return *static_cast<FakeDevice *>(device); }
+    static void open(void *device, SoundPath *path)
     {
-        opens++;
-        opened_flag = open_result == 1;
+        FakeDevice &d = of(device);
+        d.opens++;
+        d.opened_flag = d.open_result == 1;
+        d.opened_for = path;
     }
-    static int opened() { return opened_flag; }
-    static void lock() { locks++; }
-    static void unlock() { unlocks++; }
-    static void reset(int result)
+    static int opened(void *device) { return of(device).opened_flag; }
+    static void lock(void *device) { of(device).locks++; }
+    static void unlock(void *device) { of(device).unlocks++; }
+    void reset(int result)
     {
-        opens = locks = unlocks = 0;
+        *this = FakeDevice{};
         open_result = result;
-        opened_flag = false;
     }
 };
-int FakeDevice::opens, FakeDevice::open_result, FakeDevice::locks, FakeDevice::unlocks;
-bool FakeDevice::opened_flag;
-const SoundHost kFakeHost = {FakeDevice::open, FakeDevice::opened, FakeDevice::lock, FakeDevice::unlock};
 
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fplay_unload();
-        opna_clear();
-        sound_set_host(&kFakeHost);
+        const SoundHost host = {&fake, FakeDevice::open, FakeDevice::opened, FakeDevice::lock, FakeDevice::unlock};
+        sound_set_host(sp, &host);
     }
-    void TearDown() override { sound_set_host(nullptr); }
+    sound_test::OwnPath sp;  // each test's own
+    FakeDevice fake{};
 };
 
 TEST_F(SoundTest, StartLoadsTheDriverAndOpensTheDeviceEvenWithoutFiles)
 {
-    FakeDevice::reset(1);
+    fake.reset(1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_test::start_sound(std::string(VEXLAN_TEST_OUTPUT_DIR) + "/no-such-dir"), -1);
+    EXPECT_EQ(sound_test::start_sound(sp, std::string(VEXLAN_TEST_OUTPUT_DIR) + "/no-such-dir"), -1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("fplay: FPLAY.COM or SONG.DAT missing in"), std::string::npos) << err;
-    EXPECT_EQ(FakeDevice::opens, 1);
+    EXPECT_EQ(fake.opens, 1);
+    EXPECT_EQ(fake.opened_for, sp.p) << "the device renders the path that opened it";
     int16_t frames[2 * 64];
     std::fill(std::begin(frames), std::end(frames), int16_t(7));
-    fplay_render(frames, 64);
+    fplay_render(sp, frames, 64);
     for (int16_t s : frames) ASSERT_EQ(s, 0) << "silence without a driver";
 }
 
 TEST_F(SoundTest, MusicTrackTakesTheLowByteAndLogsTheWholeNumber)
 {
-    FakeDevice::reset(1);
+    fake.reset(1);
     testing::internal::CaptureStderr();
-    ASSERT_EQ(sound_test::start_sound(kDriverDir), 0);
+    ASSERT_EQ(sound_test::start_sound(sp, kDriverDir), 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(opna_register(0x1a0), 0) << "nothing on FM 4 before the tune";
+    EXPECT_EQ(opna_register(sp, 0x1a0), 0) << "nothing on FM 4 before the tune";
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_play_music(258), 0);
+    EXPECT_EQ(sound_play_music(sp, 258), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "audio_sdl2: play music track 258\n");
     // track 2 is the one that plays FM 4 and 5 in bank 1
     std::vector<int16_t> frames(2 * 44100);
-    fplay_render(frames.data(), 44100);
-    EXPECT_NE(opna_register(0x1a0) | opna_register(0x1a1), 0);
+    fplay_render(sp, frames.data(), 44100);
+    EXPECT_NE(opna_register(sp, 0x1a0) | opna_register(sp, 0x1a1), 0);
     // every command held the device lock, and no open was needed once it was open
-    sound_play_effect(0);
-    sound_stop_music();
-    sound_function4(0x104);
-    EXPECT_EQ(FakeDevice::locks, 4);
-    EXPECT_EQ(FakeDevice::unlocks, 4);
-    EXPECT_EQ(FakeDevice::opens, 1);
+    sound_play_effect(sp, 0);
+    sound_stop_music(sp);
+    sound_function4(sp, 0x104);
+    EXPECT_EQ(fake.locks, 4);
+    EXPECT_EQ(fake.unlocks, 4);
+    EXPECT_EQ(fake.opens, 1);
 }
 
 TEST_F(SoundTest, WithoutADeviceMusicAndEffectsRetryTheOpenButStopDoesNot)
 {
-    FakeDevice::reset(0);
-    sound_play_effect(1);
-    sound_play_effect(1);
+    fake.reset(0);
+    sound_play_effect(sp, 1);
+    sound_play_effect(sp, 1);
     testing::internal::CaptureStderr();
-    sound_play_music(0);
+    sound_play_music(sp, 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(FakeDevice::opens, 3);
-    sound_stop_music();
-    sound_function4(2);
-    EXPECT_EQ(FakeDevice::opens, 3);
-    EXPECT_EQ(FakeDevice::locks, 0) << "no device, no lock";
+    EXPECT_EQ(fake.opens, 3);
+    sound_stop_music(sp);
+    sound_function4(sp, 2);
+    EXPECT_EQ(fake.opens, 3);
+    EXPECT_EQ(fake.locks, 0) << "no device, no lock";
 }
 
 // The SDL device: open failures are reported every time, then a real (dummy) device plays.
 TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    sound_set_host(audio_sdl2_host());
+    AudioDevice audio{};
+    const SoundHost host = audio_sdl2_host(&audio);
+    sound_set_host(sp, &host);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_close();
+    audio_close(&audio);
     testing::internal::CaptureStderr();
-    sound_play_effect(0);
-    sound_play_effect(0);
-    sound_stop_music();
+    sound_play_effect(sp, 0);
+    sound_play_effect(sp, 0);
+    sound_stop_music(sp);
     std::string err = testing::internal::GetCapturedStderr();
     size_t first = err.find("audio_sdl2: open failed: ");
     ASSERT_NE(first, std::string::npos) << err;
     EXPECT_NE(err.find("audio_sdl2: open failed: ", first + 1), std::string::npos) << "reported again";
-    EXPECT_EQ(audio_is_open(), 0);
+    EXPECT_EQ(audio_is_open(&audio), 0);
 
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_test::start_sound(kDriverDir), 0);
+    EXPECT_EQ(sound_test::start_sound(sp, kDriverDir), 0);
     err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(audio_is_open(), 1) << err;
-    EXPECT_NE(audio_device_id(), 0u);
+    EXPECT_EQ(audio_is_open(&audio), 1) << err;
+    EXPECT_NE(audio.device, 0u);
 
     // the callback renders whole frames only, and leaves tiny buffers alone
-    SDL_LockAudioDevice(audio_device_id());
-    sound_set_host(nullptr);  // the lock is already held here
+    SDL_LockAudioDevice(audio.device);
+    sound_set_host(sp, nullptr);  // the lock is already held here
     testing::internal::CaptureStderr();
-    sound_play_music(0);
+    sound_play_music(sp, 0);
     testing::internal::GetCapturedStderr();
     std::vector<Uint8> buf(4098, 0xAB);
-    audio_callback(nullptr, buf.data(), 3);
+    audio_callback(&audio, buf.data(), 3);
     EXPECT_EQ(buf[0], 0xAB);
-    audio_callback(nullptr, buf.data(), 4098);
+    audio_callback(&audio, buf.data(), 4098);
     EXPECT_EQ(buf[4096], 0xAB);
     EXPECT_EQ(buf[4097], 0xAB);
     bool sound = false;
     for (size_t i = 0; i + 2 < 4096; i += 2) sound |= buf[i] != 0 || buf[i + 1] != 0;
     EXPECT_TRUE(sound) << "the A4 track is heard";
-    SDL_UnlockAudioDevice(audio_device_id());
+    SDL_UnlockAudioDevice(audio.device);
 
     // muted (volume 0) the same track gives silence; the device pauses and resumes
-    audio_set_volume(0);
-    SDL_LockAudioDevice(audio_device_id());
-    audio_callback(nullptr, buf.data(), 4096);
-    SDL_UnlockAudioDevice(audio_device_id());
+    audio_set_volume(&audio, 0);
+    SDL_LockAudioDevice(audio.device);
+    audio_callback(&audio, buf.data(), 4096);
+    SDL_UnlockAudioDevice(audio.device);
     int loud = 0;
     for (size_t i = 0; i < 4096; i++) loud += buf[i] != 0;
     EXPECT_EQ(loud, 0) << "volume 0 still sounds";
-    audio_set_paused(1);
-    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio_device_id()), SDL_AUDIO_PAUSED);
-    audio_set_paused(0);
-    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio_device_id()), SDL_AUDIO_PLAYING);
-    audio_close();
+    audio_set_paused(&audio, 1);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio.device), SDL_AUDIO_PAUSED);
+    audio_set_paused(&audio, 0);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(audio.device), SDL_AUDIO_PLAYING);
+    audio_close(&audio);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -170,37 +173,39 @@ TEST_F(SoundTest, SdlDeviceReportsFailedOpensThenPlaysThroughTheCallback)
 // device nor take a lock; the driver still runs them.
 TEST_F(SoundTest, AudioSubsystemThatCannotStartLeavesTheProgramSilent)
 {
-    sound_set_host(audio_sdl2_host());
-    audio_close();
+    AudioDevice audio{};
+    const SoundHost host = audio_sdl2_host(&audio);
+    sound_set_host(sp, &host);
+    audio_close(&audio);
     {
         EnvGuard driver("SDL_AUDIODRIVER", "no-such-driver");
         testing::internal::CaptureStderr();
-        EXPECT_EQ(audio_start_subsystem(), -1);
+        EXPECT_EQ(audio_start_subsystem(&audio), -1);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err.rfind("audio_sdl2: no audio (", 0), 0u) << err;
         EXPECT_NE(err.find("); the game runs without sound\n"), std::string::npos) << err;
     }
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sound_test::start_sound(kDriverDir), 0);
-    sound_play_music(1);
-    sound_play_effect(0);
-    sound_play_effect(0);
+    EXPECT_EQ(sound_test::start_sound(sp, kDriverDir), 0);
+    sound_play_music(sp, 1);
+    sound_play_effect(sp, 0);
+    sound_play_effect(sp, 0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("audio_sdl2: open failed"), std::string::npos) << err;
     EXPECT_NE(err.find("audio_sdl2: play music track 1\n"), std::string::npos) << err;
-    EXPECT_EQ(audio_is_open(), 0);
-    EXPECT_EQ(audio_device_id(), 0u);
-    EXPECT_EQ(fplay_machine()->cpu.memory[0], 0xF4);  // the driver ran the commands and came back
-    EXPECT_EQ(fplay_machine()->busy, 0);
+    EXPECT_EQ(audio_is_open(&audio), 0);
+    EXPECT_EQ(audio.device, 0u);
+    EXPECT_EQ(sp->machine.cpu.memory[0], 0xF4);  // the driver ran the commands and came back
+    EXPECT_EQ(sp->machine.busy, 0);
 
     // A start that works afterwards makes the device available again.
     EnvGuard driver("SDL_AUDIODRIVER", "dummy");
-    ASSERT_EQ(audio_start_subsystem(), 0) << SDL_GetError();
+    ASSERT_EQ(audio_start_subsystem(&audio), 0) << SDL_GetError();
     testing::internal::CaptureStderr();
-    sound_play_effect(0);
+    sound_play_effect(sp, 0);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(audio_is_open(), 1);
-    audio_close();
+    EXPECT_EQ(audio_is_open(&audio), 1);
+    audio_close(&audio);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -11,6 +11,7 @@
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/sound.h"
+#include "sound_test_support.h"
 #include "vm/native.h"
 #include "vm_test_support.h"
 
@@ -785,19 +786,19 @@ TEST(NativeMessages, TwelveInAVmsLifeTheFfFormOnlyWhileFewerThanEight)
 
 struct CountingHost {
     static int locks;
-    static void open() {}
-    static int opened() { return 1; }
-    static void lock() { locks++; }
-    static void unlock() {}
+    static void open(void *, SoundPath *) {}
+    static int opened(void *) { return 1; }
+    static void lock(void *) { locks++; }
+    static void unlock(void *) {}
 };
 int CountingHost::locks;
 
 TEST(NativeSound, Int7FIssuesMusicOrEffectUnlessMuted)
 {
-    static const SoundHost host = {CountingHost::open, CountingHost::opened, CountingHost::lock,
+    static const SoundHost host = {nullptr, CountingHost::open, CountingHost::opened, CountingHost::lock,
                                    CountingHost::unlock};
-    fplay_unload();
-    sound_set_host(&host);
+    sound_test::OwnPath sp;
+    sound_set_host(sp, &host);
     struct C {
         uint16_t ax;
         uint8_t opts, interrupt;
@@ -816,13 +817,13 @@ TEST(NativeSound, Int7FIssuesMusicOrEffectUnlessMuted)
         NativeRig n(
             {0xB8, static_cast<uint8_t>(c.ax), static_cast<uint8_t>(c.ax >> 8), 0xCD, c.interrupt, 0xC3});
         n.vm()->vars[VAR_SOUND_OPTS] = c.opts;
+        n.vm()->sound = sp;
         CountingHost::locks = 0;
         testing::internal::CaptureStderr();
         n.call();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << std::hex << c.ax;
         EXPECT_EQ(CountingHost::locks, c.commands) << std::hex << c.ax << " opts " << int(c.opts);
     }
-    sound_set_host(nullptr);
 }
 
 // ---- native work in the interpreter's frame ---------------------------------------------

@@ -255,37 +255,33 @@ TEST(VmScreenOps, PaletteSetFadeAndNormalisationOfTheFrame)
 // A device that is open and counts the commands by their lock.
 struct CountingDevice {
     static int locks;
-    static void open() {}
-    static int opened() { return 1; }
-    static void lock() { locks++; }
-    static void unlock() {}
+    static void open(void *, SoundPath *) {}
+    static int opened(void *) { return 1; }
+    static void lock(void *) { locks++; }
+    static void unlock(void *) {}
 };
 int CountingDevice::locks;
-const SoundHost kCounting = {CountingDevice::open, CountingDevice::opened, CountingDevice::lock,
+const SoundHost kCounting = {nullptr, CountingDevice::open, CountingDevice::opened, CountingDevice::lock,
                              CountingDevice::unlock};
 
 class VmSound : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fplay_unload();
-        opna_clear();
-        sound_set_host(&kCounting);
+        sound_set_host(sp, &kCounting);
         CountingDevice::locks = 0;
     }
-    void TearDown() override
+    // Runs one frame of the rig's VM on this test's sound path and answers the music log lines
+    // and the number of commands sent.
+    std::pair<std::string, int> run(VmRig &rig)
     {
-        sound_set_host(nullptr);
-        fplay_unload();
-    }
-    // Runs one frame and answers the music log lines and the number of commands sent.
-    static std::pair<std::string, int> run(VmRig &rig)
-    {
+        rig.vm->sound = sp;
         CountingDevice::locks = 0;
         testing::internal::CaptureStderr();
         rig.frames(1);
         return {testing::internal::GetCapturedStderr(), CountingDevice::locks};
     }
+    sound_test::OwnPath sp;  // each test's own
 };
 
 TEST_F(VmSound, SameTrackIsNotRestartedUntilAStop)
@@ -345,17 +341,18 @@ TEST_F(VmSound, MuteStopsMusicAndEffectsButNotStop)
 TEST_F(VmSound, EffectsRunTheDriverUnlessMuted)
 {
     testing::internal::CaptureStderr();
-    ASSERT_EQ(sound_test::load_driver(VEXLAN_TEST_DRIVER_DIR), 0);
+    ASSERT_EQ(sound_test::load_driver(sp, VEXLAN_TEST_DRIVER_DIR), 0);
     testing::internal::GetCapturedStderr();
     Bytecode b;
     b.store_byte(60, 0).effect_var(60).yield().store_byte(VAR_SOUND_OPTS, 0x04).effect(0).stop();
     VmRig rig(b);
-    uint32_t before = fplay_machine()->port_writes;
+    rig.vm->sound = sp;
+    uint32_t before = sp->machine.port_writes;
     rig.frames(1);
-    uint32_t after = fplay_machine()->port_writes;
+    uint32_t after = sp->machine.port_writes;
     EXPECT_GT(after, before);
     rig.frames(1);
-    EXPECT_EQ(fplay_machine()->port_writes, after);
+    EXPECT_EQ(sp->machine.port_writes, after);
 }
 
 }  // namespace

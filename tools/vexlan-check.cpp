@@ -11,16 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/entry.h"
+#include "app/options.h"
 #include "app/paths.h"
+#include "app/run_inputs.h"
 #include "app/verdict.h"
 #include "assets/assets.h"
 #include "assets/packing.h"
 #include "common/version.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound/sound_path.h"
 #include "vm/self_test.h"
 #include "vm/vm.h"
 
@@ -49,7 +53,11 @@ bool path_exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-const char *rom_name = "ym2608_adpcm_rom.bin";
+// A ROM search's visit: 1 (and the search ends) at the first place where something exists.
+int exists_visited(void *, const char *path)
+{
+    return path_exists(path) ? 1 : 0;
+}
 
 }  // namespace
 
@@ -130,25 +138,39 @@ static int run(int argc, char **argv)
     }
     if (verdict.kind != kVerdictPlays) ok = false;
 
-    if (rom) opna_set_rom_path(rom);
     fflush(stdout);
+    // The driver and the ROM search as the program has them.
+    AppOptions opts{};
+    app_options_read_env(&opts, nullptr);
+    opts.ym2608_rom = rom;
     char prog_dir[1024];
-    const char *program_dir = program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr;
-    const char *env_rom = getenv("VEXLAN_YM2608_ROM");
-    SoundFiles sound_files = {dir, set.song, set.song_size, program_dir, env_rom, nullptr, 0};
-    if (fplay_load(&sound_files) != 0) {  // prints the driver's load line
+    auto search = std::make_unique<SoundSearch>();
+    run_inputs_sound_search(search.get(), &opts, dir,
+                            program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr);
+    SoundFiles &sound_files = search->files;
+    sound_files.song = set.song;
+    sound_files.song_size = set.song_size;
+    SoundPath *sound = nullptr;
+    if (sound_path_create(&sound) != 0) {
+        printf("music driver: not checked, out of memory\n");
+        assets_free(&set);
+        return 1;
+    }
+    std::unique_ptr<SoundPath, void (*)(SoundPath *)> owned(sound, sound_path_destroy);
+    if (fplay_load(sound, &sound_files) != 0) {  // prints the driver's load line
         printf("music driver: not ready\n");
         ok = false;
     } else {
         printf("music driver: ready\n");
     }
     // Without both driver files the load stops before its ROM search; the ROM is its own question.
-    if (fplay_machine()->unusable_files) opna_find_rom(dir, program_dir, env_rom);
-    if (opna_bridge()->rom_loaded) {
+    if (sound_unusable_files(sound)) opna_find_rom(sound, &sound_files);
+    if (sound_rom_loaded(sound)) {
         printf("rhythm ROM: loaded\n");
     } else {
         // The search stops at a ROM named on the command line or in VEXLAN_YM2608_ROM: one that
         // does not exist is missing; a file that was there but refused counts as rejected.
+        const char *env_rom = sound_files.env_rom;
         const char *named = rom && *rom ? rom : (env_rom && *env_rom ? env_rom : nullptr);
         if (named) {
             if (path_exists(named))
@@ -156,8 +178,7 @@ static int run(int argc, char **argv)
             else
                 printf("rhythm ROM: missing, %s not found (rhythm sounds stay silent)\n", named);
         } else {
-            bool candidate = path_exists(std::string(dir) + "/" + rom_name) ||
-                             (program_dir && path_exists(std::string(program_dir) + "/" + rom_name));
+            bool candidate = opna_rom_search(&sound_files, exists_visited, nullptr) != 0;
             printf("rhythm ROM: %s\n",
                    candidate ? "rejected (rhythm sounds stay silent)" : "absent (rhythm sounds stay silent)");
         }

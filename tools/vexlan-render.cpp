@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "app/options.h"
 #include "app/paths.h"
+#include "app/run_inputs.h"
 #include "assets/assets.h"
 #include "common/number.h"
 #include "common/version.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
+#include "sound/sound_path.h"
 #include "sound/wav.h"
 
 namespace {
@@ -72,7 +76,6 @@ static int run(int argc, char **argv)
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--ym2608-rom") == 0 && i + 1 < argc) {
             rom_path = argv[++i];
-            opna_set_rom_path(rom_path);
         } else if (count < 4 && std::strncmp(argv[i], "--", 2) != 0) {
             positional[count++] = argv[i];
         } else {
@@ -99,28 +102,36 @@ static int run(int argc, char **argv)
     // SONG.DAT as the program reads it, with the asset set; the ROM search as the program's.
     AssetSet set{};
     assets_load(&set, positional[0]);
+    AppOptions opts{};
+    app_options_read_env(&opts, nullptr);
+    opts.ym2608_rom = rom_path;
     char prog_dir[1024];
-    SoundFiles files = {positional[0],
-                        set.song,
-                        set.song_size,
-                        program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr,
-                        std::getenv("VEXLAN_YM2608_ROM"),
-                        nullptr,
-                        0};
-    int loaded = fplay_load(&files);
+    auto search = std::make_unique<SoundSearch>();
+    run_inputs_sound_search(search.get(), &opts, positional[0],
+                            program_directory(prog_dir, sizeof prog_dir) == 0 ? prog_dir : nullptr);
+    search->files.song = set.song;
+    search->files.song_size = set.song_size;
+    SoundPath *sound = nullptr;
+    if (sound_path_create(&sound) != 0) {
+        assets_free(&set);
+        std::fputs("vexlan-render: out of memory\n", stderr);
+        return 1;
+    }
+    std::unique_ptr<SoundPath, void (*)(SoundPath *)> owned(sound, sound_path_destroy);
+    int loaded = fplay_load(sound, &search->files);
     assets_free(&set);  // the driver keeps its own copy
     if (loaded != 0) {
         std::fprintf(stderr, "vexlan-render: the driver in %s is not ready\n", positional[0]);
         return 1;
     }
     // The driver ignores a track beyond the song's count: refuse it rather than write silence.
-    const unsigned tracks = fplay_machine()->cpu.memory[kFplayTracksAddr];
+    const unsigned tracks = sound->machine.cpu.memory[kFplayTracksAddr];
     if (unsigned(track) >= tracks) {
         std::fprintf(stderr, "vexlan-render: track %d is beyond the song's %u tracks (0 to %u)\n", int(track),
                      tracks, tracks - 1);
         return 1;
     }
-    fplay_command(0, int(track));
+    fplay_command(sound, 0, int(track));
 
     const double seconds = double(whole_seconds);
     const size_t frames = size_t(whole_seconds) * 44100;
@@ -134,7 +145,7 @@ static int run(int argc, char **argv)
     int peak = 0;
     for (size_t done = 0; done < frames && !g_stopped;) {
         int n = int(std::min<size_t>(1024, frames - done));
-        fplay_render(block, n);
+        fplay_render(sound, block, n);
         for (int i = 0; i < 2 * n; i++) peak = std::max(peak, std::abs(int(block[i])));
         if (wav_stream_append(&wav, block, size_t(n)) != 0) break;  // the commit says why
         done += size_t(n);
@@ -145,7 +156,7 @@ static int run(int argc, char **argv)
         return 1;
     }
     if (wav_stream_commit(&wav, &why) != 0) return cannot_write(positional[3], why);
-    const FplayMachine *m = fplay_machine();
+    const FplayMachine *m = &sound->machine;
     std::printf("vexlan-render: %u tracks, track %d, %.2f s, %u port writes, peak %d (%.1f dBFS) -> %s\n",
                 unsigned(m->cpu.memory[kFplayTracksAddr]), int(track), seconds, unsigned(m->port_writes),
                 peak, peak ? 20.0 * std::log10(peak / 32768.0) : -999.0, positional[3]);

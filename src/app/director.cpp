@@ -4,16 +4,18 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "app/diagnostics.h"
 #include "app/entry.h"
 #include "app/paths.h"
+#include "app/run_inputs.h"
 #include "app/verdict.h"
 #include "assets/assets.h"
 #include "gfx/debug_boxes.h"
 #include "sound/fplay_machine.h"
 #include "sound/sound.h"
+#include "sound/sound_path.h"
 #include "vm/queries.h"
 #include "vm/vm.h"
 
@@ -30,10 +32,10 @@ constexpr uint32_t kHudSecondPixel = 0xFFC0C0C0;
 constexpr const char *kSubtitle = "Plays your own disk files";
 
 // What start-up made of the driver files, for the disk-file check.
-unsigned driver_disk_flags(bool ready)
+unsigned driver_disk_flags(const SoundPath *sound, bool ready)
 {
     if (ready) return kDiskDriverReady;
-    unsigned unusable = fplay_machine()->unusable_files;
+    unsigned unusable = sound_unusable_files(sound);
     if (!unusable) return kDiskDriverNoStart;
     return ((unusable & kFplayComUnusable) ? kDiskFplayUnusable : 0) |
            ((unusable & kFplaySongUnusable) ? kDiskSongUnusable : 0);
@@ -48,7 +50,7 @@ bool newly_pressed(const Director *d, KeyBits bits)
 
 void game_over(Director *d)
 {
-    sound_stop_music();
+    sound_stop_music(d->sound);
     if (d->score > d->high_score) d->high_score = d->score;
     d->state = kStateRanking;
 }
@@ -56,7 +58,7 @@ void game_over(Director *d)
 void common_play_ending(Director *d)
 {
     if (d->state == kStatePlay && newly_pressed(d, kKeyStart)) {
-        sound_stop_music();
+        sound_stop_music(d->sound);
         d->state = kStateTitle;
     }
 }
@@ -80,7 +82,7 @@ void vm_frame(Director *d)
         if (!(d->input.keys & kKeyQuit)) std::fprintf(stderr, "vm: the script quit at frame %u\n", d->frame);
         d->state = kStateQuit;
     } else if (vm_title_requested(vm) || facts.lives <= 0) {
-        sound_stop_music();
+        sound_stop_music(d->sound);
         if (d->score > d->high_score) d->high_score = d->score;
         d->state = facts.lives <= 0 ? kStateRanking : kStateTitle;
     } else {
@@ -100,11 +102,13 @@ void scaffold_frame(Director *d)
         Shot shot{
             static_cast<int16_t>(d->ship.x + 8), static_cast<int16_t>(d->ship.y - 8), 0, -8, 4, 8, 1, 90};
         shots_fire(&g->shots, &shot);
-        sound_play_effect(1);
+        sound_play_effect(d->sound, 1);
     }
-    ship_hit_foes(&d->ship, &g->foes);
+    if (ship_hit_foes(&d->ship, &g->foes)) sound_play_effect(d->sound, 2);
     shots_hit_foes(&g->shots, &g->foes);
-    d->score += foes_collect_score(&g->foes);
+    int hits = 0;
+    d->score += foes_collect_score(&g->foes, &hits);
+    for (int i = 0; i < hits; i++) sound_play_effect(d->sound, 37);
     if (d->ship.lives <= 0) {
         game_over(d);
     } else if (level_cleared(&g->level)) {
@@ -196,6 +200,10 @@ Vm *director_vm(const Director *d)
 {
     return d ? d->vm : nullptr;
 }
+SoundPath *director_sound(const Director *d)
+{
+    return d ? d->sound : nullptr;
+}
 FoeList *director_foes(Director *d)
 {
     return d ? &d->game.foes : nullptr;
@@ -210,16 +218,20 @@ const LevelState *director_level(const Director *d)
 }
 
 void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir,
-                   DataDirRule rule)
+                   DataDirRule rule, const SoundHost *audio)
 {
     if (!d) return;
     // A second start in the same process (tests) lets go of the first one's data and keeps
-    // its frame.
+    // its frame and its sound path, which an audio device may be playing from.
     vm_destroy(d->vm);
     assets_free(&d->assets);
     VideoFrame video = d->video;
+    SoundPath *sound = d->sound;
     *d = Director{};
     d->video = video;
+    d->sound = sound;
+    if (!d->sound) sound_path_create(&d->sound);  // out of memory: a silent game
+    sound_set_host(d->sound, audio);
     sys_frame_alloc(&d->video);  // when out of memory the screens draw nothing
     if (opts) d->opts = *opts;
     if (box) d->box = *box;
@@ -239,20 +251,12 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     int assets_result = assets_load(&d->assets, d->data_dir);
     char program_dir[1024];
     // The rhythm ROM is looked for in the data folders too (heap: 17 paths of 1024 bytes).
-    std::vector<DataPlaces> places(1);
-    entry_data_places(places.data(), d->opts.xdg_data_home, d->opts.xdg_data_dirs, d->opts.home);
-    const char *rom_dirs[1 + kDataPlacesShared];
-    int rom_dir_count = 0;
-    if (places[0].user[0]) rom_dirs[rom_dir_count++] = places[0].user;
-    for (int i = 0; i < places[0].shared_count; i++) rom_dirs[rom_dir_count++] = places[0].shared[i];
-    SoundFiles sound_files = {d->data_dir,
-                              d->assets.song,
-                              d->assets.song_size,
-                              program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr,
-                              d->opts.ym2608_rom_env,
-                              rom_dirs,
-                              rom_dir_count};
-    unsigned disk_flags = driver_disk_flags(sound_start(&sound_files) == 0);
+    auto search = std::make_unique<SoundSearch>();
+    run_inputs_sound_search(search.get(), &d->opts, d->data_dir,
+                            program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr);
+    search->files.song = d->assets.song;
+    search->files.song_size = d->assets.song_size;
+    unsigned disk_flags = driver_disk_flags(d->sound, sound_start(d->sound, &search->files) == 0);
 
     if (assets_result != 0) {
         std::fprintf(stderr, "assets: SGM1.DAT was not loaded from %s\n", d->data_dir);
@@ -265,6 +269,7 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     // a copy that fails the self-test is named in one line and played all the same.
     Verdict verdict;
     verdict_judge(&verdict, &d->assets, &files, kVerdictQuiet, &d->vm);
+    if (d->vm) d->vm->sound = d->sound;
     verdict_log(&verdict);
     if (verdict.kind == kVerdictNoStage) disk_flags |= kDiskSgm1Damaged;
 
@@ -282,6 +287,8 @@ void director_free(Director *d)
     d->vm = nullptr;
     assets_free(&d->assets);
     sys_frame_free(&d->video);
+    sound_path_destroy(d->sound);
+    d->sound = nullptr;
 }
 
 void director_start_stage(Director *d, int stage, bool fresh_game)
@@ -314,7 +321,7 @@ void director_update(Director *d)
                 d->score = 0;
                 director_start_stage(d, 1, true);
                 d->state = kStatePlay;
-                sound_play_music(0);
+                sound_play_music(d->sound, 0);
             }
             break;
         case kStatePlay:

@@ -14,6 +14,8 @@
 #include "vm/compose.h"
 
 struct Vm;
+struct SoundPath;
+struct SoundHost;
 
 constexpr int kDirectorBoxCapacity = 256;  // debug boxes drawn while the VM shows nothing
 
@@ -47,6 +49,7 @@ struct Director {
     VideoFrame video;   // the host frame every screen is drawn into
     AssetSet assets;
     Vm *vm;             // null in scaffold mode
+    SoundPath *sound;   // the driver, chip and audio output; null only when out of memory
     ScaffoldGame game;  // foes, shots and level of the scaffold shooter
     SmokeState smoke;   // the smoke-run milestones of this run
     DebugBox boxes[kDirectorBoxCapacity];
@@ -56,11 +59,14 @@ struct Director {
 // verdict (app/verdict.h, the one vexlan-check gives), checks the disk files (the message through box, null
 // for standard error only) and enters the title. Cannot fail. d is zero-filled or a director
 // of an earlier director_init, whose disk data and VM are let go of and whose frame is kept;
-// the frame is allocated when there is none. opts null reads as all options off. rule is how
-// the entry chose dir, for the disk-file message.
+// the frame is allocated when there is none, and so is the sound path, which a later
+// director_init keeps. opts null reads as all options off. rule is how the entry chose dir,
+// for the disk-file message. audio is the host's audio device for the sound path (copied;
+// null: none, the driver runs and nothing is heard).
 void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box, const char *dir,
-                   DataDirRule rule = kDirProgramFallback);
-// Lets go of what director_init took: the VM, the disk data and the frame. d may be null.
+                   DataDirRule rule = kDirProgramFallback, const SoundHost *audio = nullptr);
+// Lets go of what director_init took: the VM, the disk data, the frame and the sound path (so
+// an audio device playing from it must be closed first). d may be null.
 void director_free(Director *d);
 void director_update(Director *d);
 void director_render(Director *d);
@@ -72,6 +78,7 @@ const char *director_state_name(int32_t state);
 // The pieces the director drives.
 const AssetSet *director_assets(const Director *d);
 Vm *director_vm(const Director *d);  // null in scaffold mode
+SoundPath *director_sound(const Director *d);
 FoeList *director_foes(Director *d);
 ShotList *director_shots(Director *d);
 const LevelState *director_level(const Director *d);

@@ -17,7 +17,6 @@
 #include "platform/audio_sdl2.h"
 #include "platform/input.h"
 #include "platform/video.h"
-#include "sound/opna_bridge.h"
 #include "sound/sound.h"
 
 namespace {
@@ -61,7 +60,6 @@ int main(int argc, char **argv)
         return vexlan_finish_output(stdout, "vexlan", 0);
     }
     app_print_env_warnings(&opts, stderr);
-    if (opts.ym2608_rom) opna_set_rom_path(opts.ym2608_rom);
     char dir[kDataDirCapacity];
     DataDirRule rule = kDirProgramFallback;
     entry_resolve_data_directory(&opts, dir, sizeof dir, &rule);
@@ -73,8 +71,9 @@ int main(int argc, char **argv)
 
     Director director{};  // owned here for the whole run
     SysVideo video{};
+    AudioDevice audio{};  // plays the director's sound path
     DisplaySettings display = app_display_settings(&opts);
-    if (sys_init(&video, "Vexlan", opts.fast, &display) != 0 || sys_frame_alloc(&director.video) != 0) {
+    if (sys_init(&video, "Vexlan", opts.fast, &display, &audio) != 0 || sys_frame_alloc(&director.video) != 0) {
         std::fputs("sys_init failed\n", stderr);
         recording_session_free(&recording);
         return 1;
@@ -86,9 +85,9 @@ int main(int argc, char **argv)
         sys_shutdown(&video);
         return 1;
     }
-    sound_set_host(audio_sdl2_host());
+    const SoundHost audio_host = audio_sdl2_host(&audio);
     MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
-    director_init(&director, &opts, &box, dir, rule);
+    director_init(&director, &opts, &box, dir, rule, &audio_host);
 
     InputDevice input{};
     input.held = opts.held;
@@ -100,8 +99,8 @@ int main(int argc, char **argv)
         input_poll(&input, &director.input);
         for (int n = host_apply(&host, &input.host); n > 0; n--)
             app_take_screenshot(&director.video, &opts, &host, &reads);
-        audio_set_volume(host_output_volume(&host));
-        audio_set_paused(host_paused(&host));
+        audio_set_volume(&audio, host_output_volume(&host));
+        audio_set_paused(&audio, host_paused(&host));
         // while paused the game stands still (and no frame is recorded or replayed), but closing
         // the window still ends it, and the first frame is drawn before any pause holds it
         if (host_runs_game(&host, director.input.keys)) {
@@ -120,6 +119,7 @@ int main(int argc, char **argv)
 
     int status = smoke_exit_status(&director);
     if (recording_session_close(&recording) != 0) status = 1;
+    audio_close(&audio);  // the callback stops before the sound path it plays goes
     director_free(&director);
     sys_shutdown(&video);
     return status;

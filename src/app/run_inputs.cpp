@@ -3,10 +3,13 @@
 #include "app/run_inputs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "app/options.h"
 #include "app/paths.h"
 #include "assets/assets.h"
+#include "sound/opna_bridge.h"
 
 namespace {
 
@@ -26,6 +29,51 @@ void add_built(RunInputs *r, const char *dir, const char *name)
 
 }  // namespace
 
+void run_inputs_sound_search(SoundSearch *s, const AppOptions *o, const char *dir, const char *program_dir)
+{
+    if (!s) return;
+    entry_data_places(&s->places, o ? o->xdg_data_home : nullptr, o ? o->xdg_data_dirs : nullptr,
+                      o ? o->home : nullptr);
+    // A folder name that does not fit is not cut: no file is looked for under a wrong name.
+    s->program_dir[0] = '\0';
+    if (program_dir && std::strlen(program_dir) < sizeof s->program_dir) std::strcpy(s->program_dir, program_dir);
+    int count = 0;
+    if (s->places.user[0]) s->rom_dirs[count++] = s->places.user;
+    for (int i = 0; i < s->places.shared_count; i++) s->rom_dirs[count++] = s->places.shared[i];
+    s->files = SoundFiles{};
+    s->files.data_dir = dir;
+    s->files.program_dir = s->program_dir[0] ? s->program_dir : nullptr;
+    s->files.env_rom = o ? o->ym2608_rom_env : nullptr;
+    s->files.rom_dirs = s->rom_dirs;
+    s->files.rom_dir_count = count;
+    s->files.rom_option = o ? o->ym2608_rom : nullptr;
+}
+
+namespace {
+
+struct RomListing {
+    RunInputs *r;
+    const SoundFiles *files;
+};
+
+// Every place the ROM search tries is read: each is listed, and the search goes on.
+int list_rom_place(void *context, const char *path)
+{
+    auto *l = static_cast<RomListing *>(context);
+    if (path == l->files->rom_option || path == l->files->env_rom) {
+        add(l->r, path);  // the options' own string, however long
+    } else {
+        int slot = l->r->count;
+        if (slot < kRunInputsBuilt) {
+            std::snprintf(l->r->built[slot], kRunInputPathCapacity, "%s", path);
+            add(l->r, l->r->built[slot]);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 void run_inputs_collect(RunInputs *r, const AppOptions *o, const char *dir, const char *program_dir)
 {
     if (!r) return;
@@ -33,22 +81,10 @@ void run_inputs_collect(RunInputs *r, const AppOptions *o, const char *dir, cons
     // The built paths come first, so that their slot is their index in path.
     static const char *const kDiskFiles[] = {"SGM1.DAT", "SONG.DAT", "VXRANK.DAT", "FPLAY.COM"};
     for (const char *name : kDiskFiles) add_built(r, dir, name);
-    const char *rom_option = o ? o->ym2608_rom : nullptr;
-    const char *rom_env = o ? o->ym2608_rom_env : nullptr;
-    // The rhythm ROM search stops at the first of these that is given; the folders are tried in
-    // turn until a ROM is accepted, and each one tried is read.
-    if (!(rom_option && rom_option[0]) && !(rom_env && rom_env[0])) {
-        static const char kRom[] = "ym2608_adpcm_rom.bin";
-        DataPlaces places;
-        entry_data_places(&places, o ? o->xdg_data_home : nullptr, o ? o->xdg_data_dirs : nullptr,
-                          o ? o->home : nullptr);
-        add_built(r, program_dir, kRom);
-        add_built(r, dir, kRom);
-        add_built(r, places.user, kRom);
-        for (int i = 0; i < places.shared_count; i++) add_built(r, places.shared[i], kRom);
-    }
-    add(r, rom_option);
-    add(r, rom_option && rom_option[0] ? nullptr : rom_env);
+    auto search = std::make_unique<SoundSearch>();  // 17 folders of 1,024 bytes: not on the stack
+    run_inputs_sound_search(search.get(), o, dir, program_dir);
+    RomListing listing{r, &search->files};
+    opna_rom_search(&search->files, list_rom_place, &listing);
     add(r, o ? o->replay_path : nullptr);
 }
 

@@ -1,5 +1,5 @@
 // The SDL audio device: opening and closing it, its lock for the sound commands, and the
-// callback that fills each buffer from the FM driver machine.
+// callback that fills each buffer from the sound path's FM driver machine.
 #include "platform/audio_sdl2.h"
 
 #include <cstdio>
@@ -8,110 +8,110 @@
 
 namespace {
 
-struct AudioState {
-    SDL_AudioDeviceID device;  // 0 when no device is open
-    int opened;                // a device is open and playing
-    int unavailable;           // SDL's audio subsystem could not start: no device will open
-    int volume = 100;          // percent after the mix; read by the callback under the lock
-    int paused;                // the player's pause: the device stands still
-};
-
-// The one audio device of the process: SDL's callback and the sound commands' lock reach it
-// without a handle.
-AudioState &audio()
+AudioDevice *as_device(void *device)
 {
-    static AudioState state;
-    return state;
+    return static_cast<AudioDevice *>(device);
 }
 
-void lock_device()
+void host_open(void *device, SoundPath *path)
 {
-    if (audio().device) SDL_LockAudioDevice(audio().device);
+    audio_open(as_device(device), path);
 }
 
-void unlock_device()
+int host_opened(void *device)
 {
-    if (audio().device) SDL_UnlockAudioDevice(audio().device);
+    return audio_is_open(as_device(device));
 }
 
-const SoundHost kHost = {audio_open, audio_is_open, lock_device, unlock_device};
+void lock_device(void *device)
+{
+    AudioDevice *a = as_device(device);
+    if (a && a->device) SDL_LockAudioDevice(a->device);
+}
+
+void unlock_device(void *device)
+{
+    AudioDevice *a = as_device(device);
+    if (a && a->device) SDL_UnlockAudioDevice(a->device);
+}
 
 }  // namespace
 
-const SoundHost *audio_sdl2_host()
+SoundHost audio_sdl2_host(AudioDevice *audio)
 {
-    return &kHost;
+    return SoundHost{audio, host_open, host_opened, lock_device, unlock_device};
 }
 
-int audio_start_subsystem()
+int audio_start_subsystem(AudioDevice *audio)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "audio_sdl2: no audio (%s); the game runs without sound\n", SDL_GetError());
-        audio().unavailable = 1;
+        if (audio) audio->unavailable = 1;
         return -1;
     }
-    audio().unavailable = 0;
+    if (audio) audio->unavailable = 0;
     return 0;
 }
 
-void audio_open()
+void audio_open(AudioDevice *audio, SoundPath *path)
 {
     // Without the subsystem every open would fail the same way; the one line said so.
-    if (audio().opened || audio().unavailable) return;
+    if (!audio || audio->opened || audio->unavailable) return;
     SDL_AudioSpec want{}, got{};
     want.freq = 44100;
     want.format = AUDIO_S16LSB;
     want.channels = 2;
     want.samples = 1024;
     want.callback = audio_callback;
-    want.userdata = nullptr;
+    want.userdata = audio;
+    // the callback may run as soon as the device starts: the path is in place before
+    audio->path = path;
     // no changes allowed: SDL converts when the hardware differs
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
     if (id == 0) {
         std::fprintf(stderr, "audio_sdl2: open failed: %s\n", SDL_GetError());
         return;
     }
-    audio().device = id;
-    SDL_PauseAudioDevice(id, audio().paused);
-    audio().opened = 1;
+    audio->device = id;
+    SDL_PauseAudioDevice(id, audio->paused);
+    audio->opened = 1;
 }
 
-int audio_is_open()
+int audio_is_open(const AudioDevice *audio)
 {
-    return audio().opened;
+    return audio ? audio->opened : 0;
 }
 
-SDL_AudioDeviceID audio_device_id()
+void audio_set_volume(AudioDevice *audio, int percent)
 {
-    return audio().device;
+    if (!audio || percent == audio->volume) return;
+    lock_device(audio);
+    audio->volume = percent;
+    unlock_device(audio);
 }
 
-void audio_set_volume(int percent)
+void audio_set_paused(AudioDevice *audio, int paused)
 {
-    if (percent == audio().volume) return;
-    lock_device();
-    audio().volume = percent;
-    unlock_device();
-}
-
-void audio_set_paused(int paused)
-{
+    if (!audio) return;
     paused = paused ? 1 : 0;
-    if (paused == audio().paused) return;
-    audio().paused = paused;
-    if (audio().device) SDL_PauseAudioDevice(audio().device, paused);
+    if (paused == audio->paused) return;
+    audio->paused = paused;
+    if (audio->device) SDL_PauseAudioDevice(audio->device, paused);
 }
 
-void audio_callback(void *, Uint8 *stream, int len)
+void audio_callback(void *userdata, Uint8 *stream, int len)
 {
-    if (len < 4) return;
+    AudioDevice *audio = as_device(userdata);
+    if (!audio || len < 4) return;
     auto *samples = reinterpret_cast<int16_t *>(stream);
-    fplay_render(samples, len / 4);
-    sound_apply_volume(samples, (len / 4) * 2, audio().volume);
+    if (!audio->path) SDL_memset(stream, 0, size_t(len / 4) * 4);  // SDL leaves the buffer as it was
+    fplay_render(audio->path, samples, len / 4);
+    sound_apply_volume(samples, (len / 4) * 2, audio->volume);
 }
 
-void audio_close()
+void audio_close(AudioDevice *audio)
 {
-    if (audio().device) SDL_CloseAudioDevice(audio().device);
-    audio() = AudioState{};  // volume and pause back to the start's too
+    if (!audio) return;
+    if (audio->device) SDL_CloseAudioDevice(audio->device);
+    *audio = AudioDevice{};  // volume and pause back to the start's too
 }

@@ -80,7 +80,7 @@ uint32_t sys_pace_delay(uint32_t prev, uint32_t now)
     return elapsed < kFrameMs ? kFrameMs - elapsed : 0;
 }
 
-int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display)
+int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display, AudioDevice *audio)
 {
     if (!video) return -1;
     *video = SysVideo{};
@@ -93,7 +93,7 @@ int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings
         return -1;
     }
     // No usable audio back end is no reason to stop: the game runs silently.
-    audio_start_subsystem();
+    audio_start_subsystem(audio);
     int width = 0, height = 0;
     display_window_size(&video->display, &width, &height);
     Uint32 window_flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

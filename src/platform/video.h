@@ -9,6 +9,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct AudioDevice;
 
 // The host shell's window side, owned by the entry for the run.
 struct SysVideo {
@@ -21,10 +22,11 @@ struct SysVideo {
 };
 
 // Starts SDL (video and game controller, then audio on its own, whose failure only costs the
-// sound) and opens the resizable window with the program's icon, a renderer (vertical sync
+// sound and is kept in audio when given) and opens the resizable window with the program's icon, a renderer (vertical sync
 // unless fast) and a streaming texture. Returns 0, or -1 after logging the failed call.
 // A null title reads "Vexlan"; null display settings are a 1x window with square pixels.
-int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display = nullptr);
+int sys_init(SysVideo *video, const char *title, int fast, const DisplaySettings *display = nullptr,
+             AudioDevice *audio = nullptr);
 // Destroys texture, renderer and window, and quits SDL.
 void sys_shutdown(SysVideo *video);
 // Keeps frames at least 16 ms apart; nothing when fast.

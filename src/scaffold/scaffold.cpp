@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/frame.h"
-#include "sound/sound.h"
 
 namespace {
 
@@ -112,9 +111,9 @@ void ship_draw(const ScaffoldShip *ship, VideoFrame *frame)
     if (ship) sys_draw_rect(frame, ship->box_x, ship->box_y, ship->box_w, ship->box_h, kShipPixel);
 }
 
-void ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
+int ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
 {
-    if (!ship || !foes) return;
+    if (!ship || !foes) return 0;
     Foe *first = nullptr;
     int16_t left = s16(ship->x - 6), right = s16(ship->x + 6);
     int16_t top = s16(ship->y - 6), bottom = s16(ship->y + 6);
@@ -122,13 +121,13 @@ void ship_hit_foes(ScaffoldShip *ship, FoeList *foes)
         if (touches(&foes->foe[i], left, right, top, bottom)) first = &foes->foe[i];
     if (!first) {
         ship->hit &= ~1u;
-        return;
+        return 0;
     }
-    if (ship->hit & 1) return;  // one life per contact, however long it lasts
+    if (ship->hit & 1) return 0;  // one life per contact, however long it lasts
     first->hp = s16(first->hp - 4);
     ship->lives = s16(ship->lives - 1);
     ship->hit |= 1;
-    sound_play_effect(2);
+    return 1;
 }
 
 // ---- foes ------------------------------------------------------------------------------
@@ -280,15 +279,16 @@ int foes_update(FoeList *foes)
     return gone;
 }
 
-unsigned foes_collect_score(FoeList *foes)
+unsigned foes_collect_score(FoeList *foes, int *hits)
 {
+    if (hits) *hits = 0;
     if (!foes) return 0;
     unsigned points = 0;
     for (int i = 0; i < foes->count; i++) {
         Foe *f = &foes->foe[i];
         if (f->hp != f->last_hp) {
             f->last_hp = f->hp;
-            sound_play_effect(37);
+            if (hits) ++*hits;
             points += 10;
         }
     }

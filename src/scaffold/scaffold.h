@@ -75,15 +75,18 @@ struct ShotList {
 void ship_reset(ScaffoldShip *ship);
 void ship_move(ScaffoldShip *ship, KeyBits keys);
 void ship_draw(const ScaffoldShip *ship, VideoFrame *frame);
-void ship_hit_foes(ScaffoldShip *ship, FoeList *foes);
+// The first foe touching the ship loses 4 hit points and the ship a life, once per contact:
+// 1 when that happened now (the director plays effect 2 for it), else 0.
+int ship_hit_foes(ScaffoldShip *ship, FoeList *foes);
 
 void foes_clear(FoeList *foes);
 // The new slot, or -1 when the list is full.
 int foe_spawn(FoeList *foes, const FoeTemplate *t);
 // Moves every foe and removes the dead; returns how many removed foes were counted.
 int foes_update(FoeList *foes);
-// 10 points (and effect 37) for every foe whose hit points changed since the last pass.
-unsigned foes_collect_score(FoeList *foes);
+// 10 points for every foe whose hit points changed since the last pass; *hits, when given,
+// gets the number of such foes (the director plays effect 37 for each).
+unsigned foes_collect_score(FoeList *foes, int *hits = nullptr);
 void foes_draw(const FoeList *foes, VideoFrame *frame);
 
 void shots_clear(ShotList *shots);

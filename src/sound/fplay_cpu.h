@@ -1,9 +1,11 @@
 // The processor that runs the FM driver: an 8086 with the few 80186 additions the driver uses
 // (PUSHA/POPA, PUSH imm, shifts by imm8), confined to one flat 64 KiB address space.
-// It talks to the machine only through fplay_port_out (OUT DX), its fault record and the
-// stop result of a step.
+// It talks to the machine only through fplay_port_out (OUT DX) to its own sound path, its
+// fault record and the stop result of a step.
 #pragma once
 #include <cstdint>
+
+struct SoundPath;
 
 // Register numbers as the 8086 encodes them. Byte registers 0-3 are the low bytes of
 // AX, CX, DX, BX (AL, CL, DL, BL), 4-7 their high bytes (AH, CH, DH, BH).
@@ -33,6 +35,11 @@ struct FplayCpu {
     uint8_t repeat_mode;      // 0 none, 1 REP/REPE (F3), 2 REPNE (F2)
     uint32_t fault_value;     // 0, the first unknown opcode, or 0xCD for the first bad INT
     uint16_t fault_addr;      // where the instruction that set fault_value starts
+    // The path whose chip OUT DX reaches; null: OUTs go nowhere. Aligned as the fields above,
+    // so the record keeps their 4-byte alignment: on an 8-byte-aligned record GCC fuses the
+    // run loop's return test into one wider load that costs every instruction about half a host
+    // instruction more (measured).
+    SoundPath *path __attribute__((packed, aligned(4)));
 };
 
 // Executes the prefix byte or the instruction at IP. Returns 0 to go on, 1 to stop

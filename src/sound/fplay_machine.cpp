@@ -27,8 +27,9 @@ void write_word(FplayCpu *c, uint16_t seg, uint16_t off, uint16_t v)
 // Enters routine entry like an interrupt: FLAGS OR 2, CS and the return address 0 pushed
 // (8086 manual).
 // Registers and memory carry over from the previous call. Returns fplay_run's result.
-int host_call(FplayMachine *m, uint16_t entry)
+int host_call(SoundPath *p, uint16_t entry)
 {
+    FplayMachine *m = &p->machine;
     FplayCpu *c = &m->cpu;
     m->busy = 1;
     uint16_t sp = c->reg[kFpSP];
@@ -38,7 +39,7 @@ int host_call(FplayMachine *m, uint16_t entry)
     write_word(c, ss, static_cast<uint16_t>(sp - 6), 0);
     c->reg[kFpSP] = static_cast<uint16_t>(sp - 6);
     c->ip = entry;
-    int res = fplay_run(m->call_limit ? m->call_limit : kFplayCallLimit);
+    int res = fplay_run(p, m->call_limit ? m->call_limit : kFplayCallLimit);
     if (res != kFplayReturned) {
         // A routine that never came back would leave the host's 6-byte frame behind on every
         // call, and the stack would creep down through the driver's memory.
@@ -59,29 +60,27 @@ int file_path(char *out, size_t capacity, const char *dir, const char *name)
 
 // Runs the timer routine once and sets the countdown to the next tick. A routine cut off at its
 // step limit stops the timer until a music command re-arms it. Returns fplay_run's result.
-int timer_tick(FplayMachine *m)
+int timer_tick(SoundPath *p)
 {
-    int res = host_call(m, kFplayTimerEntry);
+    FplayMachine *m = &p->machine;
+    int res = host_call(p, kFplayTimerEntry);
     if (res == kFplayLimit) {
         m->timer_stopped = 1;
         if (m->limit_hits <= kFplayLimitReports)
             std::fprintf(stderr, "fplay: timer routine stopped; no music until the next track\n");
     }
     // The driver may have reprogrammed Timer A during the tick.
-    m->tick_countdown = fplay_tick_period();
+    m->tick_countdown = fplay_tick_period(p);
     return res;
 }
 
 }  // namespace
 
-FplayMachine *fplay_machine()
+void fplay_unload(SoundPath *path)
 {
-    return &sound_path()->machine;
-}
-
-void fplay_unload()
-{
-    std::memset(&sound_path()->machine, 0, sizeof(FplayMachine));
+    if (!path) return;
+    std::memset(&path->machine, 0, sizeof(FplayMachine));
+    path->machine.cpu.path = path;
 }
 
 int32_t fplay_timer_period(uint32_t fm_samples)
@@ -93,14 +92,14 @@ int32_t fplay_timer_period(uint32_t fm_samples)
     return frames > INT32_MAX ? INT32_MAX : int32_t(frames);
 }
 
-int32_t fplay_tick_period()
+int32_t fplay_tick_period(const SoundPath *path)
 {
-    return fplay_timer_period(opna_bridge()->timer_period[opna::kTimerA]);
+    return fplay_timer_period(path ? path->bridge.timer_period[opna::kTimerA] : 0);
 }
 
-int fplay_load(const SoundFiles *files)
+int fplay_load(SoundPath *p, const SoundFiles *files)
 {
-    SoundPath *p = sound_path();
+    if (!p) return -1;
     FplayMachine *m = &p->machine;
     FplayCpu *c = &m->cpu;
     m->ready = 0;
@@ -157,27 +156,28 @@ int fplay_load(const SoundFiles *files)
     c->flags = 0x0202;
     c->reg[kFpSP] = 0xFFFE;
 
-    opna_find_rom(data_dir, files->program_dir, files->env_rom, files->rom_dirs, files->rom_dir_count);
-    opna_reset();  // the chip's registers, Timer A's among them, start from zero
+    opna_find_rom(p, files);
+    opna_reset(p);  // the chip's registers, Timer A's among them, start from zero
 
     // Start-up is entered like a near call that returns to address 0.
     c->ip = kFplayStartupEntry;
     c->reg[kFpSP] = 0xFFFC;
     write_word(c, 0, 0xFFFC, 0);
-    int res = fplay_run(m->startup_limit ? m->startup_limit : kFplayStartupLimit);
+    int res = fplay_run(p, m->startup_limit ? m->startup_limit : kFplayStartupLimit);
 
     // A start-up cut off at its limit did not finish, whatever it left at 0x0280.
     unsigned tracks = c->memory[kFplayTracksAddr];
     m->ready = (c->fault_value == 0 && tracks != 0 && res != kFplayLimit) ? 1 : 0;
-    m->tick_countdown = fplay_tick_period();
+    m->tick_countdown = fplay_tick_period(p);
     std::fprintf(stderr, "fplay: %u tracks, writes=%u unknown=%02X@%04X ready=%d\n", tracks, m->port_writes,
                  c->fault_value, c->fault_addr, m->ready);
     return m->ready ? 0 : -1;
 }
 
-int fplay_run(uint32_t limit)
+int fplay_run(SoundPath *p, uint32_t limit)
 {
-    FplayMachine *m = &sound_path()->machine;
+    if (!p) return kFplayStopped;
+    FplayMachine *m = &p->machine;
     FplayCpu *c = &m->cpu;
     uint32_t ran = 0;
     int res = fplay_cpu_run(c, limit, &ran);
@@ -193,21 +193,22 @@ int fplay_run(uint32_t limit)
     return res;
 }
 
-void fplay_command(int function, int argument)
+void fplay_command(SoundPath *p, int function, int argument)
 {
-    FplayMachine *m = &sound_path()->machine;
+    if (!p) return;
+    FplayMachine *m = &p->machine;
     if (!m->ready || m->busy) return;
     m->cpu.reg[kFpAX] = static_cast<uint16_t>(((function & 0xFF) << 8) | (argument & 0xFF));
-    int res = host_call(m, kFplayCommandEntry);
+    int res = host_call(p, kFplayCommandEntry);
     // A new track gives a timer routine that ran away one more chance: the driver has just
     // set its music state afresh. One runaway tick per music command stays bounded.
     if ((function & 0xFF) == 0 && res == kFplayReturned) m->timer_stopped = 0;
 }
 
-void fplay_render(int16_t *frames, int count)
+void fplay_render(SoundPath *p, int16_t *frames, int count)
 {
-    FplayMachine *m = &sound_path()->machine;
-    if (!frames || count <= 0) return;
+    if (!p || !frames || count <= 0) return;
+    FplayMachine *m = &p->machine;
     if (!m->ready) {
         std::memset(frames, 0, static_cast<size_t>(count) * 2 * sizeof(int16_t));
         return;
@@ -217,30 +218,39 @@ void fplay_render(int16_t *frames, int count)
         if (m->tick_countdown <= 0 && ticks) {
             // 400,000 instructions take milliseconds; a tick that needs them all every
             // 8 frames would hold the device lock for far longer than a 23 ms buffer.
-            timer_tick(m);
+            timer_tick(p);
             ticks = !m->timer_stopped;
         }
         // Frame by frame the countdown falls to 0 and the next tick is due at the start of
         // the frame after that: up to then the chip plays on its own.
         int run = count - i;
         if (ticks && m->tick_countdown > 0 && m->tick_countdown < run) run = m->tick_countdown;
-        opna_next_frames(frames + 2 * i, run);
+        opna_next_frames(p, frames + 2 * i, run);
         if (m->tick_countdown > 0) m->tick_countdown = m->tick_countdown > run ? m->tick_countdown - run : 0;
         i += run;
     }
 }
 
-void fplay_port_out(uint16_t port, uint8_t value)
+void fplay_port_out(SoundPath *p, uint16_t port, uint8_t value)
 {
     const int offset = opna_port_offset(port);
-    if (offset < 0) return;  // no other device exists
-    if (offset & 1) ++sound_path()->machine.port_writes;
-    opna_chip_write(offset, value);
+    if (offset < 0 || !p) return;  // no other device exists
+    if (offset & 1) ++p->machine.port_writes;
+    // Straight to the chip (opna_chip_write's work, without its call): every OUT the driver
+    // makes comes through here.
+    if (!p->bridge.initialised) opna_reset(p);
+    p->chip.write(uint32_t(offset), value);
 }
 
-int fplay_tick()
+void fplay_cpu_port_out(FplayCpu *cpu, uint16_t port, uint8_t value)
 {
-    FplayMachine *m = &sound_path()->machine;
+    fplay_port_out(cpu->path, port, value);
+}
+
+int fplay_tick(SoundPath *p)
+{
+    if (!p) return -1;
+    FplayMachine *m = &p->machine;
     if (!m->ready || m->busy || m->timer_stopped) return -1;
-    return timer_tick(m);
+    return timer_tick(p);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "assets/assets.h"
+#include "sound/fplay_machine.h"
 #include "sound/sound_path.h"
 
 namespace {
@@ -18,13 +19,19 @@ int32_t clamp16(int32_t v)
     return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
 }
 
-// Tries "dir/ym2608_adpcm_rom.bin" when the path fits; returns opna_try_rom's answer or 0.
-int try_in_directory(const char *dir)
+// Visits "dir/ym2608_adpcm_rom.bin" when dir is given and the path fits; visit's answer or 0.
+int visit_in_directory(const char *dir, int (*visit)(void *, const char *), void *context)
 {
+    if (!dir || !*dir) return 0;
     char path[1024];
     int n = std::snprintf(path, sizeof path, "%s/ym2608_adpcm_rom.bin", dir);
     if (n < 0 || n > 1023) return 0;
-    return opna_try_rom(path);
+    return visit(context, path);
+}
+
+int try_visited(void *context, const char *file)
+{
+    return opna_try_rom(static_cast<SoundPath *>(context), file);
 }
 
 void set_rom_loaded(SoundPath *p, int loaded)
@@ -49,29 +56,9 @@ void OpnaIfc::timer_changed(int timer, uint32_t period, bool enabled)
     bridge_->timer_enabled[timer] = enabled ? 1 : 0;
 }
 
-const OpnaBridge *opna_bridge()
+int opna_try_rom(SoundPath *p, const char *path)
 {
-    return &sound_path()->bridge;
-}
-
-opna::Ym2608 *opna_chip()
-{
-    return &sound_path()->chip;
-}
-
-void opna_set_rom_path(const char *path)
-{
-    OpnaBridge *b = &sound_path()->bridge;
-    if (!path) {
-        b->rom_path[0] = '\0';
-        return;
-    }
-    std::snprintf(b->rom_path, sizeof b->rom_path, "%s", path);
-}
-
-int opna_try_rom(const char *path)
-{
-    SoundPath *p = sound_path();
+    if (!p || !path) return 0;
     uint8_t *data = nullptr;
     size_t size = 0;
     FileRefusal why = kFileAccepted;
@@ -90,27 +77,27 @@ int opna_try_rom(const char *path)
     return 1;
 }
 
-void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom,
-                   const char *const *more_dirs, int more_count)
+int opna_rom_search(const SoundFiles *files, int (*visit)(void *, const char *), void *context)
 {
-    const OpnaBridge *b = &sound_path()->bridge;
-    if (b->rom_path[0]) {
-        opna_try_rom(b->rom_path);
-        return;
-    }
-    if (env_rom && *env_rom) {
-        opna_try_rom(env_rom);
-        return;
-    }
-    if (program_dir && *program_dir && try_in_directory(program_dir)) return;
-    if (data_dir && *data_dir && try_in_directory(data_dir)) return;
-    for (int i = 0; more_dirs && i < more_count; i++)
-        if (more_dirs[i] && *more_dirs[i] && try_in_directory(more_dirs[i])) return;
+    if (!files || !visit) return 0;
+    // A ROM named by the player is the only one tried: finding another would hide the mistake.
+    if (files->rom_option && *files->rom_option) return visit(context, files->rom_option);
+    if (files->env_rom && *files->env_rom) return visit(context, files->env_rom);
+    if (int r = visit_in_directory(files->program_dir, visit, context)) return r;
+    if (int r = visit_in_directory(files->data_dir, visit, context)) return r;
+    for (int i = 0; files->rom_dirs && i < files->rom_dir_count; i++)
+        if (int r = visit_in_directory(files->rom_dirs[i], visit, context)) return r;
+    return 0;
 }
 
-void opna_reset()
+void opna_find_rom(SoundPath *p, const SoundFiles *files)
 {
-    SoundPath *p = sound_path();
+    if (p) opna_rom_search(files, try_visited, p);
+}
+
+void opna_reset(SoundPath *p)
+{
+    if (!p) return;
     p->chip.set_fidelity(opna::Fidelity::Med);
     p->chip.reset();
     p->bridge.chip_rate = p->chip.sample_rate(kOpnaClock);
@@ -120,21 +107,21 @@ void opna_reset()
     p->bridge.initialised = 1;
 }
 
-void opna_port_write(uint16_t port, uint8_t value)
+void opna_port_write(SoundPath *p, uint16_t port, uint8_t value)
 {
-    opna_chip_write(opna_port_offset(port), value);
+    opna_chip_write(p, opna_port_offset(port), value);
 }
 
-void opna_chip_write(int offset, uint8_t value)
+void opna_chip_write(SoundPath *p, int offset, uint8_t value)
 {
-    SoundPath *p = sound_path();
-    if (!p->bridge.initialised) opna_reset();
+    if (!p) return;
+    if (!p->bridge.initialised) opna_reset(p);
     if (offset >= 0) p->chip.write(uint32_t(offset), value);
 }
 
-uint8_t opna_register(uint16_t address)
+uint8_t opna_register(const SoundPath *p, uint16_t address)
 {
-    return sound_path()->chip.register_value(address);
+    return p ? p->chip.register_value(address) : 0;
 }
 
 namespace {
@@ -164,21 +151,20 @@ void next_frame(SoundPath *p, int16_t *frame)
 
 }  // namespace
 
-void opna_next_frame(int16_t *frame)
+void opna_next_frame(SoundPath *p, int16_t *frame)
 {
-    if (frame) next_frame(sound_path(), frame);
+    if (p && frame) next_frame(p, frame);
 }
 
-void opna_next_frames(int16_t *frames, int count)
+void opna_next_frames(SoundPath *p, int16_t *frames, int count)
 {
-    if (!frames) return;
-    SoundPath *p = sound_path();
+    if (!p || !frames) return;
     for (int i = 0; i < count; i++) next_frame(p, frames + 2 * i);
 }
 
-void opna_clear()
+void opna_clear(SoundPath *p)
 {
-    SoundPath *p = sound_path();
+    if (!p) return;
     std::memset(&p->bridge, 0, sizeof p->bridge);
     set_rom_loaded(p, 0);
 }

@@ -1,6 +1,6 @@
 // The glue between the FM driver's port writes and the YM2608, and from the chip's output
-// to 44,100 Hz stereo frames. It works on the process's sound path (sound/sound_path.h); its
-// rhythm ROM is the user's file.
+// to 44,100 Hz stereo frames. It works on a sound path (sound/sound_path.h), which every
+// function takes first; its rhythm ROM is the user's file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,8 @@
 #include "sound/opna_ports.h"
 #include "sound/ym2608/interface.h"
 
-namespace opna {
-class Ym2608;
-}
+struct SoundFiles;
+struct SoundPath;
 
 constexpr uint32_t kOpnaClock = 7987200;    // the PC-98's OPNA clock, Hz (unverified)
 constexpr uint32_t kOpnaFrameRate = 44100;  // output frames per second
@@ -28,7 +27,6 @@ struct OpnaBridge {
     uint32_t chip_rate;  // chip output rate, Hz: 332,800
     uint32_t phase;      // gains chip_rate per frame, loses 44,100 per chip sample
     int32_t last_left, last_right;
-    char rom_path[1024];  // from the command line; empty when none
     int rom_loaded;
     uint8_t rom[kOpnaRomSize];
     uint64_t chip_samples;  // chip samples generated since the last reset
@@ -50,29 +48,28 @@ private:
     OpnaBridge *bridge_;
 };
 
-const OpnaBridge *opna_bridge();
-opna::Ym2608 *opna_chip();
-
-void opna_set_rom_path(const char *path);
-// Searches for the rhythm ROM, first match wins: the command line's path, then env_rom (the
-// value of VEXLAN_YM2608_ROM, as the caller found it), then ym2608_adpcm_rom.bin in
-// program_dir, then in data_dir, then in each of the count folders of more_dirs (the user's
-// data folders). Any of the strings may be null or empty.
-void opna_find_rom(const char *data_dir, const char *program_dir, const char *env_rom,
-                   const char *const *more_dirs = nullptr, int more_count = 0);
-// Loads the ROM at path when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
-int opna_try_rom(const char *path);
-void opna_reset();
+// The rhythm ROM search, the one order every reader of the ROM follows: files->rom_option alone
+// when it is given, else files->env_rom alone when it is given, else ym2608_adpcm_rom.bin in
+// program_dir, in data_dir, then in each folder of rom_dirs. visit gets each path in turn until
+// it returns nonzero, which is then returned (0 when the search ran out). A folder path that
+// does not fit 1,024 bytes is skipped, as no file is opened under a cut name. Null, empty
+// strings and a null files are skipped too.
+int opna_rom_search(const SoundFiles *files, int (*visit)(void *context, const char *path), void *context);
+// Loads the first ROM of the search that opna_try_rom accepts.
+void opna_find_rom(SoundPath *path, const SoundFiles *files);
+// Loads the ROM at file when it is 8192 bytes with the right CRC-32. Returns 1 when accepted.
+int opna_try_rom(SoundPath *path, const char *file);
+void opna_reset(SoundPath *path);
 // The four ports of sound/opna_ports.h; others are ignored.
-void opna_port_write(uint16_t port, uint8_t value);
+void opna_port_write(SoundPath *path, uint16_t port, uint8_t value);
 // The same for a port already turned into its chip offset by opna_port_offset (the driver's
 // OUTs, counted on the way): -1 is ignored.
-void opna_chip_write(int offset, uint8_t value);
+void opna_chip_write(SoundPath *path, int offset, uint8_t value);
 // The chip's register at address (bank * 256 + register), as the chip holds it.
-uint8_t opna_register(uint16_t address);
+uint8_t opna_register(const SoundPath *path, uint16_t address);
 // One stereo frame, left then right.
-void opna_next_frame(int16_t *frame);
+void opna_next_frame(SoundPath *path, int16_t *frame);
 // count frames in a row, interleaved: the same as count calls of opna_next_frame.
-void opna_next_frames(int16_t *frames, int count);
-// Back to the state before any use: no ROM, no path, not initialised (for tests and restarts).
-void opna_clear();
+void opna_next_frames(SoundPath *path, int16_t *frames, int count);
+// Back to the state before any use: no ROM, not initialised (for harnesses that reuse a path).
+void opna_clear(SoundPath *path);

@@ -9,66 +9,78 @@
 
 namespace {
 
-bool device_opened()
+bool device_opened(const SoundPath *p)
 {
-    const SoundHost *host = sound_path()->host;
-    return host && host->opened && host->opened();
+    return p->host.opened && p->host.opened(p->host.device);
 }
 
-void open_device()
+void open_device(SoundPath *p)
 {
-    const SoundHost *host = sound_path()->host;
-    if (host && host->open) host->open();
+    if (p->host.open) p->host.open(p->host.device, p);
 }
 
 // The driver and the chip belong to the audio thread while the device plays; a command
 // takes the device lock so it never runs alongside the callback.
-void command(int function, int argument)
+void command(SoundPath *p, int function, int argument)
 {
-    const SoundHost *host = sound_path()->host;
-    bool locked = device_opened() && host->lock && host->unlock;
-    if (locked) host->lock();
-    fplay_command(function, argument);
-    if (locked) host->unlock();
+    const SoundHost &host = p->host;
+    bool locked = device_opened(p) && host.lock && host.unlock;
+    if (locked) host.lock(host.device);
+    fplay_command(p, function, argument);
+    if (locked) host.unlock(host.device);
 }
 
 }  // namespace
 
-void sound_set_host(const SoundHost *host)
+void sound_set_host(SoundPath *path, const SoundHost *host)
 {
-    sound_path()->host = host;
+    if (path) path->host = host ? *host : SoundHost{};
 }
 
-int sound_start(const SoundFiles *files)
+int sound_start(SoundPath *path, const SoundFiles *files)
 {
-    int result = fplay_load(files);
-    open_device();
+    if (!path) return -1;
+    int result = fplay_load(path, files);
+    open_device(path);
     return result;
 }
 
-int sound_play_music(unsigned track)
+int sound_play_music(SoundPath *path, unsigned track)
 {
-    if (!device_opened()) open_device();
-    command(0, int(track & 0xff));
+    if (path) {
+        if (!device_opened(path)) open_device(path);
+        command(path, 0, int(track & 0xff));
+    }
     std::fprintf(stderr, "audio_sdl2: play music track %u\n", track & 0xffff);
     return 0;
 }
 
-int sound_play_effect(unsigned effect)
+int sound_play_effect(SoundPath *path, unsigned effect)
 {
-    if (!device_opened()) open_device();
-    command(1, int(effect & 0xff));
+    if (!path) return 0;
+    if (!device_opened(path)) open_device(path);
+    command(path, 1, int(effect & 0xff));
     return 0;
 }
 
-void sound_stop_music()
+void sound_stop_music(SoundPath *path)
 {
-    command(3, 0);
+    if (path) command(path, 3, 0);
 }
 
-void sound_function4(unsigned value)
+void sound_function4(SoundPath *path, unsigned value)
 {
-    command(4, int(value & 0xff));
+    if (path) command(path, 4, int(value & 0xff));
+}
+
+unsigned sound_unusable_files(const SoundPath *path)
+{
+    return path ? path->machine.unusable_files : 0;
+}
+
+int sound_rom_loaded(const SoundPath *path)
+{
+    return path && path->bridge.rom_loaded ? 1 : 0;
 }
 
 void sound_apply_volume(int16_t *samples, int count, int percent)

@@ -1,21 +1,23 @@
-// The process's one sound path and its construction.
+// Making and freeing a sound path.
 #include "sound/sound_path.h"
 
-namespace {
+#include <new>
 
-// The audio device's sound path; it lives as long as the process, so the driver's OUTs and the
-// audio callback never find it gone.
-SoundPath g_path;
-
-}  // namespace
-
-SoundPath::SoundPath() : ifc(&bridge), chip(ifc), bridge{}, host(nullptr), machine{}
+SoundPath::SoundPath() : ifc(&bridge), chip(ifc), bridge{}, host{}, machine{}
 {
     // No ROM yet: rhythm key-ons start nothing until one is loaded.
     chip.set_rhythm_rom(false);
+    machine.cpu.path = this;
 }
 
-SoundPath *sound_path()
+int sound_path_create(SoundPath **out)
 {
-    return &g_path;
+    if (!out) return -1;
+    *out = new (std::nothrow) SoundPath();  // 64 KiB of driver memory and the chip: never on a stack
+    return *out ? 0 : -1;
+}
+
+void sound_path_destroy(SoundPath *path)
+{
+    delete path;
 }

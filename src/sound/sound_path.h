@@ -1,7 +1,9 @@
 // The sound path as one record: the machine that runs the FM driver, the bridge from its port
 // writes to the YM2608 and from the chip's output to 44,100 Hz frames, the chip itself, and the
-// audio device the commands lock. There is one per process, the audio device's; the driver's
-// OUTs (fplay_port_out) and the sound commands reach it through sound_path().
+// audio device the commands lock. Its owner creates it and passes it first to every fplay_,
+// opna_ and sound_ function; the driver's OUTs reach the chip through the processor's own
+// pointer to its path (FplayCpu::path), the audio callback through the device's userdata.
+// Paths are independent: two in one process play side by side.
 //
 // The chip holds the only copy of the chip's registers and its one address latch; the machine
 // reads Timer A from there.
@@ -18,7 +20,7 @@ struct SoundPath {
     OpnaIfc ifc;  // the chip's memory side: the bridge's rhythm ROM
     opna::Ym2608 chip;
     OpnaBridge bridge;
-    const SoundHost *host;  // the audio device; null when there is none
+    SoundHost host;  // the audio device; all null when there is none
     FplayMachine machine;
 
     SoundPath();
@@ -26,5 +28,8 @@ struct SoundPath {
     SoundPath &operator=(const SoundPath &) = delete;
 };
 
-// The one sound path of the process.
-SoundPath *sound_path();
+// A new sound path in *out: nothing loaded, no ROM, no device. 0, or -1 (and *out null) when
+// memory runs out.
+int sound_path_create(SoundPath **out);
+// Frees the path; null is ignored. Its audio device must be closed first.
+void sound_path_destroy(SoundPath *path);

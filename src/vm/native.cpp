@@ -203,9 +203,9 @@ void sound_request(NativeCpu &c)
     if (c.vm->vars[VAR_SOUND_OPTS] & kSoundMuteBit) return;
     unsigned ah = c.reg[kCpu86AX] >> 8, al = c.reg[kCpu86AX] & 0xFF;
     if (ah != 0)
-        sound_play_effect(al);
+        sound_play_effect(c.vm->sound, al);
     else
-        sound_play_music(al);
+        sound_play_music(c.vm->sound, al);
 }
 
 // The rules: the 8086 subset the game's routines use, without the auxiliary carry.

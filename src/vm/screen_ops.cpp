@@ -234,19 +234,19 @@ void vm_sound(Vm *vm, int kind, uint8_t n)
                 track = 0xFF;
             } else if (n != track) {  // the track already playing is not restarted
                 track = n;
-                sound_play_music(n);
+                sound_play_music(vm->sound, n);
             }
             break;
         case 1:
-            if (!muted) sound_play_effect(n);
+            if (!muted) sound_play_effect(vm->sound, n);
             break;
         case 3:
             track = 0xFF;
-            sound_stop_music();
+            sound_stop_music(vm->sound);
             break;
         case 4:
             track = 0xFF;
-            sound_function4(n);
+            sound_function4(vm->sound, n);
             break;
         default: break;
     }

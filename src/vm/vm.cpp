@@ -76,6 +76,7 @@ int vm_reset(Vm *vm, const AssetSet *assets)
 {
     if (!vm) return -1;
     GfxContext *gfx = vm->gfx;
+    SoundPath *sound = vm->sound;
     uint8_t *scratch = vm->chunk[VM_SCRATCH_CHUNK];
     // Every chunk buffer becomes a spare; there are never more than the chunk slots.
     uint8_t *spare[VM_CHUNK_SLOTS];
@@ -97,6 +98,7 @@ int vm_reset(Vm *vm, const AssetSet *assets)
     vm->task_budget = task_budget;
     vm->native_budget = native_budget;
     vm->gfx = gfx;
+    vm->sound = sound;
     gfx_reset(gfx);
     memcpy(vm->chunk_spare, spare, sizeof spare);
     vm->chunk[VM_SCRATCH_CHUNK] = scratch;

@@ -15,6 +15,7 @@
 
 struct AssetSet;
 struct GfxContext;
+struct SoundPath;
 
 constexpr int VM_SLOTS = 256;                                 // actor records, one task each
 constexpr int VM_CHUNK_SLOTS = 40;                            // chunks a VM can hold unpacked, numbered 0-39
@@ -129,6 +130,9 @@ struct Vm {
     // Chunk buffers vm_reset kept (owned, in any state): a chunk load takes one, cleared,
     // before it allocates, so a harness's games allocate nothing once they have run.
     uint8_t *chunk_spare[VM_CHUNK_SLOTS];
+    // Where the sound instructions and the routines' sound requests go: borrowed from the
+    // owner (null until it sets one, and then nowhere), kept by vm_reset.
+    SoundPath *sound;
 };
 
 // ---- little-endian accessors -------------------------------------------------------
@@ -195,7 +199,7 @@ int vm_create(Vm **out, const AssetSet *assets);
 // Frees the VM, its chunks and its graphics; null is ignored.
 void vm_destroy(Vm *vm);
 // Brings the VM back to the state vm_create leaves on `assets`, keeping its work limits and
-// reusing its buffers: for a harness that plays many short games (a fuzz target), which would
+// sound path and reusing its buffers: for a harness that plays many short games (a fuzz target), which would
 // otherwise spend most of its time allocating them. 0, or -1 without a VM.
 int vm_reset(Vm *vm, const AssetSet *assets);
 // Unpacks chunk n once for the VM's life: 0, or -1 when it is missing or cannot be unpacked.
