@@ -160,9 +160,9 @@ TEST(VmStage, ResetsScriptStateAndStartsTheMainTask)
     EXPECT_EQ(r.vm->rng_sum, 0x1234);
     EXPECT_EQ(var_word(r.vm, VAR_LIVES), 3);
     EXPECT_EQ(var_word(r.vm, VAR_LIVES_SHOWN), 3);
-    EXPECT_EQ(var_word(r.vm, VAR_STAGE_0400), 0x0400);
-    EXPECT_EQ(r.vm->vars[VAR_STAGE_FLAG_D5], 1);
-    EXPECT_EQ(r.vm->vars[VAR_STAGE_FLAG_D7], 1);
+    EXPECT_EQ(var_word(r.vm, VAR_GAME_PRESET_WORD), 0x0400);
+    EXPECT_EQ(r.vm->vars[VAR_GAME_PRESET_BYTE1], 1);
+    EXPECT_EQ(r.vm->vars[VAR_GAME_PRESET_BYTE2], 1);
     EXPECT_EQ(r.vm->text_attr, 0x5756);
     EXPECT_EQ(r.word(0, ACTOR_TYPE), 0x4000);
     EXPECT_EQ(r.word(0, ACTOR_IP), 2);

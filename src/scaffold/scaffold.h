@@ -46,7 +46,7 @@ struct FoeTemplate {
     int16_t vx = 0, vy = 0, ax = 0, ay = 0;  // 8.8
     uint16_t angle = 0;
     int16_t dangle = 0, radius = 0;
-    int16_t e = 0, f = 0, g = 0, h = 0;  // hitbox edges; all 0: (-8, 8, -8, 8)
+    int16_t e = 0, f = 0, g = 0, h = 0;  // hitbox edges: left, right, top, bottom; all 0: (-8, 8, -8, 8)
     uint16_t flags = 0;
     uint8_t type = 0, counted = 0;
 };

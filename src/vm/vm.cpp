@@ -143,9 +143,9 @@ void vm_start_stage(Vm *vm, int stage)
 
     set_var_word(vm, VAR_LIVES_SHOWN, 3);
     set_var_word(vm, VAR_LIVES, 3);
-    vm->vars[VAR_STAGE_FLAG_D5] = 1;
-    vm->vars[VAR_STAGE_FLAG_D7] = 1;
-    set_var_word(vm, VAR_STAGE_0400, 0x0400);
+    vm->vars[VAR_GAME_PRESET_BYTE1] = 1;
+    vm->vars[VAR_GAME_PRESET_BYTE2] = 1;
+    set_var_word(vm, VAR_GAME_PRESET_WORD, 0x0400);
     vm->text_cursor = 0;
     vm->text_line = 0;
     vm->text_attr = 0x5756;

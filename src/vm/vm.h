@@ -37,8 +37,9 @@ constexpr int VM_TASK_BUDGET = 20000;      // instructions per task turn
 // REPs and native loops is cut here, near 10 ms of work.
 constexpr int64_t VM_FRAME_WORK_LIMIT = 2000000;
 
-// vars offsets the engine gives a meaning.
-constexpr int VAR_STAGE_0400 = 0x56;         // a word a stage starts at 0x0400
+// vars offsets the engine gives a meaning. The GAME_PRESET ones the engine only sets at stage
+// start and never reads: they are the game's own, and what the game uses them for is unknown.
+constexpr int VAR_GAME_PRESET_WORD = 0x56;   // 0x0400 at stage start (native_work's SS offset; a link unverified)
 constexpr int VAR_RNG_STATE = 0x5C;          // the random generator's last result
 constexpr int VAR_RNG_PREV = 0x5E;           // the state at the end of the previous frame
 constexpr int VAR_LIVES_SHOWN = 0x60;        // the lives the HUD shows
@@ -59,23 +60,29 @@ constexpr int VAR_HIGH_SCORE = 0x8A;         // 32 bits
 constexpr int VAR_SCORE = 0x8E;              // 32 bits
 constexpr int VAR_SHIP_X = 0x96;             // the ship's position in pixels
 constexpr int VAR_SHIP_Y = 0x98;
-constexpr int VAR_HALT = 0xB7;             // nonzero: the scheduler pass stops
-constexpr int VAR_PALETTE_DIRTY = 0xB8;    // nonzero: the palette is applied at the frame's end
-constexpr int VAR_SOUND_OPTS = 0xB9;       // bit 2: sound muted
-constexpr int VAR_MUSIC_TRACK = 0xBB;      // the song playing, 0xFF for none
-constexpr int VAR_CARRY_BITS = 0xBD;       // kept for the game; the engine never reads it
-constexpr int VAR_MAP_ROW_CHANGED = 0xBE;  // nonzero once a scroll step reached a new row
-constexpr int VAR_TILES_FROZEN = 0xC1;     // nonzero: map rows are not loaded
-constexpr int VAR_STAGE_FLAG_D5 = 0xD5;    // bytes a stage starts at 1
-constexpr int VAR_STAGE_FLAG_D7 = 0xD7;
+constexpr int VAR_HALT = 0xB7;               // nonzero: the scheduler pass stops
+constexpr int VAR_PALETTE_DIRTY = 0xB8;      // nonzero: the palette is applied at the frame's end
+constexpr int VAR_SOUND_OPTS = 0xB9;         // bit 2: sound muted
+constexpr int VAR_MUSIC_TRACK = 0xBB;        // the song playing, 0xFF for none
+constexpr int VAR_CARRY_BITS = 0xBD;         // kept for the game; the engine never reads it
+constexpr int VAR_MAP_ROW_CHANGED = 0xBE;    // nonzero once a scroll step reached a new row
+constexpr int VAR_TILES_FROZEN = 0xC1;       // nonzero: map rows are not loaded
+constexpr int VAR_GAME_PRESET_BYTE1 = 0xD5;  // 1 at stage start
+constexpr int VAR_GAME_PRESET_BYTE2 = 0xD7;  // 1 at stage start
 
 // Task states.
 enum : uint8_t { TASK_RUNNABLE = 0, TASK_DELAYING = 1, TASK_WAITING_KEY = 2, TASK_STOPPED = 3 };
 
 struct Vm {
+    // Chunk slots: the unpacked chunks of SGM1.DAT and where they come from.
     const AssetSet *assets;               // borrowed; may be null
     uint8_t *chunk[VM_CHUNK_SLOTS];       // unpacked chunks, owned; 39 is the scratch chunk
     uint32_t chunk_size[VM_CHUNK_SLOTS];  // bytes of each unpacked chunk, 0 when not loaded
+    // Chunk buffers vm_reset kept (owned, in any state): a chunk load takes one, cleared,
+    // before it allocates, so a harness's games allocate nothing once they have run.
+    uint8_t *chunk_spare[VM_CHUNK_SLOTS];
+
+    // Script memory: what the bytecode addresses by byte offsets.
     union {
         uint8_t script[VM_SCRIPT_BYTES];  // the actor table and vars as one block
         struct {
@@ -83,55 +90,73 @@ struct Vm {
             uint8_t vars[VM_VARS_BYTES];
         };
     };
-    uint8_t native_work[256];               // the 8086 routines' stack segment work area (SS 0x0400-0x04FF)
+    uint8_t flags[256];  // the script flags F[k]
+
+    // Native emulator: the state the 8086 routines keep besides script memory.
+    uint8_t native_work[256];       // their stack segment work area (SS 0x0400-0x04FF)
+    uint16_t native_ds, native_es;  // segment values the routines last loaded
+
+    // Text screen.
     uint8_t text_vram[VM_TEXT_VRAM_BYTES];  // 8192 bytes of cells, then 8192 of attributes
-    uint16_t native_ds, native_es;          // segment values the routines last loaded
-    uint8_t flags[256];                     // the script flags F[k]
-    uint8_t task_state[VM_SLOTS];           // TASK_RUNNABLE, ... per slot
-    uint8_t task_chunk[VM_SLOTS];           // the chunk each task's code runs from
-    uint16_t task_origin[VM_SLOTS];         // the code position each task started at
-    uint16_t rng_sum;                       // the random generator's running sum
-    uint32_t rng_carry;                     // and its carry bit
-    uint16_t keys_now;                      // this frame's key word in the game's bit order
-    uint16_t keys_prev;                     // last frame's key word
-    uint32_t quit_requested;                // 1: a script or the quit key asked to quit
-    uint32_t title_requested;               // 1: a script jumped to the title
-    uint32_t stage_chunk;                   // the chunk of the stage playing, 1 to 6
-    uint32_t stat_spawns;                   // tasks started since the stage began
-    uint32_t stat_budget_hits;              // turns or frames cut by a work limit
-    uint32_t stat_bad_opcodes;              // unknown opcodes run
-    uint32_t stat_native_faults;            // 8086 routines stopped on a fault or their budget
-    uint16_t last_bad_ip;                   // code position of the last unknown opcode
-    uint8_t last_bad_opcode;
-    uint16_t last_bad_native;                         // entry of the last routine that faulted
-    uint32_t stat_aim_steps;                          // heading turns toward a target
-    uint32_t stat_native_watch1, stat_native_watch2;  // calls of two groups of tallied routines
-    uint32_t stat_chunk_switches;                     // farjmps taken
-    uint16_t last_switch_chunk, last_switch_entry;    // where the last one went
-    uint8_t bad_opcode_seen[256];                     // 1: the message about this opcode was printed
-    uint8_t native_msg_count;                         // native messages printed, up to VM_NATIVE_MESSAGES
-    uint16_t text_cursor;                             // text screen byte offset of the next character
-    uint16_t text_line;                               // byte offset of the current line's start, for newlines
-    uint16_t text_attr;                               // attribute word written with each character
-    uint8_t blit_shift;              // the last fill's colour byte; blitat shifts by its low 3 bits
+    uint16_t text_cursor;                   // text screen byte offset of the next character
+    uint16_t text_line;                     // byte offset of the current line's start, for newlines
+    uint16_t text_attr;                     // attribute word written with each character
+
+    // Scheduler: one task per actor slot.
+    uint8_t task_state[VM_SLOTS];    // TASK_RUNNABLE, ... per slot
+    uint8_t task_chunk[VM_SLOTS];    // the chunk each task's code runs from
+    uint16_t task_origin[VM_SLOTS];  // the code position each task started at
     uint8_t task_started[VM_SLOTS];  // 1 once the slot's task had its first turn
-    // Frame work watchdog: units this frame may still use (frame_work_limit at the start
-    // of each scheduler pass); outside a pass every native call or block run starts afresh.
-    // The pass stops when it is used up.
+
+    // Random generator, besides its words in vars.
+    uint16_t rng_sum;    // the random generator's running sum
+    uint32_t rng_carry;  // and its carry bit
+
+    // Input.
+    uint16_t keys_now;   // this frame's key word in the game's bit order
+    uint16_t keys_prev;  // last frame's key word
+
+    // Stage and requests to the director.
+    uint32_t quit_requested;   // 1: a script or the quit key asked to quit
+    uint32_t title_requested;  // 1: a script jumped to the title
+    uint32_t stage_chunk;      // the chunk of the stage playing, 1 to 6
+
+    // Work limits. Frame work watchdog: units this frame may still use (frame_work_limit at
+    // the start of each scheduler pass); outside a pass every native call or block run starts
+    // afresh. The pass stops when it is used up.
     int64_t work_left;
-    uint8_t in_pass;         // 1 during a scheduler pass
-    uint8_t frame_cut_told;  // the one message about a cut frame was printed
-    // The limits above as this VM applies them: vm_create sets the constants, and only a
-    // harness that must run many short frames (a fuzz target) sets them lower.
+    uint8_t in_pass;  // 1 during a scheduler pass
+    // The limits as this VM applies them: vm_create sets the constants, and only a harness
+    // that must run many short frames (a fuzz target) sets them lower.
     int64_t frame_work_limit;  // VM_FRAME_WORK_LIMIT: units per frame
     int task_budget;           // VM_TASK_BUDGET: instructions per task turn
     int native_budget;         // VM_NATIVE_BUDGET: steps per native call
-    GfxContext *gfx;           // owned
-    // Chunk buffers vm_reset kept (owned, in any state): a chunk load takes one, cleared,
-    // before it allocates, so a harness's games allocate nothing once they have run.
-    uint8_t *chunk_spare[VM_CHUNK_SLOTS];
-    // Where the sound instructions and the routines' sound requests go: borrowed from the
-    // owner (null until it sets one, and then nowhere), kept by vm_reset.
+
+    // Statistics, counted since the stage began.
+    uint32_t stat_spawns;          // tasks started
+    uint32_t stat_budget_hits;     // turns or frames cut by a work limit
+    uint32_t stat_bad_opcodes;     // unknown opcodes run
+    uint32_t stat_native_faults;   // 8086 routines stopped on a fault or their budget
+    uint32_t stat_aim_steps;       // heading turns toward a target
+    uint32_t stat_native_watch1;   // native calls at entries 0x53A0-0x53AF and 0x53B1
+    uint32_t stat_native_watch2;   // native calls at entries 0x59CB, 0x59FF, 0x5A05, 0x5A0B, 0x5F7B
+    uint32_t stat_chunk_switches;  // farjmps taken
+
+    // Diagnostics: the last faults and jumps, and which messages were already printed.
+    uint16_t last_bad_ip;  // code position of the last unknown opcode
+    uint8_t last_bad_opcode;
+    uint16_t last_bad_native;                       // entry of the last routine that faulted
+    uint16_t last_switch_chunk, last_switch_entry;  // where the last farjmp went
+    uint8_t bad_opcode_seen[256];                   // 1: the message about this opcode was printed
+    uint8_t native_msg_count;                       // native messages printed, up to VM_NATIVE_MESSAGES
+    uint8_t frame_cut_told;                         // the one message about a cut frame was printed
+
+    // Graphics.
+    GfxContext *gfx;     // owned
+    uint8_t blit_shift;  // the last fill's colour byte; blitat shifts by its low 3 bits
+
+    // Sound: where the sound instructions and the routines' sound requests go, borrowed from
+    // the owner (null until it sets one, and then nowhere); kept by vm_reset.
     SoundPath *sound;
 };
 
