@@ -437,6 +437,41 @@ TEST(Ym2608State, DamagedFieldsAreRefusedAndLeaveTheChipAsItWas)
     }
 }
 
+// The timers as the chip reports them.
+struct TimerLog : opna::ChipInterface {
+    struct Report {
+        int timer;
+        uint32_t period;
+        bool enabled;
+        bool operator==(const Report &) const = default;
+    };
+    std::vector<Report> reports;
+    void timer_changed(int timer, uint32_t period, bool enabled) override
+    {
+        reports.push_back({timer, period, enabled});
+    }
+};
+
+TEST(Ym2608State, ALoadReportsTheTimersItsStateProgrammedAndARefusalNothing)
+{
+    Chip a;
+    play_everything(a);  // A: NA 0x3c0 (period 64), B: NB 0xe0 (period 512), both loaded
+    a.reg(0x27, 0x05);   // timer B stops
+    const Bytes state = a.save();
+    TimerLog log;
+    opna::Ym2608 b(log);
+    b.set_fidelity(opna::Fidelity::Med);
+    Bytes damaged = state;
+    damaged[at::kPrescale] = 5;
+    StateIn bad = state_in(damaged.data(), damaged.size());
+    EXPECT_EQ(b.load_state(&bad), -1);
+    EXPECT_TRUE(log.reports.empty());
+    StateIn in = state_in(state.data(), state.size());
+    ASSERT_EQ(b.load_state(&in), 0);
+    const std::vector<TimerLog::Report> expected = {{opna::kTimerA, 64, true}, {opna::kTimerB, 512, false}};
+    EXPECT_EQ(log.reports, expected);
+}
+
 TEST(Ym2608State, TruncatedStatesAreRefused)
 {
     Chip a;

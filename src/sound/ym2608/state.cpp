@@ -265,6 +265,8 @@ int Ym2608::load_state(StateIn *in)
     ssg_prev_ = c.ssg_prev;
     fm_out_[0] = c.fm_out[0];
     fm_out_[1] = c.fm_out[1];
+    // the host's copy of the timers follows the registers, as after a reset
+    report_timers(0x03);
     return 0;
 }
 

@@ -61,7 +61,8 @@ public:
     // unchanged. The interface and the rhythm-ROM presence flag stay the running chip's own.
     // The state names the fidelity it was saved at and is refused at any other: the output
     // schedule's position only means the same samples at the same output rate. The prescaler
-    // is part of the state and the schedule is laid out again from it.
+    // is part of the state and the schedule is laid out again from it. A load taken reports
+    // both timers to the interface as the state has them programmed; a refused one reports nothing.
     int load_state(StateIn *in);
 
 private:
