@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/state_io.h"
 #include "sound/opna_bridge.h"
 #include "sound/sound_path.h"
 #include "sound/ym2608/script.h"
@@ -92,5 +93,35 @@ void BM_BridgeSong(benchmark::State &state)
     state.counters["x_realtime"] = benchmark::Counter(double(frames) / 44100.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BridgeSong)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One save and one load of the whole chip, as a snapshot or a rewind step does.
+void BM_ChipStateSaveLoad(benchmark::State &state)
+{
+    NoiseRom rom;
+    opna::Ym2608 chip(rom);
+    chip.set_fidelity(opna::Fidelity::Med);
+    chip.reset();
+    for (uint8_t r : {0x28, 0x10}) {
+        chip.write(0, r);
+        chip.write(1, r == 0x28 ? 0xf0 : 0x3f);
+    }
+    int32_t out[3];
+    for (int i = 0; i < 1000; i++) chip.generate(out);
+    StateOut o{};
+    int failed = 0;
+    for (auto _ : state) {
+        state_out_rewind(&o);
+        chip.save_state(&o);
+        StateIn in = state_in(o.data, o.size);
+        failed |= chip.load_state(&in);
+    }
+    state_out_free(&o);
+    if (failed) state.SkipWithError("the chip refused its own state");
+}
+BENCHMARK(BM_ChipStateSaveLoad);
 
 }  // namespace

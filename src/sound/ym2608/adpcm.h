@@ -7,6 +7,10 @@
 
 namespace opna {
 
+// The instruments' fixed ranges in the internal ROM, inclusive byte addresses (unverified).
+inline constexpr uint16_t kRhythmStart[6] = {0x0000, 0x01c0, 0x0440, 0x1b80, 0x1d00, 0x1f80};
+inline constexpr uint16_t kRhythmEnd[6] = {0x01bf, 0x043f, 0x1b7f, 0x1cff, 0x1f7f, 0x1fff};
+
 struct RhythmVoice {
     uint32_t address;  // next ROM byte to fetch
     uint8_t playing;
@@ -26,6 +30,9 @@ void rhythm_write(RhythmEngine *rhythm, uint8_t reg, uint8_t data);
 // Steps the voices in mask by one sample; returns the voices that reached their end.
 uint32_t rhythm_clock(RhythmEngine *rhythm, ChipInterface &intf, uint32_t mask);
 void rhythm_output(const RhythmEngine *rhythm, int32_t out[2]);
+
+// ADPCM-B step size bounds.
+constexpr int32_t kAdpcmBStepMin = 127, kAdpcmBStepMax = 24576;
 
 struct AdpcmBEngine {
     uint8_t regs[16];  // 0x100-0x10F

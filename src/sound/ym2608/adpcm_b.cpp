@@ -11,7 +11,7 @@ namespace {
 
 // Step-size multipliers (x/64) by the nibble's magnitude bits (unverified).
 constexpr int32_t kStepScale[8] = {57, 57, 57, 57, 77, 102, 128, 153};
-constexpr int32_t kStepMin = 127, kStepMax = 24576;
+constexpr int32_t kStepMin = kAdpcmBStepMin, kStepMax = kAdpcmBStepMax;
 
 // 0x100  start rec mem repeat spoff - - reset
 // 0x101  L R - - sample da/ad ram-type rom

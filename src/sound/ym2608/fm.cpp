@@ -11,8 +11,6 @@ namespace opna {
 
 namespace {
 
-constexpr uint16_t kEnvQuiet = 0x380;  // below this a released operator can still be heard
-constexpr uint32_t kRefreshPeriod = 4096;
 constexpr int32_t kNoPm = 0x7fffffff;  // forces the vibrato steps to be recomputed
 
 // Slot register offsets: S1 at +0, S2 at +8, S3 at +4, S4 at +12.
@@ -62,7 +60,8 @@ uint32_t phase_step(const FmChannel &ch, const FmOperator &op, int32_t pm)
     return (step * op.multiple) >> 1;
 }
 
-void refresh_operator(const FmEngine *fm, const FmChannel &ch, FmOperator &op, int slot)
+// Inlined into the refresh as before; the state restore is its only other caller.
+[[gnu::always_inline]] inline void refresh_operator(const FmEngine *fm, const FmChannel &ch, FmOperator &op, int slot)
 {
     const uint8_t *r = fm->regs;
     const uint16_t o = op.reg;
@@ -204,22 +203,27 @@ inline int32_t clamp16(int32_t v)
     return v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
 }
 
+inline void refresh_channel(const FmEngine *fm, FmChannel &ch)
+{
+    const uint8_t *r = fm->regs;
+    // 0xB0-0xB2  - - FB(3) ALG(3)
+    ch.algorithm = uint8_t(bits(r[0xb0 + ch.reg], 0, 3));
+    uint32_t fb = bits(r[0xb0 + ch.reg], 3, 3);
+    ch.feedback_shift = uint8_t(fb ? 10 - fb : 0);
+    // 0xB4-0xB6  L R AMS(2) - PMS(3)   pan, LFO depth for amplitude and pitch
+    uint8_t b4 = r[0xb4 + ch.reg];
+    ch.pan = uint8_t(bits(b4, 6, 2));
+    ch.am_shift = uint8_t((1u << (bits(b4, 4, 2) ^ 3)) - 1);
+    ch.pm_sens = uint8_t(bits(b4, 0, 3));
+    ch.pm_dynamic = (r[0x22] & 8) && ch.pm_sens != 0;
+}
+
 void refresh(FmEngine *fm)
 {
     fm->active = 0;
     for (int c = 0; c < 6; c++) {
         FmChannel &ch = fm->ch[c];
-        const uint8_t *r = fm->regs;
-        // 0xB0-0xB2  - - FB(3) ALG(3)
-        ch.algorithm = uint8_t(bits(r[0xb0 + ch.reg], 0, 3));
-        uint32_t fb = bits(r[0xb0 + ch.reg], 3, 3);
-        ch.feedback_shift = uint8_t(fb ? 10 - fb : 0);
-        // 0xB4-0xB6  L R AMS(2) - PMS(3)   pan, LFO depth for amplitude and pitch
-        uint8_t b4 = r[0xb4 + ch.reg];
-        ch.pan = uint8_t(bits(b4, 6, 2));
-        ch.am_shift = uint8_t((1u << (bits(b4, 4, 2) ^ 3)) - 1);
-        ch.pm_sens = uint8_t(bits(b4, 0, 3));
-        ch.pm_dynamic = (r[0x22] & 8) && ch.pm_sens != 0;
+        refresh_channel(fm, ch);
 
         bool active = false;
         for (int s = 0; s < 4; s++) {
@@ -235,6 +239,19 @@ void refresh(FmEngine *fm)
     fm->lfo_pm_applied = kNoPm;
 }
 
+// The LFO's AM and PM positions at its counter; position 0 is also where a stopped LFO is held.
+inline void lfo_outputs(FmEngine *fm)
+{
+    // AM: a 7-bit triangle from bits 8-14; the first half is inverted
+    uint32_t am = bits(fm->lfo_counter, 8, 6);
+    if (!bits(fm->lfo_counter, 14, 1)) am ^= 0x3f;
+    fm->lfo_am = am;
+    // PM: 3 bits from 10-12, mirrored by bit 13, negated by bit 14
+    int32_t pm = int32_t(bits(fm->lfo_counter, 10, 3));
+    if (bits(fm->lfo_counter, 13, 1)) pm ^= 7;
+    fm->lfo_pm = bits(fm->lfo_counter, 14, 1) ? -pm : pm;
+}
+
 // LFO: 128 steps per cycle; rate r steps every kLfoPeriod[r] + 1 FM samples counted as below.
 void clock_lfo(FmEngine *fm)
 {
@@ -246,20 +263,12 @@ void clock_lfo(FmEngine *fm)
         fm->lfo_pm = 0;
         return;
     }
-    static const uint8_t kLfoPeriod[8] = {109, 78, 72, 68, 63, 45, 9, 6};
     uint32_t sub = fm->lfo_counter & 0xff;
     fm->lfo_counter++;
     if (sub >= kLfoPeriod[fm->regs[0x22] & 7])
         fm->lfo_counter += 0x101 - sub;  // one step, and the sub-count restarts at 2
 
-    // AM: a 7-bit triangle from bits 8-14; the first half is inverted
-    uint32_t am = bits(fm->lfo_counter, 8, 6);
-    if (!bits(fm->lfo_counter, 14, 1)) am ^= 0x3f;
-    fm->lfo_am = am;
-    // PM: 3 bits from 10-12, mirrored by bit 13, negated by bit 14
-    int32_t pm = int32_t(bits(fm->lfo_counter, 10, 3));
-    if (bits(fm->lfo_counter, 13, 1)) pm ^= 7;
-    fm->lfo_pm = bits(fm->lfo_counter, 14, 1) ? -pm : pm;
+    lfo_outputs(fm);
 }
 
 void output_channel(FmChannel &ch, int32_t out[2], uint32_t am)
@@ -421,6 +430,23 @@ uint32_t fm_clock(FmEngine *fm)
         }
     }
     return fm->env_counter;
+}
+
+void fm_restore_derived(FmEngine *fm)
+{
+    lfo_outputs(fm);
+    // between samples the vibrato steps always stand at the LFO's current position
+    fm->lfo_pm_applied = fm->lfo_pm;
+    for (int c = 0; c < 6; c++) {
+        FmChannel &ch = fm->ch[c];
+        refresh_channel(fm, ch);
+        for (int s = 0; s < 4; s++) {
+            FmOperator &op = ch.op[s];
+            refresh_operator(fm, ch, op, s);
+            // a released, inaudible operator keeps an older step, unused until the key-on's refresh
+            if (ch.pm_dynamic) op.phase_step = phase_step(ch, op, fm->lfo_pm);
+        }
+    }
 }
 
 void fm_output(FmEngine *fm, int32_t out[2], uint32_t chanmask)

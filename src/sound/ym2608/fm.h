@@ -8,6 +8,11 @@ namespace opna {
 
 enum EnvState : uint8_t { EnvAttack = 0, EnvDecay = 1, EnvSustain = 2, EnvRelease = 3 };
 
+constexpr uint16_t kEnvQuiet = 0x380;       // below this a released operator can still be heard
+constexpr uint32_t kRefreshPeriod = 4096;  // FM samples between refreshes without a write
+// LFO sub-steps per step by rate (0x22 bits 0-2); see clock_lfo.
+inline constexpr uint8_t kLfoPeriod[8] = {109, 78, 72, 68, 63, 45, 9, 6};
+
 struct FmOperator {
     uint16_t reg;  // offset of this slot inside 0x30-0x9F and 0x130-0x19F
     uint8_t env_state;
@@ -63,5 +68,9 @@ void fm_write(FmEngine *fm, uint16_t address, uint8_t data);
 uint32_t fm_clock(FmEngine *fm);
 // Adds the channels in chanmask to out[0] (left) and out[1] (right).
 void fm_output(FmEngine *fm, int32_t out[2], uint32_t chanmask);
+// After a state is read: the channel and operator values a refresh derives from the registers,
+// and the LFO's outputs from its counter. Phase steps follow the LFO's pitch position where the
+// channel has vibrato. Key states, envelopes and the active mask are left as they are.
+void fm_restore_derived(FmEngine *fm);
 
 }  // namespace opna

@@ -20,7 +20,8 @@ public:
     // Timer kTimerA or kTimerB was programmed: its period in FM samples, the unit it counts
     // (1024 - NA for A, (256 - NB) x 16 for B), and whether it is loaded and counting. Called
     // after writes to 0x24 and 0x25 (A), 0x26 (B), 0x27 when a timer's load bit changes, and
-    // by reset for both; never from the constructor, which may run before the host is whole.
+    // by reset and a loaded state for both; never from the constructor, which may run before
+    // the host is whole.
     // Nothing by default.
     virtual void timer_changed(int timer, uint32_t period, bool enabled);
 };

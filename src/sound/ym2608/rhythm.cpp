@@ -10,10 +10,6 @@ namespace opna {
 
 namespace {
 
-// The instruments' fixed ranges in the internal ROM, inclusive byte addresses (unverified).
-constexpr uint16_t kStart[6] = {0x0000, 0x01c0, 0x0440, 0x1b80, 0x1d00, 0x1f80};
-constexpr uint16_t kEnd[6] = {0x01bf, 0x043f, 0x1b7f, 0x1cff, 0x1f7f, 0x1fff};
-
 constexpr int8_t kStepDelta[8] = {-1, -1, -1, -1, 2, 5, 7, 9};
 
 }  // namespace
@@ -37,7 +33,7 @@ void rhythm_write(RhythmEngine *rhythm, uint8_t reg, uint8_t data)
         v.playing = !(data & 0x80);
         if (v.playing) {
             // key-on restarts from the top, even while playing
-            v.address = kStart[i];
+            v.address = kRhythmStart[i];
             v.nibble = 0;
             v.byte = 0;
             v.accumulator = 0;
@@ -59,7 +55,7 @@ uint32_t rhythm_clock(RhythmEngine *rhythm, ChipInterface &intf, uint32_t mask)
         uint32_t data;
         if (v.nibble == 0) {
             // stop when the next byte would be the one after the end address
-            if (v.address == uint32_t(kEnd[i]) + 1) {
+            if (v.address == uint32_t(kRhythmEnd[i]) + 1) {
                 v.playing = 0;
                 v.accumulator = 0;
                 ended |= 1u << i;

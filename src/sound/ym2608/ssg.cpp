@@ -73,6 +73,11 @@ void ssg_write(SsgEngine *ssg, uint8_t reg, uint8_t data)
     update_derived(ssg);
 }
 
+void ssg_restore_derived(SsgEngine *ssg)
+{
+    update_derived(ssg);
+}
+
 int32_t ssg_step(SsgEngine *ssg)
 {
     for (int c = 0; c < 3; c++) {

@@ -28,5 +28,8 @@ void ssg_reset(SsgEngine *ssg);
 void ssg_write(SsgEngine *ssg, uint8_t reg, uint8_t data);
 // One SSG step; returns the sum of the three channels' amplitudes (0 to 3 * 16382).
 int32_t ssg_step(SsgEngine *ssg);
+// After a state is read: periods, mixer flags and amplitudes from the registers and the
+// envelope step, as a write leaves them.
+void ssg_restore_derived(SsgEngine *ssg);
 
 }  // namespace opna

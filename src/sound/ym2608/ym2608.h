@@ -13,6 +13,9 @@
 #include "sound/ym2608/interface.h"
 #include "sound/ym2608/ssg.h"
 
+struct StateIn;
+struct StateOut;
+
 namespace opna {
 
 class Ym2608 {
@@ -50,6 +53,17 @@ public:
 
     // One output sample: out[0] left and out[1] right mix of FM, rhythm and ADPCM-B, out[2] SSG.
     void generate(int32_t out[3]);
+
+    // Every register, operator, envelope, LFO, SSG tone, noise and envelope, rhythm and ADPCM-B
+    // state, timers, status and address latch: what generate() and write() go on from.
+    void save_state(StateOut *out) const;
+    // Reads what save_state wrote: 0, or -1 (a damaged or impossible state) with the chip
+    // unchanged. The interface and the rhythm-ROM presence flag stay the running chip's own.
+    // The state names the fidelity it was saved at and is refused at any other: the output
+    // schedule's position only means the same samples at the same output rate. The prescaler
+    // is part of the state and the schedule is laid out again from it. A load taken reports
+    // both timers to the interface as the state has them programmed; a refused one reports nothing.
+    int load_state(StateIn *in);
 
 private:
     void write_data(uint16_t address, uint8_t data);
