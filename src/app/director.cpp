@@ -9,6 +9,7 @@
 #include "app/diagnostics.h"
 #include "app/entry.h"
 #include "app/paths.h"
+#include "app/recording.h"
 #include "app/run_inputs.h"
 #include "app/verdict.h"
 #include "assets/assets.h"
@@ -227,6 +228,7 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     assets_free(&d->assets);
     VideoFrame video = d->video;
     SoundPath *sound = d->sound;
+    state_out_free(&d->snapshot_backup);
     *d = Director{};
     d->video = video;
     d->sound = sound;
@@ -237,6 +239,7 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     if (box) d->box = *box;
     d->stage = 1;
     if (dir) std::snprintf(d->data_dir, sizeof d->data_dir, "%s", dir);
+    d->data_checksum = recording_data_checksum(d->data_dir);
 
     ship_reset(&d->ship);
     foes_clear(&d->game.foes);
@@ -289,6 +292,7 @@ void director_free(Director *d)
     sys_frame_free(&d->video);
     sound_path_destroy(d->sound);
     d->sound = nullptr;
+    state_out_free(&d->snapshot_backup);
 }
 
 void director_start_stage(Director *d, int stage, bool fresh_game)

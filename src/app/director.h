@@ -10,6 +10,7 @@
 #include "common/frame.h"
 #include "common/keymap.h"
 #include "common/message_box.h"
+#include "common/state_io.h"
 #include "scaffold/stages.h"
 #include "vm/compose.h"
 
@@ -50,6 +51,8 @@ struct Director {
     AssetSet assets;
     Vm *vm;             // null in scaffold mode
     SoundPath *sound;   // the driver, chip and audio output; null only when out of memory
+    uint32_t data_checksum;   // recording_data_checksum of data_dir, which snapshots carry
+    StateOut snapshot_backup;  // the running state, kept aside while a snapshot loads
     ScaffoldGame game;  // foes, shots and level of the scaffold shooter
     SmokeState smoke;   // the smoke-run milestones of this run
     DebugBox boxes[kDirectorBoxCapacity];

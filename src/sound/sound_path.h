@@ -9,6 +9,7 @@
 // reads Timer A from there.
 #pragma once
 
+#include "common/state_io.h"
 #include "sound/fplay_machine.h"
 #include "sound/opna_bridge.h"
 #include "sound/sound.h"
@@ -33,3 +34,12 @@ struct SoundPath {
 int sound_path_create(SoundPath **out);
 // Frees the path; null is ignored. Its audio device must be closed first.
 void sound_path_destroy(SoundPath *path);
+
+// The path's state, taken between sound commands under the audio device's lock: the driver
+// machine (processor and 64 KiB), its timer countdown and counters, the bridge's resampling
+// position and the timers the chip reported, and the chip's whole state. The rhythm ROM, the
+// audio device and the step limits are the running path's own.
+void sound_state_save(SoundPath *path, StateOut *out);
+// Reads what sound_state_save wrote: 0, or -1 for a damaged or impossible state, with the path
+// unchanged.
+int sound_state_load(SoundPath *path, StateIn *in);
