@@ -25,7 +25,10 @@
 namespace {
 
 constexpr int kFrames = 8;
-constexpr int kAudioPerFrame = 788;
+// A short buffer a frame: the driver's ticks and the chip's every unit still run from the
+// loaded state (a whole frame's 788 would spend most of an input in the chip, which
+// fuzz_chip_state covers on its own).
+constexpr int kAudioPerFrame = 96;
 // Short frames, as fuzz_vm_run's: a runaway frame costs little more than a quick one.
 constexpr int64_t kFrameWork = 6000;
 constexpr uint32_t kDriverCallLimit = 20000;
@@ -105,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < kFrames; i++) {
             d->input.keys = KeyBits(i & 1 ? kKeyFire : kKeyRight);
             director_update(d);
-            director_render(d);
+            if (i == kFrames - 1) director_render(d);  // the picture from the loaded state, once
             fplay_render(d->sound, audio, kAudioPerFrame);
         }
         if (snapshot_load(d, h->base.data(), h->base.size(), nullptr) != 0) abort();
