@@ -70,3 +70,52 @@ void BM_SnapshotLoad(benchmark::State &state)
 BENCHMARK(BM_SnapshotLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// What keeping every frame for rewind would cost, two ways: each frame's whole snapshot
+// deflated (argument 0), or its difference from the frame before (bytes XORed, mostly zeros)
+// deflated (argument 1). The game's frame itself is not timed; the counter is the deflated
+// bytes a frame keeps on average.
+void BM_RewindKeepFrame(benchmark::State &state)
+{
+    Director *d = demo_mid_play();
+    if (!d) {
+        state.SkipWithError("the demo did not start");
+        return;
+    }
+    const bool delta = state.range(0) != 0;
+    StateOut now{}, before{};
+    snapshot_save(d, &before);
+    std::vector<uint8_t> diff;
+    std::vector<Bytef> packed;
+    double kept = 0;
+    int64_t frames = 0;
+    uint32_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d->input.keys = (++n % 4) ? kKeyFire | kKeyRight : kKeyLeft;
+        director_update(d);
+        state.ResumeTiming();
+        snapshot_save(d, &now);
+        const uint8_t *src = now.data;
+        size_t size = now.size;
+        if (delta) {
+            diff.resize(size);
+            for (size_t i = 0; i < size; i++) diff[i] = uint8_t(now.data[i] ^ (i < before.size ? before.data[i] : 0));
+            src = diff.data();
+        }
+        packed.resize(compressBound(uLong(size)));
+        uLongf packed_size = uLongf(packed.size());
+        compress2(packed.data(), &packed_size, src, uLong(size), Z_BEST_SPEED);
+        kept += double(packed_size);
+        frames++;
+        std::swap(now, before);
+    }
+    state.counters["kept_bytes_per_frame"] = frames ? kept / double(frames) : 0;
+    state_out_free(&now);
+    state_out_free(&before);
+}
+BENCHMARK(BM_RewindKeepFrame)->ArgName("delta")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
