@@ -168,7 +168,7 @@ TEST(Options, EachVariableIsReadOnce)
                            "VEXLAN_FULLSCREEN", "VEXLAN_WINDOW",     "VEXLAN_SCALE",  "VEXLAN_INTEGER_SCALE",
                            "VEXLAN_ASPECT",     "VEXLAN_VOLUME",     "VEXLAN_RECORD", "VEXLAN_REPLAY",
                            "XDG_DATA_HOME",     "XDG_DATA_DIRS",     "HOME",          "XDG_PICTURES_DIR",
-                           "SDL_VIDEODRIVER",   "XDG_CONFIG_HOME"};
+                           "SDL_VIDEODRIVER",   "XDG_CONFIG_HOME",   "XDG_STATE_HOME"};
     for (const char *n : names) EXPECT_EQ(g_reads[n], 1) << n;
     EXPECT_EQ(g_reads.size(), std::size(names));
 }

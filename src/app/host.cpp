@@ -30,6 +30,7 @@ const OverlayLine kOverlayLines[] = {
     {"ESC", "START"},
     {"P / PAUSE", "PAUSE"},
     {"F1", "THIS HELP"},
+    {"F5 / F7", "SAVE / LOAD"},
     {"F9", "MUTE"},
     {"F11 / ALT+ENTER", "FULLSCREEN"},
     {"F12", "SCREENSHOT"},

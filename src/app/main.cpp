@@ -10,6 +10,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/quick_state.h"
 #include "app/recording.h"
 #include "app/run_inputs.h"
 #include "app/screenshot.h"
@@ -89,6 +90,9 @@ int main(int argc, char **argv)
     MessageBoxOut box{sys_show_box_window, &video, app_options_unattended(&opts)};
     director_init(&director, &opts, &box, dir, rule, &audio_host);
 
+    QuickState quick{};  // F5 and F7; loading is off while recording or replaying
+    quick_state_init(&quick, &opts, director.data_checksum,
+                     opts.record_path ? "RECORDING" : (opts.replay_path ? "REPLAYING" : nullptr));
     InputDevice input{};
     input.held = opts.held;
     input.video = &video;
@@ -99,6 +103,13 @@ int main(int argc, char **argv)
         input_poll(&input, &director.input);
         for (int n = host_apply(&host, &input.host); n > 0; n--)
             app_take_screenshot(&director.video, &opts, &host, &reads);
+        char note[kHostNoteColumns + 1];
+        if (input.host.quick_save) host_note(&host, quick_state_save(&quick, &director, &reads, note, sizeof note), sys_ticks());
+        if (input.host.quick_load) {
+            const char *said = quick_state_load(&quick, &director, note, sizeof note);
+            if (said == kQuickNoteLoaded) director_render(&director);  // the loaded picture, paused or not
+            host_note(&host, said, sys_ticks());
+        }
         audio_set_volume(&audio, host_output_volume(&host));
         audio_set_paused(&audio, host_paused(&host));
         // while paused the game stands still (and no frame is recorded or replayed), but closing
@@ -119,6 +130,7 @@ int main(int argc, char **argv)
 
     int status = smoke_exit_status(&director);
     if (recording_session_close(&recording) != 0) status = 1;
+    quick_state_free(&quick);
     audio_close(&audio);  // the callback stops before the sound path it plays goes
     director_free(&director);
     sys_shutdown(&video);

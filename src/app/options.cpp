@@ -103,6 +103,7 @@ void app_options_read_env(AppOptions *o, AppEnvLookup lookup)
     o->xdg_data_home = non_empty(lookup("XDG_DATA_HOME"));
     o->xdg_data_dirs = non_empty(lookup("XDG_DATA_DIRS"));
     o->xdg_config_home = non_empty(lookup("XDG_CONFIG_HOME"));
+    o->xdg_state_home = non_empty(lookup("XDG_STATE_HOME"));
     o->home = non_empty(lookup("HOME"));
     o->pictures = non_empty(lookup("XDG_PICTURES_DIR"));
     o->sdl_driver = non_empty(lookup("SDL_VIDEODRIVER"));
@@ -204,7 +205,8 @@ void app_print_options(FILE *to)
     std::fputs("\n"
                "\n"
                "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
-               "P or Pause pause, F1 help, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n",
+               "P or Pause pause, F1 help, F5 save state, F7 load state, F9 mute,\n"
+               "F11 or Alt+Enter fullscreen, F12 screenshot.\n",
                to);
 }
 

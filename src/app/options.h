@@ -50,6 +50,7 @@ struct AppOptions {
     const char *xdg_data_home;    // XDG_DATA_HOME
     const char *xdg_data_dirs;    // XDG_DATA_DIRS
     const char *xdg_config_home;  // XDG_CONFIG_HOME: where the user's user-dirs.dirs is
+    const char *xdg_state_home;   // XDG_STATE_HOME: where quick-saved states go
     const char *home;             // HOME
     // An option's twin with a value the program cannot use ("VEXLAN_SCALE=9: expected ...;
     // using 1"): a stale variable in a launcher must not stop a game, so the default is used

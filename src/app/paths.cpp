@@ -139,3 +139,19 @@ PicturesRule paths_pictures_folder(const char *exported, const char *config_home
     out[0] = '\0';
     return kPicturesCurrent;
 }
+
+int paths_state_folder(const char *xdg_state_home, const char *home, char *out, size_t capacity)
+{
+    if (!out || capacity == 0) return -1;
+    out[0] = '\0';
+    int n = -1;
+    if (xdg_state_home && xdg_state_home[0] == '/')
+        n = std::snprintf(out, capacity, "%s/vexlan", xdg_state_home);
+    else if (home && home[0] == '/')
+        n = std::snprintf(out, capacity, "%s/.local/state/vexlan", home);
+    if (n < 0 || size_t(n) >= capacity) {
+        out[0] = '\0';
+        return -1;
+    }
+    return 0;
+}

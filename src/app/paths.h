@@ -33,3 +33,8 @@ enum PicturesRule {
 // kUserDirsLimit bytes.
 PicturesRule paths_pictures_folder(const char *exported, const char *config_home, const char *home, char *out,
                                    size_t capacity);
+
+// The folder quick-saved states go to: $XDG_STATE_HOME/vexlan when that is an absolute path,
+// else ~/.local/state/vexlan (the XDG base-directory rules' default). 0 with the folder in out,
+// or -1 with out empty when neither gives one or it does not fit.
+int paths_state_folder(const char *xdg_state_home, const char *home, char *out, size_t capacity);

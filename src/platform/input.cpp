@@ -107,6 +107,8 @@ void input_poll(InputDevice *dev, InputState *state)
                 case SDL_SCANCODE_F1: dev->host.overlay++; break;
                 case SDL_SCANCODE_F9: dev->host.mute++; break;
                 case SDL_SCANCODE_F12: dev->host.screenshot++; break;
+                case SDL_SCANCODE_F5: dev->host.quick_save++; break;
+                case SDL_SCANCODE_F7: dev->host.quick_load++; break;
                 default: break;
             }
         }
