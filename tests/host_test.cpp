@@ -227,7 +227,7 @@ TEST(HostDraw, TextGoesOverACopyAndTheGameFrameIsUntouched)
     host_apply(&h, &f1);
     h.fps = 59;
     host_draw_over(&h, &game, &out);
-    EXPECT_GT(changed(0, 0, 200, 140), 1000) << "the overlay sits in the top left corner";
+    EXPECT_GT(changed(0, 0, 200, 170), 1000) << "the overlay sits in the top left corner";
     EXPECT_EQ(out.pixels[200 * kFrameWidth + 320], before[200 * kFrameWidth + 320]) << "no PAUSED";
     // "59 FPS" in the heading: the first glyph is the 5 in the font
     int lit = 0;

@@ -75,8 +75,8 @@ const char *kOptionsText =
     "reported in one line, and the default is used.\n"
     "\n"
     "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
-    "P or Pause pause, F1 help, F5 save state, F7 load state, F9 mute,\n"
-    "F11 or Alt+Enter fullscreen, F12 screenshot.\n";
+    "P or Pause pause, F1 help, F5 save state, F7 load state, Backspace (held) rewind,\n"
+    "Tab (held) fast forward, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n";
 
 class ProgramTest : public ::testing::Test {
 protected:

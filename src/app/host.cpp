@@ -31,6 +31,8 @@ const OverlayLine kOverlayLines[] = {
     {"P / PAUSE", "PAUSE"},
     {"F1", "THIS HELP"},
     {"F5 / F7", "SAVE / LOAD"},
+    {"BACKSPACE", "REWIND"},
+    {"TAB", "FAST"},
     {"F9", "MUTE"},
     {"F11 / ALT+ENTER", "FULLSCREEN"},
     {"F12", "SCREENSHOT"},

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "app/diagnostics.h"
 #include "app/director.h"
@@ -11,6 +12,7 @@
 #include "app/options.h"
 #include "app/paths.h"
 #include "app/quick_state.h"
+#include "app/rewind.h"
 #include "app/recording.h"
 #include "app/run_inputs.h"
 #include "app/screenshot.h"
@@ -99,6 +101,8 @@ int main(int argc, char **argv)
     HostState host{};
     host_init(&host, &opts, std::strcmp(sys_video_driver(), "dummy") == 0);
     VideoFrame shown{};  // the frame with "PAUSED" or the overlay over it, allocated when first needed
+    auto rewind = std::make_unique<RewindRing>();  // Backspace; off while recording or replaying
+    bool rewind_was_held = false;
     while (!director_should_quit(&director)) {
         input_poll(&input, &director.input);
         for (int n = host_apply(&host, &input.host); n > 0; n--)
@@ -110,13 +114,32 @@ int main(int argc, char **argv)
             if (said == kQuickNoteLoaded) director_render(&director);  // the loaded picture, paused or not
             host_note(&host, said, sys_ticks());
         }
+        // Backspace runs the game backwards, silently; a recording must stay exact, so not then
+        const bool rewinding = input.host.rewind && !quick.locked_by && rewind_depth(rewind.get()) > 0;
+        if (input.host.rewind && !rewind_was_held && quick.locked_by) {
+            std::snprintf(note, sizeof note, "NO REWIND WHILE %s", quick.locked_by);
+            host_note(&host, note, sys_ticks());
+        }
+        rewind_was_held = input.host.rewind;
         audio_set_volume(&audio, host_output_volume(&host));
-        audio_set_paused(&audio, host_paused(&host));
+        audio_set_paused(&audio, host_paused(&host) || rewinding);
         // while paused the game stands still (and no frame is recorded or replayed), but closing
         // the window still ends it, and the first frame is drawn before any pause holds it
         if (host_runs_game(&host, director.input.keys)) {
-            if (recording_session_frame(&recording, &director.input) != 0) break;  // the replay ended
-            director_update(&director);
+            bool ended = false;
+            if (rewinding) {
+                rewind_step_back(rewind.get(), &director);
+            } else if (!input.host.rewind || quick.locked_by) {
+                // Tab runs four frames to every one shown; the sound plays on at its own pace
+                for (int n = input.host.fast ? 4 : 1; n > 0 && !ended; n--) {
+                    ended = recording_session_frame(&recording, &director.input) != 0;  // the replay ended
+                    if (ended) break;
+                    director_update(&director);
+                    if (!quick.locked_by) rewind_keep(rewind.get(), &director);
+                    if (director_should_quit(&director)) break;
+                }
+            }
+            if (ended) break;
             director_render(&director);
             host_game_drawn(&host);
         }
@@ -131,6 +154,7 @@ int main(int argc, char **argv)
     int status = smoke_exit_status(&director);
     if (recording_session_close(&recording) != 0) status = 1;
     quick_state_free(&quick);
+    rewind_free(rewind.get());
     audio_close(&audio);  // the callback stops before the sound path it plays goes
     director_free(&director);
     sys_shutdown(&video);

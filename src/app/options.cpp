@@ -205,8 +205,8 @@ void app_print_options(FILE *to)
     std::fputs("\n"
                "\n"
                "Keys: arrows or WASD move, Z or Space fire, X or Enter mode, Escape start, F10 quit,\n"
-               "P or Pause pause, F1 help, F5 save state, F7 load state, F9 mute,\n"
-               "F11 or Alt+Enter fullscreen, F12 screenshot.\n",
+               "P or Pause pause, F1 help, F5 save state, F7 load state, Backspace (held) rewind,\n"
+               "Tab (held) fast forward, F9 mute, F11 or Alt+Enter fullscreen, F12 screenshot.\n",
                to);
 }
 

@@ -8,5 +8,7 @@ struct HostEvents {
     int screenshot;  // presses of F12
     int quick_save;  // presses of F5
     int quick_load;  // presses of F7
+    int rewind;      // Backspace is held
+    int fast;        // Tab is held
     int focus;       // the window's keyboard focus at the poll's last focus event: -1 lost, 1 gained, 0 none
 };

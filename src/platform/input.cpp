@@ -116,6 +116,9 @@ void input_poll(InputDevice *dev, InputState *state)
     if (g_quit_signal) state->keys |= kKeyQuit;
     int count = 0;
     const Uint8 *keyboard = SDL_GetKeyboardState(&count);
+    // held, not pressed: they act for as long as they are down
+    dev->host.rewind = count > SDL_SCANCODE_BACKSPACE && keyboard[SDL_SCANCODE_BACKSPACE];
+    dev->host.fast = count > SDL_SCANCODE_TAB && keyboard[SDL_SCANCODE_TAB];
     state->keys |= input_keyboard_bits(keyboard, count);
     state->keys |= controller_bits(dev);
     state->keys |= dev->held;
