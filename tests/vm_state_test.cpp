@@ -424,21 +424,20 @@ TEST_F(VmState, DamagedOrImpossibleStatesAreRefused)
         const char *what;
         std::function<void(std::vector<uint8_t> &)> damage;
     };
-    const int absent = kFirstAbsentChunk;
     const ByteCase bytes[] = {
         {"another format", [](std::vector<uint8_t> &s) { s[0] = 2; }},
         {"chunk presence not a bool", [](std::vector<uint8_t> &s) { s[chunk_entry(s, 0)] = 2; }},
         {"chunk larger than its buffer",
          [](std::vector<uint8_t> &s) { put32(s, chunk_entry(s, 2) + 1, VM_CHUNK_CAPACITY + 1); }},
         {"absent chunk with a size",
-         [absent](std::vector<uint8_t> &s) { put32(s, chunk_entry(s, absent) + 1, 16); }},
+         [](std::vector<uint8_t> &s) { put32(s, chunk_entry(s, kFirstAbsentChunk) + 1, 16); }},
         {"scratch chunk larger than its buffer",
          [](std::vector<uint8_t> &s) {
              put32(s, chunk_entry(s, VM_SCRATCH_CHUNK) + 1, VM_SCRATCH_SIZE + 1);
          }},
         {"inside a scheduler pass", [](std::vector<uint8_t> &s) { s[pixels_at(s) - kInPassToPixels] = 1; }},
         {"image slot on an absent chunk",
-         [absent](std::vector<uint8_t> &s) { s[slot_ref(s, 200)] = uint8_t(absent); }},
+         [](std::vector<uint8_t> &s) { s[slot_ref(s, 200)] = uint8_t(kFirstAbsentChunk); }},
         {"image slot on chunk 40", [](std::vector<uint8_t> &s) { s[slot_ref(s, 200)] = VM_CHUNK_SLOTS; }},
         {"unbound image slot with a size",
          [](std::vector<uint8_t> &s) { put32(s, slot_ref(s, 200) + 1, 96); }},
