@@ -43,10 +43,11 @@ TEST(StateFolder, FollowsXdgStateHomeElseHome)
 }
 
 struct Session {
+    std::string state_home;  // the options point into it
     Director d{};
     AppOptions opts{};
     QuickState q{};
-    Session(const std::string &state_home, const char *locked_by = nullptr)
+    Session(const std::string &folder, const char *locked_by = nullptr) : state_home(folder)
     {
         opts.xdg_state_home = state_home.c_str();
         testing::internal::CaptureStderr();
