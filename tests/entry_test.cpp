@@ -719,6 +719,7 @@ TEST_F(DiskCheck, FifthLineSaysWhichRuleChoseTheFolder)
         {kDirUserData, "(your data folder; create it if it does not exist):"},
         {kDirUserDataFallback, "(your data folder; create it if it does not exist):"},
         {kDirSharedData, "(a shared data folder named by XDG_DATA_DIRS):"},
+        {kDirContent, "(the folder of the file you loaded):"},
     };
     const std::string program_line = "(the folder that contains this program, unless you passed a path):";
     const std::string base = expected(d, "found", "found", "found", "absent");

@@ -253,10 +253,12 @@ void director_init(Director *d, const AppOptions *opts, const MessageBoxOut *box
     // SONG.DAT comes with the asset set, read even when SGM1.DAT is not there.
     int assets_result = assets_load(&d->assets, d->data_dir);
     char program_dir[1024];
-    // The rhythm ROM is looked for in the data folders too (heap: 17 paths of 1024 bytes).
+    // The rhythm ROM is looked for in the data folders too (heap: 17 paths of 1024 bytes); a
+    // front end's firmware folder stands where the program's own folder would.
     auto search = std::make_unique<SoundSearch>();
-    run_inputs_sound_search(search.get(), &d->opts, d->data_dir,
-                            program_directory(program_dir, sizeof program_dir) == 0 ? program_dir : nullptr);
+    const char *rom_home = d->opts.firmware_dir;
+    if (!rom_home && program_directory(program_dir, sizeof program_dir) == 0) rom_home = program_dir;
+    run_inputs_sound_search(search.get(), &d->opts, d->data_dir, rom_home);
     search->files.song = d->assets.song;
     search->files.song_size = d->assets.song_size;
     unsigned disk_flags = driver_disk_flags(d->sound, sound_start(d->sound, &search->files) == 0);

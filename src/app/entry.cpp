@@ -72,6 +72,7 @@ const char *rule_line(DataDirRule rule)
     switch (rule) {
         case kDirCommandLine: return "(the folder you passed on the command line):";
         case kDirAssetsEnv: return "(the folder VEXLAN_ASSETS names):";
+        case kDirContent: return "(the folder of the file you loaded):";
         case kDirProgramSub: return "(the folder VEXLAN beside this program):";
         case kDirRelative: return "(assets/raw/VEXLAN under the folder you started it from):";
         case kDirUserData:

@@ -42,6 +42,7 @@ enum DataDirRule {
     kDirRelative,          // SGM1.DAT in assets/raw/VEXLAN under the working folder
     kDirUserData,          // SGM1.DAT in the user's data folder
     kDirSharedData,        // SGM1.DAT in a shared data folder
+    kDirContent,           // the folder of the file a front end loaded
     kDirUserDataFallback,  // nothing found: the user's data folder, where the README and the
                            // manual tell the player to put the files
 };

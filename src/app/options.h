@@ -52,6 +52,10 @@ struct AppOptions {
     const char *xdg_config_home;  // XDG_CONFIG_HOME: where the user's user-dirs.dirs is
     const char *xdg_state_home;   // XDG_STATE_HOME: where quick-saved states go
     const char *home;             // HOME
+    // Set by a host, never read from the environment: the folder a front end keeps firmware
+    // in, looked for the rhythm ROM where the program looks in its own folder. Null: the
+    // program's folder.
+    const char *firmware_dir;
     // An option's twin with a value the program cannot use ("VEXLAN_SCALE=9: expected ...;
     // using 1"): a stale variable in a launcher must not stop a game, so the default is used
     // and the program says so in one line each.
