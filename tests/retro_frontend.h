@@ -70,6 +70,15 @@ public:
     // Opens the library and connects the callbacks (before retro_init, as front ends do).
     bool open(const char *path)
     {
+        close();
+        frame.clear();
+        frame_width = frame_height = 0;
+        frames_sent = frames_duped = audio_batches = 0;
+        audio.clear();
+        batch_sizes.clear();
+        messages.clear();
+        log_lines.clear();
+        shutdown_asked = false;
         api.handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
         if (!api.handle) {
             error = dlerror();

@@ -3,16 +3,48 @@
 // VEXLAN_YM2608_ROM.
 #pragma once
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/paths.h"
 #include "assets/assets.h"
 #include "sound/fplay_machine.h"
+#include "sound/opna_bridge.h"
 #include "sound/sound.h"
 #include "sound/sound_path.h"
 
 namespace sound_test {
+
+// Any content completed with four bytes that bring its CRC-32 to the rhythm ROM's value:
+// CRC-32 is linear, so the register can be walked back from the target over four bytes.
+inline std::vector<uint8_t> forged_rom(uint32_t seed)
+{
+    std::vector<uint8_t> rom(kOpnaRomSize);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i + 4 < rom.size(); i++)
+        rom[i] = uint8_t(rng() & ((i >> 6) & 1 ? 0x77 : 0xff));  // noise bursts, loud and soft
+    uint32_t table[256];
+    for (uint32_t n = 0; n < 256; n++) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; k++) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    uint32_t reg = ~uint32_t(crc32(0L, rom.data(), uInt(rom.size() - 4)));
+    uint32_t want = ~kOpnaRomCrc;
+    for (int i = 0; i < 4; i++) {
+        uint32_t k = 0;
+        while ((table[k] >> 24) != (want >> 24)) k++;
+        want = ((want ^ table[k]) << 8) | k;
+    }
+    want ^= reg;
+    for (int i = 0; i < 4; i++) rom[rom.size() - 4 + i] = uint8_t(want >> (8 * i));
+    return rom;
+}
 
 // A sound path of the test's own, freed when it goes out of scope.
 struct OwnPath {

@@ -2,7 +2,6 @@
 // front end, its snapshots as the front end's states.
 #include "libretro/core.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -150,7 +149,7 @@ void send_frame(LrCore *c)
 
 void send_samples(LrCore *c, bool silent)
 {
-    unsigned n = lr_frame_samples(c->frames_run, kLrSampleRate, kLrFramesPerSecond);
+    unsigned n = lr_frame_samples(c->frames_run, kLrSampleRate, kLrFramesPerSecond, 1);
     c->frames_run++;
     if (silent || !c->director.sound)
         std::memset(c->audio, 0, size_t(n) * 2 * sizeof c->audio[0]);
@@ -161,14 +160,10 @@ void send_samples(LrCore *c, bool silent)
 
 }  // namespace
 
-unsigned lr_frame_samples(uint64_t n, unsigned sample_rate, double fps)
+unsigned lr_frame_samples(uint64_t n, unsigned sample_rate, unsigned fps_num, unsigned fps_den)
 {
-    // Exact in whole samples: the start of frame n is floor(n * rate / fps) samples in.
-    auto start = [&](uint64_t k) { return uint64_t(std::floor(double(k) * sample_rate / fps)); };
-    if (fps == std::floor(fps) && fps > 0) {
-        const uint64_t f = uint64_t(fps);
-        return unsigned((n + 1) * sample_rate / f - n * sample_rate / f);
-    }
+    if (fps_num == 0) return 0;
+    auto start = [&](uint64_t k) { return k * sample_rate * fps_den / fps_num; };
     return unsigned(start(n + 1) - start(n));
 }
 

@@ -49,10 +49,11 @@ struct LrCore {
     int16_t audio[2 * (kLrSampleRate / kLrFramesPerSecond + 1)];  // one frame's stereo samples
 };
 
-// Samples of frame n (counted from 0): the whole number of 1 / 44,100 s between the starts of
-// frames n and n + 1 at rate frames per second, so that the fractions carry from one frame to
-// the next and no sample is dropped or repeated however long the run.
-unsigned lr_frame_samples(uint64_t n, unsigned sample_rate, double fps);
+// Samples of frame n (counted from 0) at fps_num / fps_den frames a second: the whole samples
+// between the starts of frames n and n + 1, frame n starting floor(n x rate / fps) samples in,
+// so that the fractions carry from one frame to the next and no sample is dropped or repeated
+// however long the run.
+unsigned lr_frame_samples(uint64_t n, unsigned sample_rate, unsigned fps_num, unsigned fps_den);
 
 // The game keys of one poll: the RetroPad of port 0 as the program maps a controller, the
 // keyboard keys of the program's key table, and the held keys; the program's own quit keys
