@@ -17,7 +17,6 @@
 namespace {
 
 constexpr const char *kAspectKey = "vexlan_aspect";
-constexpr const char *kAspect43 = "4:3";
 constexpr const char *kAspectSquare = "square pixels";
 
 // The keyboard keys of the program's key table (common/keymap.h), by the front end's key
