@@ -189,6 +189,7 @@ KeyBits lr_poll_keys(const LrFrontEnd *fe, KeyBits held)
 
 void lr_core_announce(LrCore *c)
 {
+    c->aspect_4_3 = 1;  // until the option is read, as a front end may ask before a load
     const char *dir = nullptr;
     c->system_dir[0] = '\0';
     if (environment(c, RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY, &dir) && dir && *dir &&
