@@ -118,9 +118,9 @@ KeyBits demo_keys(int n)
 class LibretroCore : public ::testing::Test {
 protected:
     // No variable of a smoke run may leak in from the test's own environment.
-    EnvGuard hold_{"VEXLAN_HOLD", nullptr}, trace_{"VEXLAN_TRACE", nullptr}, frames_{"VEXLAN_FRAMES", nullptr},
-        stop_{"VEXLAN_STOP", nullptr}, sustain_{"VEXLAN_SUSTAIN", nullptr}, rom_{"VEXLAN_YM2608_ROM", nullptr},
-        assets_{"VEXLAN_ASSETS", nullptr};
+    EnvGuard hold_{"VEXLAN_HOLD", nullptr}, trace_{"VEXLAN_TRACE", nullptr},
+        frames_{"VEXLAN_FRAMES", nullptr}, stop_{"VEXLAN_STOP", nullptr}, sustain_{"VEXLAN_SUSTAIN", nullptr},
+        rom_{"VEXLAN_YM2608_ROM", nullptr}, assets_{"VEXLAN_ASSETS", nullptr};
     RetroFrontEnd fe;
 
     void SetUp() override { ASSERT_TRUE(fe.open(VEXLAN_LIBRETRO_CORE)) << fe.error; }
@@ -131,14 +131,16 @@ protected:
 TEST_F(LibretroCore, PlaysTheDemoExactlyAsTheProgramDoes)
 {
     frames_.set("1500");
-    Played want = play_program(VEXLAN_DEMO_DIR, [](int) { return kKeyFire; }, 1500);
+    Played want = play_program(
+        VEXLAN_DEMO_DIR, [](int) { return kKeyFire; }, 1500);
     ASSERT_EQ(want.frames.size(), 1500u);
 
     trace_.set("1");
     testing::internal::CaptureStderr();
     bool loaded = fe.load(demo_sgm1().c_str());
     Played got;
-    play_core(&fe, [](int) { return kPadB; }, 0, 1500, &got);
+    play_core(
+        &fe, [](int) { return kPadB; }, 0, 1500, &got);
     std::string err = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(loaded);
 
@@ -150,7 +152,8 @@ TEST_F(LibretroCore, PlaysTheDemoExactlyAsTheProgramDoes)
     for (size_t n = 0; n < want.frames.size(); n++) ASSERT_EQ(got.frames[n], want.frames[n]) << "frame " << n;
     ASSERT_EQ(got.audio.size(), want.audio.size());
     EXPECT_TRUE(got.audio == want.audio);
-    EXPECT_NE(std::count(got.audio.begin(), got.audio.end(), 0), std::ptrdiff_t(got.audio.size())) << "silent";
+    EXPECT_NE(std::count(got.audio.begin(), got.audio.end(), 0), std::ptrdiff_t(got.audio.size()))
+        << "silent";
     EXPECT_EQ(fe.batch_sizes, std::vector<size_t>(1500, kSamplesPerFrame));
     EXPECT_TRUE(fe.messages.empty()) << fe.messages[0];
     // VEXLAN_FRAMES ended the game: the front end was asked to end the core, once the last
@@ -158,7 +161,8 @@ TEST_F(LibretroCore, PlaysTheDemoExactlyAsTheProgramDoes)
     EXPECT_TRUE(fe.shutdown_asked);
     fe.run();
     EXPECT_EQ(frame_hash(fe.frame.data(), fe.frame.size()), want.frames.back());
-    EXPECT_EQ(std::count(fe.audio.end() - 2 * kSamplesPerFrame, fe.audio.end(), 0), std::ptrdiff_t(2 * kSamplesPerFrame));
+    EXPECT_EQ(std::count(fe.audio.end() - 2 * kSamplesPerFrame, fe.audio.end(), 0),
+              std::ptrdiff_t(2 * kSamplesPerFrame));
 }
 
 // A state taken at a frame plays on exactly, in the same core and in a newly loaded one, and
@@ -184,7 +188,8 @@ TEST_F(LibretroCore, StatesPlayOnIdentically)
         EXPECT_EQ(again.frames, first.frames);
         EXPECT_TRUE(again.audio == first.audio);
         if (point == 300) {
-            EXPECT_NE(std::count(first.audio.begin(), first.audio.end(), 0), std::ptrdiff_t(first.audio.size()));
+            EXPECT_NE(std::count(first.audio.begin(), first.audio.end(), 0),
+                      std::ptrdiff_t(first.audio.size()));
         }
 
         // a core loaded anew, as after a restart of the front end
@@ -246,8 +251,9 @@ TEST_F(LibretroCore, RefusedStatesChangeNothing)
     ASSERT_TRUE(fe.open(VEXLAN_LIBRETRO_CORE));
     ASSERT_TRUE(fe.load(demo_sgm1().c_str()));
     EXPECT_FALSE(fe.restore(other));
-    EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), "vexlan: state not loaded: saved on other data"),
-              fe.log_lines.end());
+    EXPECT_NE(
+        std::find(fe.log_lines.begin(), fe.log_lines.end(), "vexlan: state not loaded: saved on other data"),
+        fe.log_lines.end());
 }
 
 // One frame of run-ahead, as a front end does it every frame: put back the state of the last
@@ -307,7 +313,8 @@ TEST_F(LibretroCore, NoContentPlaysTheScaffold)
     Played got;
     play_core(&fe, pad, 0, 300, &got);
     EXPECT_EQ(got.frames, want.frames);
-    EXPECT_EQ(std::set<uint64_t>(got.frames.begin(), got.frames.end()).size() > 100, true) << "the picture moves";
+    EXPECT_EQ(std::set<uint64_t>(got.frames.begin(), got.frames.end()).size() > 100, true)
+        << "the picture moves";
     EXPECT_TRUE(fe.messages.empty());
     EXPECT_GT(fe.api.serialize_size(), 0u);
 }
@@ -325,11 +332,20 @@ TEST_F(LibretroCore, MissingFilesGiveTheMessage)
         const char *line;  // the on-screen line, empty for none
     } cases[] = {
         {"all there", {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}, false, false, ""},
-        {"driver files missing", {"SGM1.DAT"}, false, false,
+        {"driver files missing",
+         {"SGM1.DAT"},
+         false,
+         false,
          "Vexlan \xE2\x80\x94 disk files needed: FPLAY.COM required MISSING; SONG.DAT required MISSING"},
-        {"driver files missing, older front end", {"SGM1.DAT"}, false, true,
+        {"driver files missing, older front end",
+         {"SGM1.DAT"},
+         false,
+         true,
          "Vexlan \xE2\x80\x94 disk files needed: FPLAY.COM required MISSING; SONG.DAT required MISSING"},
-        {"SGM1.DAT damaged", {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"}, true, false,
+        {"SGM1.DAT damaged",
+         {"SGM1.DAT", "FPLAY.COM", "SONG.DAT"},
+         true,
+         false,
          "Vexlan \xE2\x80\x94 disk files needed: SGM1.DAT required damaged"},
     };
     for (const Case &c : cases) {
@@ -352,13 +368,16 @@ TEST_F(LibretroCore, MissingFilesGiveTheMessage)
         } else {
             ASSERT_EQ(fe.messages.size(), 1u);
             EXPECT_EQ(fe.messages[0], c.line);
-            EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), "Data directory:"), fe.log_lines.end());
-            EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), dir.string()), fe.log_lines.end());
-            EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), "(the folder of the file you loaded):"),
+            EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), "Data directory:"),
                       fe.log_lines.end());
+            EXPECT_NE(std::find(fe.log_lines.begin(), fe.log_lines.end(), dir.string()), fe.log_lines.end());
+            EXPECT_NE(
+                std::find(fe.log_lines.begin(), fe.log_lines.end(), "(the folder of the file you loaded):"),
+                fe.log_lines.end());
         }
         Played got;
-        play_core(&fe, [](int) { return kPadB; }, 0, 120, &got);
+        play_core(
+            &fe, [](int) { return kPadB; }, 0, 120, &got);
         EXPECT_EQ(fe.frames_sent, 120u);
         EXPECT_GT(std::set<uint64_t>(got.frames.begin(), got.frames.end()).size(), 1u) << "the game plays on";
     }
@@ -403,8 +422,8 @@ TEST_F(LibretroCore, TellsTheFrontEndItsShapeTimingAndButtons)
     EXPECT_EQ(av.timing.sample_rate, 44100.0);
     std::vector<std::string> names = fe.descriptor_texts;
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Down", "Fire", "Left", "Mode", "Move left / right", "Move up / down",
-                                               "Right", "Shift", "Start", "Up"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Down", "Fire", "Left", "Mode", "Move left / right",
+                                               "Move up / down", "Right", "Shift", "Start", "Up"}));
 
     fe.aspect_option = "square pixels";
     fe.option_changed = true;
@@ -433,7 +452,8 @@ int16_t fake_input(unsigned port, unsigned device, unsigned index, unsigned id)
     if (device == RETRO_DEVICE_JOYPAD) return (g_fake.buttons >> id) & 1;
     if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT)
         return id == RETRO_DEVICE_ID_ANALOG_X ? g_fake.x : g_fake.y;
-    if (device == RETRO_DEVICE_KEYBOARD) return std::find(g_fake.keys.begin(), g_fake.keys.end(), id) != g_fake.keys.end();
+    if (device == RETRO_DEVICE_KEYBOARD)
+        return std::find(g_fake.keys.begin(), g_fake.keys.end(), id) != g_fake.keys.end();
     return 0;
 }
 
@@ -451,11 +471,15 @@ TEST(LibretroHost, PadAndKeyboardPressTheProgramsKeys)
         {"Y is shift", {b(RETRO_DEVICE_ID_JOYPAD_Y), 0, 0, {}}, 0, kKeyShift},
         {"Start", {b(RETRO_DEVICE_ID_JOYPAD_START), 0, 0, {}}, 0, kKeyStart},
         {"Select quits nothing: the front end's", {b(RETRO_DEVICE_ID_JOYPAD_SELECT), 0, 0, {}}, 0, 0},
-        {"the d-pad", {uint16_t(b(RETRO_DEVICE_ID_JOYPAD_UP) | b(RETRO_DEVICE_ID_JOYPAD_LEFT)), 0, 0, {}}, 0,
+        {"the d-pad",
+         {uint16_t(b(RETRO_DEVICE_ID_JOYPAD_UP) | b(RETRO_DEVICE_ID_JOYPAD_LEFT)), 0, 0, {}},
+         0,
          KeyBits(kKeyUp | kKeyLeft)},
         {"the stick beyond its dead zone", {0, -20000, 20000, {}}, 0, KeyBits(kKeyLeft | kKeyDown)},
         {"the stick at the dead zone's edge", {0, 16000, -16000, {}}, 0, 0},
-        {"keys of the program's table", {0, 0, 0, {RETROK_z, RETROK_KP8, RETROK_ESCAPE}}, 0,
+        {"keys of the program's table",
+         {0, 0, 0, {RETROK_z, RETROK_KP8, RETROK_ESCAPE}},
+         0,
          KeyBits(kKeyFire | kKeyUp | kKeyStart)},
         {"WASD", {0, 0, 0, {RETROK_a, RETROK_s}}, 0, KeyBits(kKeyLeft | kKeyDown)},
         {"Enter is mode", {0, 0, 0, {RETROK_RETURN}}, 0, kKeyMode},

@@ -41,28 +41,28 @@ public:
     static inline RetroFrontEnd *active = nullptr;
 
     // What the front end offers and records.
-    std::string system_dir;               // empty: GET_SYSTEM_DIRECTORY fails
-    std::string aspect_option;            // the value of vexlan_aspect, empty: not answered
-    bool option_changed = false;          // GET_VARIABLE_UPDATE's next answer
-    bool refuse_ext_messages = false;     // SET_MESSAGE_EXT fails (an older front end)
-    uint16_t pad = 0;                     // RetroPad buttons held, 1 << RETRO_DEVICE_ID_JOYPAD_*
-    int16_t stick_x = 0, stick_y = 0;     // the left stick
-    std::vector<unsigned> keys_down;      // RETROK_* codes held
-    bool keep_audio = true;               // append every sample to audio
-    std::vector<uint32_t> frame;          // the last frame sent, 640 x 400 0x00RRGGBB
+    std::string system_dir;            // empty: GET_SYSTEM_DIRECTORY fails
+    std::string aspect_option;         // the value of vexlan_aspect, empty: not answered
+    bool option_changed = false;       // GET_VARIABLE_UPDATE's next answer
+    bool refuse_ext_messages = false;  // SET_MESSAGE_EXT fails (an older front end)
+    uint16_t pad = 0;                  // RetroPad buttons held, 1 << RETRO_DEVICE_ID_JOYPAD_*
+    int16_t stick_x = 0, stick_y = 0;  // the left stick
+    std::vector<unsigned> keys_down;   // RETROK_* codes held
+    bool keep_audio = true;            // append every sample to audio
+    std::vector<uint32_t> frame;       // the last frame sent, 640 x 400 0x00RRGGBB
     unsigned frame_width = 0, frame_height = 0;
     size_t frames_sent = 0, frames_duped = 0;
-    std::vector<int16_t> audio;           // every stereo sample sent
+    std::vector<int16_t> audio;  // every stereo sample sent
     size_t audio_batches = 0;
-    std::vector<size_t> batch_sizes;      // frames of each batch
-    std::vector<std::string> messages;    // SET_MESSAGE and SET_MESSAGE_EXT texts
+    std::vector<size_t> batch_sizes;    // frames of each batch
+    std::vector<std::string> messages;  // SET_MESSAGE and SET_MESSAGE_EXT texts
     std::vector<std::string> log_lines;
     bool shutdown_asked = false;
     retro_pixel_format pixel_format = RETRO_PIXEL_FORMAT_0RGB1555;
     std::vector<retro_input_descriptor> descriptors;  // copies, descriptions kept below
     std::vector<std::string> descriptor_texts;
-    std::vector<std::string> variables;   // "key=description; values" as declared
-    std::string error;                    // why open failed
+    std::vector<std::string> variables;  // "key=description; values" as declared
+    std::string error;                   // why open failed
     RetroCoreApi api;
 
     ~RetroFrontEnd() { close(); }
@@ -238,7 +238,8 @@ private:
         f->frame_height = height;
         f->frame.resize(size_t(width) * height);
         for (unsigned y = 0; y < height; y++)
-            std::memcpy(&f->frame[size_t(y) * width], static_cast<const uint8_t *>(data) + y * pitch, width * 4);
+            std::memcpy(&f->frame[size_t(y) * width], static_cast<const uint8_t *>(data) + y * pitch,
+                        width * 4);
     }
 
     static void on_sample(int16_t, int16_t) {}
@@ -261,7 +262,8 @@ private:
         if (!f || port != 0) return 0;
         if (device == RETRO_DEVICE_JOYPAD) return id < 16 && (f->pad >> id & 1) ? 1 : 0;
         if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT)
-            return id == RETRO_DEVICE_ID_ANALOG_X ? f->stick_x : (id == RETRO_DEVICE_ID_ANALOG_Y ? f->stick_y : 0);
+            return id == RETRO_DEVICE_ID_ANALOG_X ? f->stick_x
+                                                  : (id == RETRO_DEVICE_ID_ANALOG_Y ? f->stick_y : 0);
         if (device == RETRO_DEVICE_KEYBOARD)
             for (unsigned k : f->keys_down)
                 if (k == id) return 1;

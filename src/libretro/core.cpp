@@ -26,16 +26,21 @@ struct KeyCode {
     unsigned retro;
 };
 const KeyCode kKeys[] = {
-    {kScanA, RETROK_a},          {kScanD, RETROK_d},         {kScanM, RETROK_m},
-    {kScanN, RETROK_n},          {kScanS, RETROK_s},         {kScanW, RETROK_w},
-    {kScanX, RETROK_x},          {kScanZ, RETROK_z},         {kScan1, RETROK_1},
-    {kScan2, RETROK_2},          {kScan3, RETROK_3},         {kScan4, RETROK_4},
-    {kScanReturn, RETROK_RETURN}, {kScanEscape, RETROK_ESCAPE}, {kScanSpace, RETROK_SPACE},
-    {kScanRight, RETROK_RIGHT},  {kScanLeft, RETROK_LEFT},   {kScanDown, RETROK_DOWN},
-    {kScanUp, RETROK_UP},        {kScanKpEnter, RETROK_KP_ENTER}, {kScanKp2, RETROK_KP2},
-    {kScanKp4, RETROK_KP4},      {kScanKp6, RETROK_KP6},     {kScanKp8, RETROK_KP8},
-    {kScanKp0, RETROK_KP0},      {kScanLShift, RETROK_LSHIFT}, {kScanRShift, RETROK_RSHIFT},
-    {kScanLAlt, RETROK_LALT},    {kScanRAlt, RETROK_RALT},
+    {kScanA, RETROK_a},           {kScanD, RETROK_d},
+    {kScanM, RETROK_m},           {kScanN, RETROK_n},
+    {kScanS, RETROK_s},           {kScanW, RETROK_w},
+    {kScanX, RETROK_x},           {kScanZ, RETROK_z},
+    {kScan1, RETROK_1},           {kScan2, RETROK_2},
+    {kScan3, RETROK_3},           {kScan4, RETROK_4},
+    {kScanReturn, RETROK_RETURN}, {kScanEscape, RETROK_ESCAPE},
+    {kScanSpace, RETROK_SPACE},   {kScanRight, RETROK_RIGHT},
+    {kScanLeft, RETROK_LEFT},     {kScanDown, RETROK_DOWN},
+    {kScanUp, RETROK_UP},         {kScanKpEnter, RETROK_KP_ENTER},
+    {kScanKp2, RETROK_KP2},       {kScanKp4, RETROK_KP4},
+    {kScanKp6, RETROK_KP6},       {kScanKp8, RETROK_KP8},
+    {kScanKp0, RETROK_KP0},       {kScanLShift, RETROK_LSHIFT},
+    {kScanRShift, RETROK_RSHIFT}, {kScanLAlt, RETROK_LALT},
+    {kScanRAlt, RETROK_RALT},
 };
 constexpr int kScanCount = 256;
 
@@ -118,19 +123,19 @@ void show_box(void *ctx, const char *title, const char *text)
     }
 }
 
-// The largest chunk the loaded data unpacks to: every chunk slot may hold one that size.
-uint32_t largest_chunk(const AssetSet *set)
+// The bytes all chunks of the loaded data unpack to: slot n of the VM holds chunk n, so a
+// state holds at most these.
+size_t all_chunk_bytes(const AssetSet *set)
 {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[VM_CHUNK_CAPACITY]);
-    if (!buffer) return VM_CHUNK_CAPACITY;
-    uint32_t largest = 0;
-    for (unsigned k = 0; k < set->chunk_count; k++) {
+    size_t total = 0;
+    for (unsigned k = 0; k < set->chunk_count && k < VM_CHUNK_SLOTS; k++) {
         uint32_t len = 0;
         const uint8_t *src = assets_chunk(set, uint16_t(k), &len);
-        size_t n = src ? unpack_chunk(src, len, buffer.get(), VM_CHUNK_CAPACITY, nullptr) : 0;
-        if (n > largest) largest = uint32_t(n);
+        total += !buffer ? VM_CHUNK_CAPACITY
+                         : (src ? unpack_chunk(src, len, buffer.get(), VM_CHUNK_CAPACITY, nullptr) : 0);
     }
-    return largest;
+    return total;
 }
 
 // The frame the front end takes: 0x00RRGGBB words from the director's 0xRRGGBBAA.
@@ -229,7 +234,8 @@ int lr_core_load(LrCore *c, const char *path)
     retro_pixel_format format = RETRO_PIXEL_FORMAT_XRGB8888;
     if (!environment(c, RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format))
         log_line(c, RETRO_LOG_WARN, "vexlan: the front end did not accept the XRGB8888 pixel format");
-    environment(c, RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor *>(kDescriptors));
+    environment(c, RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS,
+                const_cast<retro_input_descriptor *>(kDescriptors));
     c->aspect_4_3 = 1;
     lr_core_read_options(c);
 
@@ -241,7 +247,8 @@ int lr_core_load(LrCore *c, const char *path)
         if (!slash)
             std::strcpy(c->data_dir, ".");
         else if (size_t(slash - path) < sizeof c->data_dir)
-            std::snprintf(c->data_dir, sizeof c->data_dir, "%.*s", int(slash == path ? 1 : slash - path), path);
+            std::snprintf(c->data_dir, sizeof c->data_dir, "%.*s", int(slash == path ? 1 : slash - path),
+                          path);
         else
             return -1;  // a folder name that does not fit is not cut: no other folder is read
     }
@@ -249,20 +256,20 @@ int lr_core_load(LrCore *c, const char *path)
     if (!c->xrgb) return -1;
     // no content: the scaffold game, and no message about files nobody asked to be read
     MessageBoxOut box{show_box, c, c->data_dir[0] ? 0 : 1};
-    director_init(&c->director, &c->opts, &box, c->data_dir, c->data_dir[0] ? kDirContent : kDirProgramFallback,
-                  nullptr);
+    director_init(&c->director, &c->opts, &box, c->data_dir,
+                  c->data_dir[0] ? kDirContent : kDirProgramFallback, nullptr);
     if (!c->director.video.pixels || !c->director.sound) {
         lr_core_unload(c);
         return -1;
     }
-    // Room for the fullest state: every chunk slot holding the largest chunk, and the scaffold
-    // game's lists full, beyond the state now.
+    // Room for the fullest state: every chunk loaded and the scaffold game's lists full, beyond
+    // the state now.
     if (snapshot_save(&c->director, &c->state) != 0) {
         lr_core_unload(c);
         return -1;
     }
     size_t room = c->state.size + sizeof(ScaffoldGame) + 65536;
-    if (c->director.vm) room += size_t(VM_CHUNK_SLOTS) * largest_chunk(&c->director.assets);
+    if (c->director.vm) room += all_chunk_bytes(&c->director.assets);
     c->state_size = room;
     c->frames_run = 0;
     c->shutdown_asked = 0;
@@ -292,7 +299,8 @@ void lr_core_run(LrCore *c)
         director_render(&c->director);
     }
     bool changed = false;
-    if (environment(c, RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed && lr_core_read_options(c)) {
+    if (environment(c, RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &changed) && changed &&
+        lr_core_read_options(c)) {
         retro_system_av_info info;
         lr_core_av_info(c, &info);
         environment(c, RETRO_ENVIRONMENT_SET_GEOMETRY, &info.geometry);

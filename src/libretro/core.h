@@ -34,18 +34,18 @@ struct LrFrontEnd {
 
 struct LrCore {
     LrFrontEnd fe;
-    int loaded;           // a game (or the scaffold) is running
-    int shutdown_asked;   // the director quit and the front end was asked to end the core
-    int aspect_4_3;       // 1: the 4:3 picture, 0: square pixels (the core option)
-    uint64_t frames_run;  // frames since load: where the next frame's samples start
-    size_t state_size;    // retro_serialize_size's answer, fixed at load
-    AppOptions opts;      // the environment's variables; the folders below
+    int loaded;                         // a game (or the scaffold) is running
+    int shutdown_asked;                 // the director quit and the front end was asked to end the core
+    int aspect_4_3;                     // 1: the 4:3 picture, 0: square pixels (the core option)
+    uint64_t frames_run;                // frames since load: where the next frame's samples start
+    size_t state_size;                  // retro_serialize_size's answer, fixed at load
+    AppOptions opts;                    // the environment's variables; the folders below
     char system_dir[kDataDirCapacity];  // the front end's firmware folder, empty when none
     char data_dir[kDataDirCapacity];    // the loaded file's folder, empty for no content
     char message[kLrMessageSize];       // the last disk-file message's on-screen line
     Director director;
-    StateOut state;                      // the snapshot written for the front end
-    uint32_t *xrgb;                      // kFrameWidth x kFrameHeight, the frame as sent
+    StateOut state;  // the snapshot written for the front end
+    uint32_t *xrgb;  // kFrameWidth x kFrameHeight, the frame as sent
     int16_t audio[2 * (kLrSampleRate / kLrFramesPerSecond + 1)];  // one frame's stereo samples
 };
 
