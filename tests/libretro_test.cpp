@@ -437,6 +437,23 @@ TEST_F(LibretroCore, TellsTheFrontEndItsShapeTimingAndButtons)
     EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
 }
 
+// A front end that offers its own frame memory gets the frame drawn there, with its pitch,
+// and sees the same pictures as one that does not.
+TEST_F(LibretroCore, DrawsIntoTheFrontEndsFrameMemoryWhenOffered)
+{
+    ASSERT_TRUE(fe.load(demo_sgm1().c_str()));
+    Played own;
+    play_core(&fe, demo_pad, 0, 400, &own);
+    EXPECT_EQ(fe.frames_in_framebuffer, 0u);
+    fe.offer_framebuffer = true;
+    ASSERT_TRUE(fe.open(VEXLAN_LIBRETRO_CORE));
+    ASSERT_TRUE(fe.load(demo_sgm1().c_str()));
+    Played offered;
+    play_core(&fe, demo_pad, 0, 400, &offered);
+    EXPECT_EQ(fe.frames_in_framebuffer, 400u);
+    EXPECT_EQ(offered.frames, own.frames);
+}
+
 // ---- the host's own pieces, without a library ----------------------------------------------
 
 struct FakePad {

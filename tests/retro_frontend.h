@@ -41,9 +41,13 @@ public:
     static inline RetroFrontEnd *active = nullptr;
 
     // What the front end offers and records.
-    std::string system_dir;            // empty: GET_SYSTEM_DIRECTORY fails
-    std::string aspect_option;         // the value of vexlan_aspect, empty: not answered
-    bool option_changed = false;       // GET_VARIABLE_UPDATE's next answer
+    std::string system_dir;             // empty: GET_SYSTEM_DIRECTORY fails
+    std::string aspect_option;          // the value of vexlan_aspect, empty: not answered
+    bool option_changed = false;        // GET_VARIABLE_UPDATE's next answer
+    bool offer_framebuffer = false;     // GET_CURRENT_SOFTWARE_FRAMEBUFFER answers
+    std::vector<uint32_t> framebuffer;  // its memory: rows of kOfferedPitch bytes
+    static constexpr size_t kOfferedPitch = 640 * 4 + 64;
+    size_t frames_in_framebuffer = 0;  // frames sent from that memory
     bool refuse_ext_messages = false;  // SET_MESSAGE_EXT fails (an older front end)
     uint16_t pad = 0;                  // RetroPad buttons held, 1 << RETRO_DEVICE_ID_JOYPAD_*
     int16_t stick_x = 0, stick_y = 0;  // the left stick
@@ -73,7 +77,7 @@ public:
         close();
         frame.clear();
         frame_width = frame_height = 0;
-        frames_sent = frames_duped = audio_batches = 0;
+        frames_sent = frames_duped = audio_batches = frames_in_framebuffer = 0;
         audio.clear();
         batch_sizes.clear();
         messages.clear();
@@ -205,6 +209,16 @@ private:
                 if (f->refuse_ext_messages) return false;
                 f->messages.push_back(static_cast<const retro_message_ext *>(data)->msg);
                 return true;
+            case RETRO_ENVIRONMENT_GET_CURRENT_SOFTWARE_FRAMEBUFFER: {
+                auto *fb = static_cast<retro_framebuffer *>(data);
+                if (!f->offer_framebuffer || fb->width != 640 || fb->height != 400) return false;
+                f->framebuffer.assign(kOfferedPitch / 4 * 400, 0xDEADBEEF);
+                fb->data = f->framebuffer.data();
+                fb->pitch = kOfferedPitch;
+                fb->format = RETRO_PIXEL_FORMAT_XRGB8888;
+                fb->memory_flags = 0;
+                return true;
+            }
             case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: return true;
             case RETRO_ENVIRONMENT_SHUTDOWN: f->shutdown_asked = true; return true;
             case RETRO_ENVIRONMENT_SET_GEOMETRY: return true;
@@ -234,6 +248,8 @@ private:
             return;
         }
         f->frames_sent++;
+        if (!f->framebuffer.empty() && data == f->framebuffer.data() && pitch == kOfferedPitch)
+            f->frames_in_framebuffer++;
         f->frame_width = width;
         f->frame_height = height;
         f->frame.resize(size_t(width) * height);

@@ -138,7 +138,9 @@ size_t all_chunk_bytes(const AssetSet *set)
     return total;
 }
 
-// The frame the front end takes: 0x00RRGGBB words from the director's 0xRRGGBBAA.
+// The frame the front end takes: 0x00RRGGBB words from the director's 0xRRGGBBAA, a format
+// the interface has no name for, so one pass converts it. It goes straight into the front
+// end's own frame memory when the front end offers some in that format, else into ours.
 void send_frame(LrCore *c)
 {
     const uint32_t *from = c->director.video.pixels;
@@ -146,9 +148,24 @@ void send_frame(LrCore *c)
         if (c->fe.video) c->fe.video(nullptr, kFrameWidth, kFrameHeight, 0);  // the last one again
         return;
     }
-    uint32_t *to = c->xrgb;
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) to[i] = from[i] >> 8;
-    if (c->fe.video) c->fe.video(to, kFrameWidth, kFrameHeight, size_t(kFrameWidth) * 4);
+    retro_framebuffer fb{};
+    fb.width = kFrameWidth;
+    fb.height = kFrameHeight;
+    fb.access_flags = RETRO_MEMORY_ACCESS_WRITE;
+    auto *to = reinterpret_cast<uint8_t *>(c->xrgb);
+    size_t pitch = size_t(kFrameWidth) * 4;
+    if (environment(c, RETRO_ENVIRONMENT_GET_CURRENT_SOFTWARE_FRAMEBUFFER, &fb) && fb.data &&
+        fb.format == RETRO_PIXEL_FORMAT_XRGB8888 && fb.width == unsigned(kFrameWidth) &&
+        fb.height == unsigned(kFrameHeight) && fb.pitch >= pitch && fb.pitch % 4 == 0) {
+        to = static_cast<uint8_t *>(fb.data);
+        pitch = fb.pitch;
+    }
+    for (int y = 0; y < kFrameHeight; y++) {
+        auto *row = reinterpret_cast<uint32_t *>(to + size_t(y) * pitch);
+        const uint32_t *src = from + size_t(y) * kFrameWidth;
+        for (int x = 0; x < kFrameWidth; x++) row[x] = src[x] >> 8;
+    }
+    if (c->fe.video) c->fe.video(to, kFrameWidth, kFrameHeight, pitch);
 }
 
 void send_samples(LrCore *c, bool silent)
