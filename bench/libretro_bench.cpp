@@ -8,8 +8,8 @@
 //   338   stage 1, 9 live actors, 8 of them drawn: the most the demo ever has at once (also at
 //         frames 86-296 every 42 frames and at 842, stage 3); the costs of ordinary play frames
 //         differ little (0.41-0.50 ms on the machine measured), so the most actors stands for them
-//   1812  the slowest frame of the 2,400, about twice any play frame: the last stage ends and
-//         the first stage's chunk is loaded anew
+//   1812  the slowest frame of the 2,400, about twice any play frame: the script leaves the
+//         last stage's chunk (6) for chunk 1 and starts a song
 #ifdef VEXLAN_LIBRETRO_CORE
 
 #include <benchmark/benchmark.h>
@@ -25,10 +25,10 @@
 namespace {
 
 constexpr int kBusiestPlay = 338;     // the frame (counted from 1 after load) with the most actors
-constexpr int kSlowestFrame = 1812;   // the stage change
+constexpr int kSlowestFrame = 1812;   // the switch to chunk 1
 
-// The engine's lines on standard error (a song starting, a stage change) go nowhere while it
-// lives: the stage change would print one every iteration.
+// The engine's lines on standard error go nowhere while it lives: the song that frame 1812
+// starts would print one every iteration.
 class QuietStderr {
 public:
     QuietStderr() : saved_(stderr)
