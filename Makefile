@@ -40,8 +40,9 @@ demo: deps configure
 	cmake --build "$$BUILD" -j $(JOBS) --target vexlan vexlan_demo
 	@scripts/run-demo "$$BUILD" "$$BUILD/demo"
 
-# Installs the program, the tools, the desktop entry, icons, manual page and README under
-# PREFIX (DESTDIR=... stages it for a package). Builds what is installed, nothing else.
+# Installs the program, the tools, the libretro core and its info file, the desktop entry, icons,
+# manual page and README under PREFIX (DESTDIR=... stages it for a package). Builds what is
+# installed, nothing else.
 PREFIX ?= /usr/local
 install: deps configure
 	cmake --build "$$BUILD" -j $(JOBS) --target vexlan_installables

@@ -43,6 +43,43 @@ appstreamcli validate --no-net "$metainfo" >"$tmp/appstream.log" 2>&1 ||
     { cat "$tmp/appstream.log" >&2; fail "appstreamcli validate refuses the metainfo"; }
 [ -s "$prefix/share/doc/vexlan/README.md" ] || fail "the README is missing"
 
+# The libretro core where front ends look for cores, and its info file beside other cores' (the
+# build passes both paths, relative to the prefix, when it builds the core). The installed core
+# must load and name itself as its info file does: the same name, version and extensions.
+if [ -n "${VEXLAN_INSTALLED_CORE:-}" ]; then
+    core=$prefix/$VEXLAN_INSTALLED_CORE
+    core_info=$prefix/${VEXLAN_INSTALLED_CORE_INFO:-}
+    [ -f "$core" ] || fail "the libretro core is missing ($VEXLAN_INSTALLED_CORE)"
+    [ -f "$core_info" ] || fail "the libretro core's info file is missing (${VEXLAN_INSTALLED_CORE_INFO:-})"
+    info_value() { sed -n "s/^$1 = \"\(.*\)\"\$/\1/p" "$core_info"; }
+    python3 - "$core" "$(info_value corename)" "$(info_value display_version)" \
+        "$(info_value supported_extensions)" >"$tmp/core.log" 2>&1 <<'PYTHON' ||
+import ctypes, sys
+
+core, name, version, extensions = sys.argv[1:]
+
+class SystemInfo(ctypes.Structure):  # struct retro_system_info
+    _fields_ = [("library_name", ctypes.c_char_p), ("library_version", ctypes.c_char_p),
+                ("valid_extensions", ctypes.c_char_p), ("need_fullpath", ctypes.c_bool),
+                ("block_extract", ctypes.c_bool)]
+
+lib = ctypes.CDLL(core)
+lib.retro_api_version.restype = ctypes.c_uint
+if lib.retro_api_version() != 1:
+    sys.exit("retro_api_version is %d, not 1" % lib.retro_api_version())
+info = SystemInfo()
+lib.retro_get_system_info(ctypes.byref(info))
+said = (info.library_name.decode(), info.library_version.decode(), info.valid_extensions.decode())
+if said != (name, version, extensions):
+    sys.exit("the core says %s, its info file %s" % (said, (name, version, extensions)))
+print("libretro core: %s %s, extensions %s" % said)
+PYTHON
+        { cat "$tmp/core.log" >&2; fail "the installed libretro core does not load or does not match its info file"; }
+    cat "$tmp/core.log"
+else
+    echo "install test: this build has no libretro core; its installation is not checked"
+fi
+
 desktop=$prefix/share/applications/vexlan.desktop
 [ -f "$desktop" ] || fail "the desktop entry is missing"
 [ "$(head -n 1 "$desktop")" = "[Desktop Entry]" ] || fail "the desktop entry has no [Desktop Entry] group"
