@@ -454,6 +454,39 @@ TEST_F(LibretroCore, DrawsIntoTheFrontEndsFrameMemoryWhenOffered)
     EXPECT_EQ(offered.frames, own.frames);
 }
 
+// Frames a front end will not show or hear (run-ahead's unseen ones) are neither converted nor
+// handed over, and the frames and sound it does take are those of plain play.
+TEST_F(LibretroCore, FramesNotWantedAreNotSent)
+{
+    ASSERT_TRUE(fe.load(demo_sgm1().c_str()));
+    Played plain;
+    play_core(&fe, demo_pad, 0, 400, &plain);
+    ASSERT_TRUE(fe.open(VEXLAN_LIBRETRO_CORE));
+    ASSERT_TRUE(fe.load(demo_sgm1().c_str()));
+    std::vector<int16_t> heard;
+    for (int n = 0; n < 400; n++) {
+        fe.audio_video = n % 2 ? 3 : 0;  // every other frame unwanted
+        fe.pad = demo_pad(n);
+        fe.audio.clear();
+        size_t sent = fe.frames_sent;
+        fe.run();
+        if (n % 2) {
+            ASSERT_EQ(fe.frames_sent, sent + 1) << n;
+            ASSERT_EQ(frame_hash(fe.frame.data(), fe.frame.size()), plain.frames[size_t(n)]) << n;
+            heard.insert(heard.end(), fe.audio.begin(), fe.audio.end());
+        } else {
+            ASSERT_EQ(fe.frames_sent, sent) << n;
+            ASSERT_TRUE(fe.audio.empty()) << n;
+        }
+    }
+    EXPECT_EQ(fe.frames_duped, 200u);
+    std::vector<int16_t> want;
+    for (int n = 1; n < 400; n += 2)
+        want.insert(want.end(), plain.audio.begin() + 2 * kSamplesPerFrame * n,
+                    plain.audio.begin() + 2 * kSamplesPerFrame * (n + 1));
+    EXPECT_TRUE(heard == want);
+}
+
 // ---- the host's own pieces, without a library ----------------------------------------------
 
 struct FakePad {

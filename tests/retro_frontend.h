@@ -48,6 +48,7 @@ public:
     std::vector<uint32_t> framebuffer;  // its memory: rows of kOfferedPitch bytes
     static constexpr size_t kOfferedPitch = 640 * 4 + 64;
     size_t frames_in_framebuffer = 0;  // frames sent from that memory
+    int audio_video = -1;              // GET_AUDIO_VIDEO_ENABLE's answer, -1: not answered
     bool refuse_ext_messages = false;  // SET_MESSAGE_EXT fails (an older front end)
     uint16_t pad = 0;                  // RetroPad buttons held, 1 << RETRO_DEVICE_ID_JOYPAD_*
     int16_t stick_x = 0, stick_y = 0;  // the left stick
@@ -219,6 +220,10 @@ private:
                 fb->memory_flags = 0;
                 return true;
             }
+            case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE:
+                if (f->audio_video < 0) return false;
+                *static_cast<int *>(data) = f->audio_video;
+                return true;
             case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: return true;
             case RETRO_ENVIRONMENT_SHUTDOWN: f->shutdown_asked = true; return true;
             case RETRO_ENVIRONMENT_SET_GEOMETRY: return true;

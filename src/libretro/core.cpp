@@ -141,10 +141,10 @@ size_t all_chunk_bytes(const AssetSet *set)
 // The frame the front end takes: 0x00RRGGBB words from the director's 0xRRGGBBAA, a format
 // the interface has no name for, so one pass converts it. It goes straight into the front
 // end's own frame memory when the front end offers some in that format, else into ours.
-void send_frame(LrCore *c)
+void send_frame(LrCore *c, bool wanted)
 {
     const uint32_t *from = c->director.video.pixels;
-    if (!from || !c->xrgb) {
+    if (!from || !c->xrgb || !wanted) {
         if (c->fe.video) c->fe.video(nullptr, kFrameWidth, kFrameHeight, 0);  // the last one again
         return;
     }
@@ -168,7 +168,9 @@ void send_frame(LrCore *c)
     if (c->fe.video) c->fe.video(to, kFrameWidth, kFrameHeight, pitch);
 }
 
-void send_samples(LrCore *c, bool silent)
+// The frame's samples are always made, as the driver's state moves on with them; a front end
+// that does not want them is not handed them.
+void send_samples(LrCore *c, bool silent, bool wanted)
 {
     unsigned n = lr_frame_samples(c->frames_run, kLrSampleRate, kLrFramesPerSecond, 1);
     c->frames_run++;
@@ -176,7 +178,7 @@ void send_samples(LrCore *c, bool silent)
         std::memset(c->audio, 0, size_t(n) * 2 * sizeof c->audio[0]);
     else
         fplay_render(c->director.sound, c->audio, int(n));
-    if (c->fe.audio_batch) c->fe.audio_batch(c->audio, n);
+    if (c->fe.audio_batch && wanted) c->fe.audio_batch(c->audio, n);
 }
 
 }  // namespace
@@ -322,8 +324,11 @@ void lr_core_run(LrCore *c)
         lr_core_av_info(c, &info);
         environment(c, RETRO_ENVIRONMENT_SET_GEOMETRY, &info.geometry);
     }
-    send_frame(c);
-    send_samples(c, !runs);
+    // A front end running frames it will not show (run-ahead) says so: no frame is converted.
+    int wanted = 3;  // bit 0 the frame, bit 1 the sound
+    if (!environment(c, RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &wanted)) wanted = 3;
+    send_frame(c, wanted & 1);
+    send_samples(c, !runs, wanted & 2);
     // The game asked to end (VEXLAN_FRAMES, VEXLAN_STOP, a held QUIT): the front end ends it.
     if (c->loaded && !c->shutdown_asked && director_should_quit(&c->director)) {
         c->shutdown_asked = 1;
