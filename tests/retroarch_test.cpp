@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRunFrames = 300;      // frames of the runs whose screenshots are compared
-constexpr int kEarlierFrames = 20;   // a frame this much earlier must not pass for the right one
-constexpr int kRunSeconds = 120;     // a RetroArch run that takes longer has hung
+constexpr int kRunFrames = 300;       // frames of the runs whose screenshots are compared
+constexpr int kEarlierFrames = 20;    // a frame this much earlier must not pass for the right one
+constexpr int kRunSeconds = 120;      // a RetroArch run that takes longer has hung
 constexpr int kViewportHeight = 800;  // video_scale 2: the window's height, twice the frame's
 
 // Why RetroArch cannot be run here; empty when it can.
@@ -40,7 +41,8 @@ std::string retroarch_unavailable()
 #ifndef VEXLAN_LIBRETRO_CORE
     return "skipped: the libretro core is not built (no libretro.h)";
 #else
-    if (std::system("command -v retroarch >/dev/null 2>&1") != 0) return "skipped: retroarch is not installed";
+    if (std::system("command -v retroarch >/dev/null 2>&1") != 0)
+        return "skipped: retroarch is not installed";
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) return "skipped: xvfb-run is not installed";
 #if defined(VEXLAN_SANITIZER_BUILD)
     // The plain RetroArch can load the sanitized core only with the runtime loaded first.
@@ -118,14 +120,15 @@ RetroArchRun run_retroarch(const fs::path &dir, const fs::path &cfg, int frames,
     // RetroArch's own leaks at exit are not the core's to answer for
     preload = std::string("LD_PRELOAD=") + quoted(VEXLAN_SANITIZER_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
 #endif
-    std::string cmd = "cd " + quoted(dir.string()) + " && timeout -k 5 " + std::to_string(kRunSeconds + 30) +
-                      " xvfb-run -a -s '-screen 0 1600x1200x24' timeout -k 5 " + std::to_string(kRunSeconds) +
-                      " env -u VEXLAN_ASSETS -u VEXLAN_STOP -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN"
-                      " -u VEXLAN_YM2608_ROM -u WAYLAND_DISPLAY HOME=" +
-                      quoted((dir / "home").string()) + " XDG_CONFIG_HOME=" + quoted((dir / "config").string()) +
-                      " VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 " + preload + "retroarch --config " + quoted(cfg.string()) +
-                      " -L " + quoted((dir / "cores" / "vexlan_libretro.so").string()) + " " +
-                      quoted(std::string(VEXLAN_DEMO_DIR) + "/SGM1.DAT") + " --max-frames=" + std::to_string(frames);
+    std::string cmd =
+        "cd " + quoted(dir.string()) + " && timeout -k 5 " + std::to_string(kRunSeconds + 30) +
+        " xvfb-run -a -s '-screen 0 1600x1200x24' timeout -k 5 " + std::to_string(kRunSeconds) +
+        " env -u VEXLAN_ASSETS -u VEXLAN_STOP -u VEXLAN_FRAMES -u VEXLAN_SUSTAIN"
+        " -u VEXLAN_YM2608_ROM -u WAYLAND_DISPLAY HOME=" +
+        quoted((dir / "home").string()) + " XDG_CONFIG_HOME=" + quoted((dir / "config").string()) +
+        " VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 " + preload + "retroarch --config " + quoted(cfg.string()) +
+        " -L " + quoted((dir / "cores" / "vexlan_libretro.so").string()) + " " +
+        quoted(std::string(VEXLAN_DEMO_DIR) + "/SGM1.DAT") + " --max-frames=" + std::to_string(frames);
     if (!shot.empty()) cmd += " --max-frames-ss --max-frames-ss-path=" + quoted(shot.string());
     CommandRun r = run_command(cmd + " 2>&1");
     return {r.status, r.out};
@@ -142,21 +145,22 @@ bool read_picture(const fs::path &path, Picture *p)
 }
 
 // The program's frames as its own loop draws them with fire held: frame k is the picture after
-// the k-th update. One frame for each number asked (ascending), 0xRRGGBBAA words.
-std::vector<std::vector<uint32_t>> program_frames(const std::vector<int> &wanted)
+// the k-th update. The frames asked for by number, 0xRRGGBBAA words.
+std::map<int, std::vector<uint32_t>> program_frames(const std::set<int> &wanted)
 {
-    std::vector<std::vector<uint32_t>> frames;
+    std::map<int, std::vector<uint32_t>> frames;
     AppOptions opts{};
     opts.held = kKeyFire;
     auto d = std::make_unique<Director>();
     testing::internal::CaptureStderr();  // the disk-file lines and the driver's report
     director_init(d.get(), &opts, nullptr, VEXLAN_DEMO_DIR, kDirProgramFallback, nullptr);
-    for (int k = 1; d->video.pixels && frames.size() < wanted.size(); k++) {
+    int last = wanted.empty() ? 0 : *wanted.rbegin();
+    for (int k = 1; k <= last && d->video.pixels; k++) {
         d->input.keys = opts.held;
         input_directions(&d->input);
         director_update(d.get());
         director_render(d.get());
-        if (k == wanted[frames.size()]) frames.emplace_back(d->video.pixels, d->video.pixels + kFrameWidth * kFrameHeight);
+        if (wanted.count(k)) frames[k].assign(d->video.pixels, d->video.pixels + kFrameWidth * kFrameHeight);
     }
     testing::internal::GetCapturedStderr();
     director_free(d.get());
@@ -228,7 +232,8 @@ std::multimap<unsigned, std::string> trace_lines(const std::string &log)
     while (std::getline(in, line)) {
         if (line.rfind("trace: frame ", 0) != 0) continue;
         size_t at = line.find(" frame=");
-        if (at != std::string::npos) lines.emplace(unsigned(std::strtoul(line.c_str() + at + 7, nullptr, 10)), line);
+        if (at != std::string::npos)
+            lines.emplace(unsigned(std::strtoul(line.c_str() + at + 7, nullptr, 10)), line);
     }
     return lines;
 }
@@ -247,10 +252,10 @@ std::string trouble_in(const std::string &log)
     return found;
 }
 
-#define SKIP_WITHOUT_RETROARCH()                               \
-    do {                                                        \
-        std::string why = retroarch_unavailable();              \
-        if (!why.empty()) GTEST_SKIP() << why;                  \
+#define SKIP_WITHOUT_RETROARCH()                   \
+    do {                                           \
+        std::string why = retroarch_unavailable(); \
+        if (!why.empty()) GTEST_SKIP() << why;     \
     } while (0)
 
 // The screenshot after --max-frames=N holds the core's frame N (the N-th run), the program's
@@ -262,10 +267,12 @@ TEST(RetroArch, ScreenshotAfterTheLastFrameIsTheProgramsFrame)
     fs::path shot = dir / "frame300.png";  // the one to look at
     RetroArchRun run = run_retroarch(dir, write_config(dir, "plain", {}), kRunFrames, shot);
     ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(trouble_in(run.log), "");
     Picture pic;
     ASSERT_TRUE(read_picture(shot, &pic)) << "no screenshot at " << shot << "\n" << run.log;
     EXPECT_EQ(pic.height, kViewportHeight);
-    EXPECT_LE(std::abs(pic.width * 3 - pic.height * 4), 3) << pic.width << " x " << pic.height << " is not 4:3";
+    EXPECT_LE(std::abs(pic.width * 3 - pic.height * 4), 3)
+        << pic.width << " x " << pic.height << " is not 4:3";
 
     struct Case {
         int frame;
@@ -276,21 +283,20 @@ TEST(RetroArch, ScreenshotAfterTheLastFrameIsTheProgramsFrame)
         {kRunFrames + 1, false},
         {kRunFrames - kEarlierFrames, false},
     };
-    std::vector<int> wanted = {kRunFrames - kEarlierFrames, kRunFrames - 1, kRunFrames, kRunFrames + 1};
-    std::vector<std::vector<uint32_t>> frames = program_frames(wanted);
+    std::set<int> wanted;
+    for (const Case &c : cases) wanted.insert(c.frame);
+    std::map<int, std::vector<uint32_t>> frames = program_frames(wanted);
     ASSERT_EQ(frames.size(), wanted.size());
     for (const Case &c : cases) {
-        size_t i = 0;
-        while (wanted[i] != c.frame) i++;
-        ScaledMatch m = match_scaled(pic, frames[i]);
+        ScaledMatch m = match_scaled(pic, frames[c.frame]);
         if (c.same) {
             EXPECT_EQ(m.off, 0u) << "frame " << c.frame << ": " << m.exact << " pixels exact, " << m.on_edge
                                  << " across an edge, " << m.off << " different";
             EXPECT_GT(m.exact, size_t(pic.width) * pic.height * 999 / 1000) << "frame " << c.frame;
-            if (m.off) keep_frame(dir, "program-frame" + std::to_string(c.frame), frames[i]);
+            if (m.off) keep_frame(dir, "program-frame" + std::to_string(c.frame), frames[c.frame]);
         } else {
-            EXPECT_GT(m.off, 0u) << "the program's frame " << c.frame << " passes for the screenshot of frame "
-                                 << kRunFrames;
+            EXPECT_GT(m.off, 0u) << "the program's frame " << c.frame
+                                 << " passes for the screenshot of frame " << kRunFrames;
         }
     }
 }
@@ -309,12 +315,12 @@ TEST(RetroArch, AutoSavedStatePlaysOnExactly)
     RetroArchRun plain = run_retroarch(dir, write_config(dir, "plain", {}), kRunFrames, plain_shot);
     ASSERT_EQ(plain.status, 0) << plain.log;
 
-    RetroArchRun saving =
-        run_retroarch(dir, write_config(dir, "save", {"savestate_auto_save = \"true\""}), kSavedAt, fs::path());
+    RetroArchRun saving = run_retroarch(dir, write_config(dir, "save", {"savestate_auto_save = \"true\""}),
+                                        kSavedAt, fs::path());
     ASSERT_EQ(saving.status, 0) << saving.log;
     ASSERT_TRUE(fs::exists(dir / "states" / "SGM1.state.auto")) << saving.log;
-    RetroArchRun loading =
-        run_retroarch(dir, write_config(dir, "load", {"savestate_auto_load = \"true\""}), kSecondRun, loaded_shot);
+    RetroArchRun loading = run_retroarch(dir, write_config(dir, "load", {"savestate_auto_load = \"true\""}),
+                                         kSecondRun, loaded_shot);
     ASSERT_EQ(loading.status, 0) << loading.log;
     EXPECT_EQ(trouble_in(saving.log + loading.log), "");
 
@@ -347,8 +353,8 @@ TEST(RetroArch, RewindAndRunAheadShowTheFrameAhead)
     fs::path dir = session_dir("run_ahead");
     fs::path shot = dir / "run-ahead.png";
     fs::path cfg = write_config(dir, "run-ahead",
-                                {"rewind_enable = \"true\"", "run_ahead_enabled = \"true\"", "run_ahead_frames = \"1\"",
-                                 "run_ahead_secondary_instance = \"true\""});
+                                {"rewind_enable = \"true\"", "run_ahead_enabled = \"true\"",
+                                 "run_ahead_frames = \"1\"", "run_ahead_secondary_instance = \"true\""});
     RetroArchRun run = run_retroarch(dir, cfg, kRunFrames, shot);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(trouble_in(run.log), "") << run.log;
@@ -356,12 +362,12 @@ TEST(RetroArch, RewindAndRunAheadShowTheFrameAhead)
     Picture pic;
     ASSERT_TRUE(read_picture(shot, &pic)) << run.log;
 
-    std::vector<std::vector<uint32_t>> frames = program_frames({kRunFrames, kRunFrames + 1});
+    std::map<int, std::vector<uint32_t>> frames = program_frames({kRunFrames, kRunFrames + 1});
     ASSERT_EQ(frames.size(), 2u);
-    ScaledMatch ahead = match_scaled(pic, frames[1]);
+    ScaledMatch ahead = match_scaled(pic, frames[kRunFrames + 1]);
     EXPECT_EQ(ahead.off, 0u) << ahead.exact << " pixels exact, " << ahead.on_edge << " across an edge";
-    if (ahead.off) keep_frame(dir, "program-frame" + std::to_string(kRunFrames + 1), frames[1]);
-    EXPECT_GT(match_scaled(pic, frames[0]).off, 0u) << "run-ahead showed the frame it stands on";
+    if (ahead.off) keep_frame(dir, "program-frame" + std::to_string(kRunFrames + 1), frames[kRunFrames + 1]);
+    EXPECT_GT(match_scaled(pic, frames[kRunFrames]).off, 0u) << "run-ahead showed the frame it stands on";
 }
 
 }  // namespace
