@@ -52,7 +52,15 @@ if [ -n "${VEXLAN_INSTALLED_CORE:-}" ]; then
     [ -f "$core" ] || fail "the libretro core is missing ($VEXLAN_INSTALLED_CORE)"
     [ -f "$core_info" ] || fail "the libretro core's info file is missing (${VEXLAN_INSTALLED_CORE_INFO:-})"
     info_value() { sed -n "s/^$1 = \"\(.*\)\"\$/\1/p" "$core_info"; }
-    python3 - "$core" "$(info_value corename)" "$(info_value display_version)" \
+    # A core built with the sanitizers loads into a plain Python only after their runtimes
+    # (the build names them); Python's own allocations at exit are not the core's leaks.
+    if [ -n "${VEXLAN_CORE_PRELOAD:-}" ]; then
+        export LD_PRELOAD="$VEXLAN_CORE_PRELOAD" ASAN_OPTIONS=detect_leaks=0
+    elif [ "${VEXLAN_CORE_SANITIZED:-OFF}" = ON ]; then
+        echo "install test: no sanitizer runtime to preload for this compiler; the installed core is not loaded"
+        core=""
+    fi
+    [ -z "$core" ] || python3 - "$core" "$(info_value corename)" "$(info_value display_version)" \
         "$(info_value supported_extensions)" >"$tmp/core.log" 2>&1 <<'PYTHON' ||
 import ctypes, sys
 
@@ -75,7 +83,8 @@ if said != (name, version, extensions):
 print("libretro core: %s %s, extensions %s" % said)
 PYTHON
         { cat "$tmp/core.log" >&2; fail "the installed libretro core does not load or does not match its info file"; }
-    cat "$tmp/core.log"
+    unset LD_PRELOAD ASAN_OPTIONS
+    [ -z "$core" ] || cat "$tmp/core.log"
 else
     echo "install test: this build has no libretro core; its installation is not checked"
 fi
