@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kBusiestPlay = 338;     // the frame (counted from 1 after load) with the most actors
-constexpr int kSlowestFrame = 1812;   // the switch to chunk 1
+constexpr int kBusiestPlay = 338;    // the frame (counted from 1 after load) with the most actors
+constexpr int kSlowestFrame = 1812;  // the switch to chunk 1
 
 // The engine's lines on standard error go nowhere while it lives: the song that frame 1812
 // starts would print one every iteration.
@@ -86,8 +86,8 @@ const Moment *moment(int n)
     if (found != b.moments.end()) return &found->second;
 
     EnvGuard hold("VEXLAN_HOLD", "FIRE");
-    EnvGuard frames("VEXLAN_FRAMES", nullptr), stop("VEXLAN_STOP", nullptr), sustain("VEXLAN_SUSTAIN", nullptr),
-        trace("VEXLAN_TRACE", nullptr), assets("VEXLAN_ASSETS", nullptr);
+    EnvGuard frames("VEXLAN_FRAMES", nullptr), stop("VEXLAN_STOP", nullptr),
+        sustain("VEXLAN_SUSTAIN", nullptr), trace("VEXLAN_TRACE", nullptr), assets("VEXLAN_ASSETS", nullptr);
     QuietStderr quiet;
     bool loaded = b.fe.load(VEXLAN_DEMO_DIR "/SGM1.DAT");
     for (int i = 1; loaded && i < n; i++) b.fe.run();
@@ -113,6 +113,17 @@ void check_picture(benchmark::State &state, const Bench &b, const Moment &m)
     if (b.fe.frame != m.picture) state.SkipWithError("the restored state did not play the same frame again");
 }
 
+// The moment's state put back outside the timing; false, with the benchmark stopped, when the
+// core refuses it.
+bool restore_untimed(benchmark::State &state, Bench &b, const Moment &m)
+{
+    state.PauseTiming();
+    bool restored = b.fe.restore(m.before);
+    state.ResumeTiming();
+    if (!restored) state.SkipWithError("retro_unserialize refused the state");
+    return restored;
+}
+
 // One retro_run from the moment. The state is put back outside the timing, so every iteration
 // plays the same frame; the front end's copy of the 640 x 400 picture is counted, as a front
 // end takes it.
@@ -126,19 +137,17 @@ void BM_RetroRun(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
-        bool restored = b.fe.restore(m->before);
-        state.ResumeTiming();
-        if (!restored) {
-            state.SkipWithError("retro_unserialize refused the state");
-            break;
-        }
+        if (!restore_untimed(state, b, *m)) break;
         b.fe.run();
     }
     check_picture(state, b, *m);
     state.counters["state_bytes"] = double(b.fe.api.serialize_size());
 }
-BENCHMARK(BM_RetroRun)->ArgName("frame")->Arg(kBusiestPlay)->Arg(kSlowestFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetroRun)
+    ->ArgName("frame")
+    ->Arg(kBusiestPlay)
+    ->Arg(kSlowestFrame)
+    ->Unit(benchmark::kMillisecond);
 
 // One displayed frame under one frame of run-ahead, in the front end's order: the frame run
 // (its picture and sound not shown), the state saved, the next frame run and shown, the saved
@@ -154,13 +163,7 @@ void BM_RetroRunAhead(benchmark::State &state)
     }
     std::vector<uint8_t> ahead(b.fe.api.serialize_size());  // a front end keeps one buffer
     for (auto _ : state) {
-        state.PauseTiming();
-        bool restored = b.fe.restore(m->before);
-        state.ResumeTiming();
-        if (!restored) {
-            state.SkipWithError("retro_unserialize refused the state");
-            break;
-        }
+        if (!restore_untimed(state, b, *m)) break;
         b.fe.run();
         bool ok = b.fe.api.serialize(ahead.data(), ahead.size());
         b.fe.run();
@@ -177,7 +180,11 @@ void BM_RetroRunAhead(benchmark::State &state)
     if (b.fe.frame != shown) state.SkipWithError("the state loaded back did not play the shown frame again");
     state.counters["state_bytes"] = double(ahead.size());
 }
-BENCHMARK(BM_RetroRunAhead)->ArgName("frame")->Arg(kBusiestPlay)->Arg(kSlowestFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetroRunAhead)
+    ->ArgName("frame")
+    ->Arg(kBusiestPlay)
+    ->Arg(kSlowestFrame)
+    ->Unit(benchmark::kMillisecond);
 
 // The two halves of run-ahead's and rewind's extra work on their own: retro_serialize and
 // retro_unserialize of the state at the busiest play frame.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "app/paths.h"
@@ -32,4 +33,15 @@ inline std::string build_dir()
 {
     char dir[1024];
     return program_directory(dir, sizeof dir) == 0 ? std::string(dir) : std::string(".");
+}
+
+// The trace and smoke lines of a run's standard error, each with its newline: what the golden
+// trace holds.
+inline std::string trace_lines(const std::string &err)
+{
+    std::istringstream in(err);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) out += line + "\n";
+    return out;
 }

@@ -181,10 +181,7 @@ TEST(DemoEndToEnd, GoldenTrace)
 {
     DemoRun r = play("VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=1500");
     ASSERT_EQ(r.status, 0) << r.err;
-    std::istringstream in(r.err);
-    std::string line, actual;
-    while (std::getline(in, line))
-        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) actual += line + "\n";
+    std::string actual = trace_lines(r.err);
     std::vector<uint8_t> want = read_bytes(fs::path(VEXLAN_SOURCE_DIR) / "tests/data/demo_trace.txt");
     std::string expected(want.begin(), want.end());
     if (actual != expected) {
@@ -193,16 +190,6 @@ TEST(DemoEndToEnd, GoldenTrace)
                     std::vector<uint8_t>(actual.begin(), actual.end()));
     }
     EXPECT_EQ(actual, expected) << "actual trace written to " << VEXLAN_TEST_OUTPUT_DIR << "/demo_trace.txt";
-}
-
-// The trace and smoke lines of a run's standard error.
-std::string trace_of(const std::string &err)
-{
-    std::istringstream in(err);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) out += line + "\n";
-    return out;
 }
 
 fs::path recordings_dir()
@@ -226,12 +213,12 @@ TEST(DemoEndToEnd, RecordedRunReplaysToTheGoldenTrace)
         run("vexlan", "VEXLAN_HOLD=FIRE VEXLAN_TRACE=1 VEXLAN_FRAMES=1500", demo + " --record '" + rec + "'");
     ASSERT_EQ(made.status, 0) << made.err;
     ASSERT_TRUE(fs::exists(rec));
-    EXPECT_EQ(trace_of(made.err), golden);
+    EXPECT_EQ(trace_lines(made.err), golden);
 
     DemoRun replayed = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_FRAMES=1500", demo + " --replay '" + rec + "'");
     ASSERT_EQ(replayed.status, 0) << replayed.err;
-    EXPECT_EQ(trace_of(replayed.err), trace_of(made.err));
-    EXPECT_EQ(trace_of(replayed.err), golden);
+    EXPECT_EQ(trace_lines(replayed.err), trace_lines(made.err));
+    EXPECT_EQ(trace_lines(replayed.err), golden);
 
     // the environment twin, and no frame limit: the keys end after the 1500 recorded frames
     DemoRun ended = run("vexlan", "VEXLAN_TRACE=1 VEXLAN_REPLAY='" + rec + "'", demo);
@@ -241,7 +228,7 @@ TEST(DemoEndToEnd, RecordedRunReplaysToTheGoldenTrace)
     size_t limit_line = without_limit.find("smoke: frame limit 1500\n");
     ASSERT_NE(limit_line, std::string::npos);
     without_limit.erase(limit_line);
-    EXPECT_EQ(trace_of(ended.err), without_limit);
+    EXPECT_EQ(trace_lines(ended.err), without_limit);
 }
 
 // Recordings the program cannot play, and one it cannot write: one line, status 1, and the

@@ -28,16 +28,8 @@ constexpr int kClassShot = 0x0002;
 constexpr int kSfxHold = 0xAA;  // frames the shots' sound keeps quiet after another effect
 constexpr uint16_t kFire = 0x0010;
 
-struct CountingHost {
-    static int commands;
-    static void open(void *, SoundPath *) {}
-    static int opened(void *) { return 1; }
-    static void lock(void *) { commands++; }
-    static void unlock(void *) {}
-};
-int CountingHost::commands;
-const SoundHost kCountingHost = {nullptr, CountingHost::open, CountingHost::opened, CountingHost::lock,
-                                 CountingHost::unlock};
+sound_test::CountingDevice counting;  // the commands sent, by the turns of its lock
+const SoundHost kCountingHost = counting.host();
 
 // Stage 1 of the demo with FIRE held; the driver is not loaded, so every sound command
 // only shows as one turn of the host's lock.
@@ -49,7 +41,7 @@ protected:
         ASSERT_EQ(vm_create(&vm_, &set_), 0);
         vm_->sound = sp;
         sound_set_host(sp, &kCountingHost);
-        CountingHost::commands = 0;
+        counting.locks = 0;
         testing::internal::CaptureStderr();  // the music command's log line
         vm_start_stage(vm_, 1);
     }
@@ -126,7 +118,7 @@ TEST_F(DemoStage, SturdyFoesTakeThreeHitsAndScoreTheirPoints)
 TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine)
 {
     frame();
-    EXPECT_EQ(CountingHost::commands, 2) << "the stage's music and the first shot's sound";
+    EXPECT_EQ(counting.locks, 2) << "the stage's music and the first shot's sound";
     std::map<int, int> shot_y;  // per slot, the y of the shot there after the last frame
     auto new_shots = [&] {
         int n = 0;
@@ -142,10 +134,10 @@ TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine)
     new_shots();
     int kill_frames = 0, loud_shots = 0, quiet_shots = 0;
     for (int i = 0; i < 600 && var(kKills) < 5; i++) {
-        const int before = CountingHost::commands;
+        const int before = counting.locks;
         const uint16_t kills = var(kKills), hold = var(kSfxHold);
         frame();
-        const int asked = CountingHost::commands - before, killed = var(kKills) - kills, shots = new_shots();
+        const int asked = counting.locks - before, killed = var(kKills) - kills, shots = new_shots();
         if (shots == 0) {
             EXPECT_EQ(asked, killed) << "frame " << i << ": one request per foe shot down";
             kill_frames += killed > 0;
@@ -163,11 +155,11 @@ TEST_F(DemoStage, EachFoeShotDownAsksForItsSoundThroughTheNativeRoutine)
     // With the sound option bit set, neither INT 7Fh nor the script asks for anything; the
     // score still counts.
     vm_->vars[VAR_SOUND_OPTS] |= 4;
-    const int muted_from = CountingHost::commands;
+    const int muted_from = counting.locks;
     uint32_t before = score();
     for (int i = 0; i < 600 && var(kKills) < 7; i++) frame();
     ASSERT_EQ(var(kKills), 7);
-    EXPECT_EQ(CountingHost::commands, muted_from);
+    EXPECT_EQ(counting.locks, muted_from);
     EXPECT_GT(score(), before);
     EXPECT_EQ(vm_->stat_native_faults, 0u);
 }

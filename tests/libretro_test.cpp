@@ -10,14 +10,15 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/director.h"
 #include "app/options.h"
+#include "command_run.h"
 #include "env_guard.h"
 #include "libretro/core.h"
+#include "program_loop.h"
 #include "retro_frontend.h"
 #include "sound/fplay_machine.h"
 #include "sound_test_support.h"
@@ -43,31 +44,22 @@ struct Played {
     std::vector<int16_t> audio;
 };
 
-// The program's own loop (app/main.cpp) on dir, without a window: keys(n) for frame n, the
-// director updated and rendered, and the frame's samples rendered from its sound path as the
-// audio device would take them.
+// The program's own loop on dir: every frame's picture, and the frame's samples rendered from
+// its sound path as the audio device would take them.
 Played play_program(const char *dir, const std::function<KeyBits(int)> &keys, int count)
 {
     AppOptions opts{};
     app_options_parse(&opts, 0, nullptr, nullptr);
     opts.trace = 0;  // the core's trace is the one compared
-    auto d = std::make_unique<Director>();
-    MessageBoxOut box{nullptr, nullptr, 1};
-    director_init(d.get(), &opts, &box, dir, kDirCommandLine, nullptr);
     Played out;
     std::vector<uint32_t> xrgb(size_t(kFrameWidth) * kFrameHeight);
     int16_t samples[2 * kSamplesPerFrame];
-    for (int n = 0; n < count && !director_should_quit(d.get()); n++) {
-        d->input.keys = KeyBits(keys(n) | opts.held);
-        input_directions(&d->input);
-        director_update(d.get());
-        director_render(d.get());
+    program_loop(dir, opts, count, keys, [&](int, Director *d) {
         for (size_t i = 0; i < xrgb.size(); i++) xrgb[i] = d->video.pixels[i] >> 8;
         out.frames.push_back(frame_hash(xrgb.data(), xrgb.size()));
         fplay_render(d->sound, samples, int(kSamplesPerFrame));
         out.audio.insert(out.audio.end(), samples, samples + 2 * kSamplesPerFrame);
-    }
-    director_free(d.get());
+    });
     return out;
 }
 
@@ -86,16 +78,6 @@ void play_core(RetroFrontEnd *fe, const std::function<uint16_t(int)> &pad, int f
 std::string demo_sgm1()
 {
     return std::string(VEXLAN_DEMO_DIR) + "/SGM1.DAT";
-}
-
-// The trace and smoke lines of captured standard error.
-std::string trace_lines(const std::string &err)
-{
-    std::istringstream in(err);
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.rfind("trace:", 0) == 0 || line.rfind("smoke:", 0) == 0) out += line + "\n";
-    return out;
 }
 
 // A scripted pad for the demo: fire held, the ship steered left and right now and then.

@@ -24,6 +24,7 @@
 #include "common/frame.h"
 #include "common/keymap.h"
 #include "png_io.h"
+#include "program_loop.h"
 #include "test_dirs.h"
 
 namespace {
@@ -151,19 +152,14 @@ std::map<int, std::vector<uint32_t>> program_frames(const std::set<int> &wanted)
     std::map<int, std::vector<uint32_t>> frames;
     AppOptions opts{};
     opts.held = kKeyFire;
-    auto d = std::make_unique<Director>();
     testing::internal::CaptureStderr();  // the disk-file lines and the driver's report
-    director_init(d.get(), &opts, nullptr, VEXLAN_DEMO_DIR, kDirProgramFallback, nullptr);
-    int last = wanted.empty() ? 0 : *wanted.rbegin();
-    for (int k = 1; k <= last && d->video.pixels; k++) {
-        d->input.keys = opts.held;
-        input_directions(&d->input);
-        director_update(d.get());
-        director_render(d.get());
-        if (wanted.count(k)) frames[k].assign(d->video.pixels, d->video.pixels + kFrameWidth * kFrameHeight);
-    }
+    program_loop(
+        VEXLAN_DEMO_DIR, opts, wanted.empty() ? 0 : *wanted.rbegin(), [](int) { return KeyBits(0); },
+        [&](int n, Director *d) {
+            if (wanted.count(n + 1))
+                frames[n + 1].assign(d->video.pixels, d->video.pixels + kFrameWidth * kFrameHeight);
+        });
     testing::internal::GetCapturedStderr();
-    director_free(d.get());
     return frames;
 }
 
@@ -224,7 +220,7 @@ void keep_frame(const fs::path &dir, const std::string &name, const std::vector<
 }
 
 // The core's "trace: frame ..." lines by the frame number they end with.
-std::multimap<unsigned, std::string> trace_lines(const std::string &log)
+std::multimap<unsigned, std::string> trace_frame_lines(const std::string &log)
 {
     std::multimap<unsigned, std::string> lines;
     std::istringstream in(log);
@@ -334,7 +330,8 @@ TEST(RetroArch, AutoSavedStatePlaysOnExactly)
     EXPECT_EQ(differ, 0u) << "bytes of the loaded session's last picture unlike the unbroken run's";
 
     // The trace of every frame after the save is the unbroken run's.
-    std::multimap<unsigned, std::string> whole = trace_lines(plain.log), resumed = trace_lines(loading.log);
+    std::multimap<unsigned, std::string> whole = trace_frame_lines(plain.log),
+                                         resumed = trace_frame_lines(loading.log);
     std::vector<std::string> expected, got;
     for (const auto &[frame, line] : whole)
         if (frame > unsigned(kSavedAt)) expected.push_back(line);

@@ -46,6 +46,16 @@ inline std::vector<uint8_t> forged_rom(uint32_t seed)
     return rom;
 }
 
+// An audio device that is open and counts the sound commands by the turns of its lock.
+struct CountingDevice {
+    int locks = 0;
+    SoundHost host() { return {this, open, opened, lock, unlock}; }
+    static void open(void *, SoundPath *) {}
+    static int opened(void *) { return 1; }
+    static void lock(void *device) { static_cast<CountingDevice *>(device)->locks++; }
+    static void unlock(void *) {}
+};
+
 // A sound path of the test's own, freed when it goes out of scope.
 struct OwnPath {
     SoundPath *p = nullptr;

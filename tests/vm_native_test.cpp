@@ -784,19 +784,11 @@ TEST(NativeMessages, TwelveInAVmsLifeTheFfFormOnlyWhileFewerThanEight)
 
 // ---- the sound interrupt --------------------------------------------------------------
 
-struct CountingHost {
-    static int locks;
-    static void open(void *, SoundPath *) {}
-    static int opened(void *) { return 1; }
-    static void lock(void *) { locks++; }
-    static void unlock(void *) {}
-};
-int CountingHost::locks;
+sound_test::CountingDevice counting;  // the commands sent, by the turns of its lock
 
 TEST(NativeSound, Int7FIssuesMusicOrEffectUnlessMuted)
 {
-    static const SoundHost host = {nullptr, CountingHost::open, CountingHost::opened, CountingHost::lock,
-                                   CountingHost::unlock};
+    const SoundHost host = counting.host();
     sound_test::OwnPath sp;
     sound_set_host(sp, &host);
     struct C {
@@ -818,11 +810,11 @@ TEST(NativeSound, Int7FIssuesMusicOrEffectUnlessMuted)
             {0xB8, static_cast<uint8_t>(c.ax), static_cast<uint8_t>(c.ax >> 8), 0xCD, c.interrupt, 0xC3});
         n.vm()->vars[VAR_SOUND_OPTS] = c.opts;
         n.vm()->sound = sp;
-        CountingHost::locks = 0;
+        counting.locks = 0;
         testing::internal::CaptureStderr();
         n.call();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << std::hex << c.ax;
-        EXPECT_EQ(CountingHost::locks, c.commands) << std::hex << c.ax << " opts " << int(c.opts);
+        EXPECT_EQ(counting.locks, c.commands) << std::hex << c.ax << " opts " << int(c.opts);
     }
 }
 

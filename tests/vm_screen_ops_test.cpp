@@ -253,33 +253,25 @@ TEST(VmScreenOps, PaletteSetFadeAndNormalisationOfTheFrame)
 // ---- sound ---------------------------------------------------------------------------
 
 // A device that is open and counts the commands by their lock.
-struct CountingDevice {
-    static int locks;
-    static void open(void *, SoundPath *) {}
-    static int opened(void *) { return 1; }
-    static void lock(void *) { locks++; }
-    static void unlock(void *) {}
-};
-int CountingDevice::locks;
-const SoundHost kCounting = {nullptr, CountingDevice::open, CountingDevice::opened, CountingDevice::lock,
-                             CountingDevice::unlock};
+sound_test::CountingDevice counting;  // the commands sent, by the turns of its lock
+const SoundHost kCounting = counting.host();
 
 class VmSound : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sound_set_host(sp, &kCounting);
-        CountingDevice::locks = 0;
+        counting.locks = 0;
     }
     // Runs one frame of the rig's VM on this test's sound path and answers the music log lines
     // and the number of commands sent.
     std::pair<std::string, int> run(VmRig &rig)
     {
         rig.vm->sound = sp;
-        CountingDevice::locks = 0;
+        counting.locks = 0;
         testing::internal::CaptureStderr();
         rig.frames(1);
-        return {testing::internal::GetCapturedStderr(), CountingDevice::locks};
+        return {testing::internal::GetCapturedStderr(), counting.locks};
     }
     sound_test::OwnPath sp;  // each test's own
 };

@@ -32,16 +32,8 @@ constexpr int kFirstAbsentChunk = 12;  // the demo has chunks 0-11
 // Host KeyBits.
 constexpr uint16_t kUp = 0x0001, kDown = 0x0002, kLeft = 0x0004, kRight = 0x0008, kFire = 0x0010;
 
-struct CountingHost {
-    static int commands;
-    static void open(void *, SoundPath *) {}
-    static int opened(void *) { return 1; }
-    static void lock(void *) { commands++; }
-    static void unlock(void *) {}
-};
-int CountingHost::commands;
-const SoundHost kCountingHost = {nullptr, CountingHost::open, CountingHost::opened, CountingHost::lock,
-                                 CountingHost::unlock};
+sound_test::CountingDevice counting;  // the commands sent, by the turns of its lock
+const SoundHost kCountingHost = counting.host();
 
 std::vector<uint8_t> save(const Vm *vm)
 {
@@ -82,7 +74,7 @@ Replay play(Vm *vm, int frames)
     Replay r;
     std::vector<uint32_t> out(GFX_WIDTH * GFX_HEIGHT);
     for (int f = 0; f < frames; f++) {
-        const int before = CountingHost::commands;
+        const int before = counting.locks;
         const uint16_t keys = scripted_keys(f);
         vm_feed_keys(vm, &keys);
         vm_step(vm);
@@ -91,7 +83,7 @@ Replay play(Vm *vm, int frames)
         uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a over the pixels
         for (uint32_t p : out) h = (h ^ p) * 0x100000001b3ull;
         r.screens.push_back(h);
-        r.sounds.push_back(CountingHost::commands - before);
+        r.sounds.push_back(counting.locks - before);
     }
     return r;
 }

@@ -298,7 +298,7 @@ int lr_core_load(LrCore *c, const char *path)
 
 void lr_core_unload(LrCore *c)
 {
-    if (c->director.video.pixels || c->director.sound) director_free(&c->director);
+    director_free(&c->director);  // a director never started has nothing to free
     c->director = Director{};
     state_out_free(&c->state);
     delete[] c->xrgb;
